@@ -1,4 +1,6 @@
 #include "core/global.h"
+#include "core/engineinterface.h"
+
 #include <QMutex>
 #include <memory>
 
@@ -14,4 +16,27 @@ Global *Global::instance()
     return s_instance.get();
 }
 
-Global::Global(QObject *parent) : QObject(parent) {}
+Global::Global(QObject *parent) : QObject(parent)
+{
+    m_scopeODList = {0, 0, 0, 0};
+    m_connectTimer = new QTimer;
+    m_connectTimer->setInterval(200);
+}
+
+Global::~Global()
+{
+    delete m_connectTimer;
+}
+
+EngineInterface *Global::engineFor(int connectionType) const
+{
+    if (connectionType == RS232 || connectionType == RS485)
+        return m_serialEngine.data();
+    if (connectionType >= PeakCAN && connectionType <= ZlgCAN)
+        return m_canEngine.data();
+    return nullptr;
+}
+
+void Global::setSerialEngine(EngineInterface *engine) { m_serialEngine = engine; }
+
+void Global::setCanEngine(EngineInterface *engine) { m_canEngine = engine; }

@@ -1,13 +1,168 @@
 #pragma once
-#include <QObject>
+#include "core/myspinlock.h"
+#include "core/objectentry.h"
 
-// Process-wide state: dictionary, link state, poll lists, write queue.
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <atomic>
+
+class EngineInterface;
+
+// Kinds of link.
+enum ConnectionType { RS232 = 0, RS485 = 1, PeakCAN = 2, ChuangxinCAN = 3, ZlgCAN = 4 };
+// State of the link; any other value shows as Error.
+enum ConnectionState { Offline = 0, Opened = 1, Closed = 2 };
+// How the engines treat the next reply.
+enum ProtocolMode { NormalMode = 0, FormulaMode = 1, PcScopeMode = 2, DriverScopeMode = 3, DownloadMode = 4 };
+// Stages of the upload of the drive-recorded scope buffer.
+enum DriverScopeState { Idle = 0, ControlRead = 1, UploadInit = 2, Read60 = 3, Read70 = 4, ReadWrite = 5 };
+
+// The process-wide state of the program: the object dictionary, the link's type and
+// state, the poll lists, the read-once list, the write queue and the flags shared by
+// the windows and the protocol engines.
+//
+// Threads: Global lives in the GUI thread. The engines read and change the containers
+// from their worker threads, so every container access (lists, indices, write queue,
+// value cache, dictionary) is made under m_spinLock (a recursive mutex). Hold it only
+// for the container operation, never while emitting a signal or waiting on another
+// thread. Plain flags and modes are atomic.
 class Global : public QObject
 {
     Q_OBJECT
 public:
     static Global *instance();
+    ~Global() override;
+
+    // ---- engines -------------------------------------------------------------------
+    // The engine that serves a link type (0/1 serial, 2..4 CAN); nullptr when none.
+    EngineInterface *engineFor(int connectionType) const;
+    void setSerialEngine(EngineInterface *engine);
+    void setCanEngine(EngineInterface *engine);
+
+    // ---- object dictionary ---------------------------------------------------------
+    void loadDatabase();
+    static quint8 sdoDownloadCommand(const QString &dataType);
+
+    QString getODIndex(uint od) const;
+    QString getODSubIndex(uint od) const;
+    QString getODText(uint od) const;
+    QString getODNameCh(uint od) const;
+    QString getODNameEn(uint od) const;
+    QString getODName(uint od) const;
+    QString getODComment(uint od) const;
+    QString getODDataType(uint od) const;
+    int getODBitLength(uint od) const;
+    QString getODAttribute(uint od) const;
+    bool isODReadOnly(uint od) const;
+    QString getODSize(uint od) const;
+    QString getODModbus(uint od) const;
+    QString getODDefaultUnit(uint od) const;
+    QStringList getODUnitList(uint od) const;
+    QStringList getODFormulaKeys(uint od) const;
+    QString getODUnitFormula(uint od, const QString &key) const;
+    quint8 getODSdoCommand(uint od) const;
+    bool hasOD(uint od) const;
+    void setODValue(uint od, const QString &text);
+    QString getODValue(uint od) const;
+    uint getODByName(const QString &name) const;
+    ObjectEntry getODEntry(uint od) const;
+
+    // ---- settings texts ------------------------------------------------------------
+    QString abortCodeName(uint code) const;
+    void loadLanguageSetting();
+    void initAbortCodeNames();
+    void loadPosActualOD();
+    void loadDigitIOSettings();
+    // Test seam: the system locale name used by loadLanguageSetting (empty = the system's).
+    static void setLocaleNameOverride(const QString &name);
+
+    // ---- supervision ---------------------------------------------------------------
+    QString connectionStateText() const;
+
+    // ---- state (fields in the order of the data model) -------------------------------
+    QSqlDatabase m_db;
+    QString m_datFilePath = QStringLiteral("./vorin.dat3");
+    std::atomic<bool> m_datChosenByUser{false};
+    QHash<uint, ObjectEntry> m_odHash;
+    mutable MySpinLock m_spinLock;
+    QList<uint> m_odList;
+    QStringList m_odTextList;
+    QList<uint> m_formulaODList;
+    QList<uint> m_formulaReadList;
+    std::atomic<int> m_formulaIndex{0};
+    std::atomic<bool> m_isDevMode{false};
+    QList<uint> m_pollListA;
+    std::atomic<int> m_pollIndexA{0};
+    QList<uint> m_pollListB;
+    std::atomic<int> m_pollIndexB{0};
+    QList<uint> m_readOnceList;
+    QList<uint> m_scopeODList;
+    std::atomic<int> m_scopeRowBytes{0};
+    std::atomic<int> m_scopeChannelIndex{0};
+    // Pending writes in the order they were queued; a newer value for the same object
+    // replaces the older one and moves to the back.
+    QList<QPair<uint, quint32>> m_writeQueue;
+    std::atomic<bool> m_replyOk{true};
+    QHash<uint, QString> m_lastReadError;
+    QMap<uint, QString> m_abortCodeNames;
+    QString m_localeName;
+    std::atomic<int> m_language{0};
+    std::atomic<bool> m_replySeen{false};
+    QTimer *m_connectTimer = nullptr;
+    std::atomic<int> m_resendCount{0};
+    std::atomic<int> m_connectionState{Closed};
+    std::atomic<int> m_connectionType{RS232};
+    std::atomic<bool> m_hasError{false};
+    std::atomic<uint> m_errorWord1{0x0FFFFFFF};
+    std::atomic<uint> m_errorWord2{0x0FFFFFFF};
+    std::atomic<uint> m_maskWord1{0x10000};
+    std::atomic<uint> m_maskWord2{0x10000};
+    std::atomic<uint> m_posActualOD{0x606300};
+    std::atomic<bool> m_versionChecked{false};
+    std::atomic<int> m_driverID{0};
+    QHash<QString, int> m_digitInHash;
+    QStringList m_digitInList;
+    QHash<QString, int> m_digitOutHash;
+    QStringList m_digitOutList;
+    std::atomic<int> m_protocolMode{FormulaMode};
+    std::atomic<int> m_driverScopeState{Idle};
+    std::atomic<int> m_scopeWriteState{0};
+    std::atomic<bool> m_isScopeSingle{true};
+    std::atomic<bool> m_isScopeRunning{false};
+    QList<uint> m_asciiHexODList;
+    QList<uint> m_modbusODList;
+
+    // ---- write queue helpers (take the lock) ------------------------------------------
+    // Queues raw value for od at the back (replacing a pending write of the same od).
+    void enqueueWrite(uint od, quint32 value);
+    // Takes the oldest pending write; false when the queue is empty.
+    bool takeWrite(uint *od, quint32 *value);
+    bool hasPendingWrite() const;
+    int writeQueueSize() const;
+    // Copy of the queue in order (tests, diagnostics).
+    QList<QPair<uint, quint32>> pendingWrites() const;
+
+public slots:
+    bool insertWriteOD(uint od, QString strData, QString strUnit);
+    void checkConnection();
+    void resend();
+    void startConnectCheck();
+    void stopConnectCheck();
+    void updateFormulaODValue();
+    void reRead();
+
+signals:
+    void sigDisconnected();
 
 private:
     explicit Global(QObject *parent = nullptr);
+    QPointer<EngineInterface> m_serialEngine;
+    QPointer<EngineInterface> m_canEngine;
 };

@@ -1,0 +1,26 @@
+#pragma once
+#include <QByteArray>
+#include <QObject>
+
+// What Global and MySubject need of a protocol engine. The serial and the CAN engine
+// implement it; tests use a fake. Every call may come from any thread: an engine posts
+// it to its own thread, so frame order and pacing stay with the engine's event queue.
+class EngineInterface : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~EngineInterface() override = default;
+
+    // Send a request: command byte and 32-bit data for the object od.
+    virtual void postWrite(uint od, quint8 cmd, quint32 data) = 0;
+    // Empty the receive buffer and send the last request again.
+    virtual void postResend() = 0;
+    // Make poll list A the next list the poll cycle reads.
+    virtual void postSelectListA() = 0;
+
+signals:
+    // One parsed reply: the object, the raw value (the abort code when ok is false) and
+    // the bytes of a completed segmented upload (empty otherwise).
+    void sigReply(uint od, uint data, QByteArray ba, bool ok);
+};
