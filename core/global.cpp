@@ -40,3 +40,12 @@ EngineInterface *Global::engineFor(int connectionType) const
 void Global::setSerialEngine(EngineInterface *engine) { m_serialEngine = engine; }
 
 void Global::setCanEngine(EngineInterface *engine) { m_canEngine = engine; }
+
+// Filled in by the write path and the supervision.
+bool Global::insertWriteOD(uint, QString, QString) { return false; }
+void Global::checkConnection() {}
+void Global::resend() {}
+void Global::startConnectCheck() {}
+void Global::stopConnectCheck() {}
+void Global::updateFormulaODValue() {}
+void Global::reRead() {}
