@@ -73,6 +73,9 @@ public:
     QString getODValue(uint od) const;
     uint getODByName(const QString &name) const;
     ObjectEntry getODEntry(uint od) const;
+    // Name (Chinese and English) -> od, rebuilt by each load; serves getODByName.
+    // Like every dictionary container it is read and swapped under m_spinLock.
+    QHash<QString, uint> m_odNameHash;
 
     // ---- settings texts ------------------------------------------------------------
     QString abortCodeName(uint code) const;
