@@ -1,0 +1,500 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="en_US">
+<context>
+    <name>CommDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>COM:</source>
+        <translation>串口：</translation>
+    </message>
+    <message>
+        <source>Baud:</source>
+        <translation>波特率：</translation>
+    </message>
+    <message>
+        <source>COM ID:</source>
+        <translation>站号：</translation>
+    </message>
+    <message>
+        <source>Protocol:</source>
+        <translation>协议：</translation>
+    </message>
+    <message>
+        <source>CANType:</source>
+        <translation>CAN类型：</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>端口：</translation>
+    </message>
+    <message>
+        <source>ID:</source>
+        <translation>站号：</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Please switch the scope mode to normal!</source>
+        <translation>请先将示波器切换回正常模式！</translation>
+    </message>
+    <message>
+        <source>Serial open failed!</source>
+        <translation>串口打开失败！</translation>
+    </message>
+    <message>
+        <source>Connection failed, please check device!</source>
+        <translation>连接失败，请检查设备！</translation>
+    </message>
+</context>
+<context>
+    <name>Global</name>
+    <message>
+        <source>&lt;font color=&apos;green&apos;&gt; Opened &lt;/font&gt;</source>
+        <translation>&lt;font color=&apos;green&apos;&gt; 已连接 &lt;/font&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;font color=&apos;gray&apos;&gt; Closed &lt;/font&gt;</source>
+        <translation>&lt;font color=&apos;gray&apos;&gt; 已断开 &lt;/font&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;font color=&apos;red&apos;&gt; Offline &lt;/font&gt;</source>
+        <translation>&lt;font color=&apos;red&apos;&gt; 离线 &lt;/font&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;font color=&apos;red&apos;&gt; Error &lt;/font&gt;</source>
+        <translation>&lt;font color=&apos;red&apos;&gt; 错误 &lt;/font&gt;</translation>
+    </message>
+    <message>
+        <source>Pos_Actual</source>
+        <translation>实际位置</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>VorinTune3</source>
+        <translation>VorinTune3</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>新建</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Scope</source>
+        <translation>示波器</translation>
+    </message>
+    <message>
+        <source>Basic Operation</source>
+        <translation>基本操作</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>Position Loop</source>
+        <translation>位置环</translation>
+    </message>
+    <message>
+        <source>Velocity Loop</source>
+        <translation>速度环</translation>
+    </message>
+    <message>
+        <source>Current Loop</source>
+        <translation>电流环</translation>
+    </message>
+    <message>
+        <source>Pulse Mode</source>
+        <translation>脉冲模式</translation>
+    </message>
+    <message>
+        <source>Analog Velocity Mode</source>
+        <translation>模拟量速度模式</translation>
+    </message>
+    <message>
+        <source>DIN Position mode</source>
+        <translation>DIN位置模式</translation>
+    </message>
+    <message>
+        <source>DIN Velocity Mode</source>
+        <translation>DIN速度模式</translation>
+    </message>
+    <message>
+        <source>Homing Mode</source>
+        <translation>回零模式</translation>
+    </message>
+    <message>
+        <source>Auto Tuning</source>
+        <translation>自整定</translation>
+    </message>
+    <message>
+        <source>Auto Reverse</source>
+        <translation>自动往复</translation>
+    </message>
+    <message>
+        <source>Homing Definition</source>
+        <translation>回零定义</translation>
+    </message>
+    <message>
+        <source>Position Table Mode</source>
+        <translation>位置表模式</translation>
+    </message>
+    <message>
+        <source>Analog Torque Mode</source>
+        <translation>模拟量转矩模式</translation>
+    </message>
+    <message>
+        <source>Driver Configuration</source>
+        <translation>驱动器配置</translation>
+    </message>
+    <message>
+        <source>TPDO</source>
+        <translation>TPDO</translation>
+    </message>
+    <message>
+        <source>RPDO</source>
+        <translation>RPDO</translation>
+    </message>
+    <message>
+        <source>ECAN Settings</source>
+        <translation>ECAN设置</translation>
+    </message>
+    <message>
+        <source>Motor Settings</source>
+        <translation>电机设置</translation>
+    </message>
+    <message>
+        <source>Digital In</source>
+        <translation>数字输入</translation>
+    </message>
+    <message>
+        <source>Digital Out</source>
+        <translation>数字输出</translation>
+    </message>
+    <message>
+        <source>Init Save Reboot</source>
+        <translation>初始化/保存/重启</translation>
+    </message>
+    <message>
+        <source>Error Display</source>
+        <translation>错误显示</translation>
+    </message>
+    <message>
+        <source>Error History</source>
+        <translation>错误历史</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>DCF Converter</source>
+        <translation>DCF转换</translation>
+    </message>
+    <message>
+        <source>About </source>
+        <translation>关于 </translation>
+    </message>
+    <message>
+        <source>Load Firmware</source>
+        <translation>固件下载</translation>
+    </message>
+    <message>
+        <source>R/W Driver Configuration</source>
+        <translation>读写驱动器配置</translation>
+    </message>
+    <message>
+        <source>Driver Propeties</source>
+        <translation>驱动器属性</translation>
+    </message>
+    <message>
+        <source>Change Dat</source>
+        <translation>切换字典文件</translation>
+    </message>
+    <message>
+        <source>ErrorCode</source>
+        <translation>错误代码</translation>
+    </message>
+    <message>
+        <source>ModBusList</source>
+        <translation>ModBus列表</translation>
+    </message>
+    <message>
+        <source>Object Dictionary</source>
+        <translation>对象字典</translation>
+    </message>
+    <message>
+        <source>Check Update</source>
+        <translation>检查更新</translation>
+    </message>
+    <message>
+        <source>(F002)Control Loop Setting</source>
+        <translation>(F002)控制环设置</translation>
+    </message>
+    <message>
+        <source>(F003)DI DO &amp;&amp; Operation Mode Setting</source>
+        <translation>(F003)DI DO &amp;&amp; 运行模式设置</translation>
+    </message>
+    <message>
+        <source>(F004)Motor Setting</source>
+        <translation>(F004)电机设置</translation>
+    </message>
+    <message>
+        <source>(F005)Controller Setting</source>
+        <translation>(F005)控制器设置</translation>
+    </message>
+    <message>
+        <source>Dev Mode</source>
+        <translation>开发者模式</translation>
+    </message>
+    <message>
+        <source>Work Mode</source>
+        <translation>工作模式</translation>
+    </message>
+    <message>
+        <source>No Warning</source>
+        <translation>无警告</translation>
+    </message>
+    <message>
+        <source>Status Word  </source>
+        <translation>状态字  </translation>
+    </message>
+    <message>
+        <source>Pos Actual </source>
+        <translation>实际位置 </translation>
+    </message>
+    <message>
+        <source>Speed Real </source>
+        <translation>实际速度 </translation>
+    </message>
+    <message>
+        <source>I_q   </source>
+        <translation>I_q   </translation>
+    </message>
+    <message>
+        <source>Work Mode %1</source>
+        <translation>工作模式 %1</translation>
+    </message>
+    <message>
+        <source>Warning %1</source>
+        <translation>警告 %1</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>文件(&amp;F)</translation>
+    </message>
+    <message>
+        <source>&amp;Communication</source>
+        <translation>通讯(&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;Driver</source>
+        <translation>驱动器(&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;Specialist</source>
+        <translation>专家(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Control Loops</source>
+        <translation>控制环</translation>
+    </message>
+    <message>
+        <source>Control Modes</source>
+        <translation>控制模式</translation>
+    </message>
+    <message>
+        <source>ECAN Configuration</source>
+        <translation>ECAN配置</translation>
+    </message>
+    <message>
+        <source>Pannel Menu</source>
+        <translation>面板菜单</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>帮助(&amp;H)</translation>
+    </message>
+    <message>
+        <source>&amp;Motor</source>
+        <translation>电机(&amp;M)</translation>
+    </message>
+    <message>
+        <source>&amp;Tools</source>
+        <translation>工具(&amp;T)</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>toolBar</source>
+        <translation>工具栏</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>已连接</translation>
+    </message>
+    <message>
+        <source>Write Settings to Driver</source>
+        <translation>将参数写入驱动器</translation>
+    </message>
+    <message>
+        <source>Read Settings from Driver</source>
+        <translation>从驱动器读取参数</translation>
+    </message>
+    <message>
+        <source>Current Connection: RS232 </source>
+        <translation>当前连接：RS232 </translation>
+    </message>
+    <message>
+        <source>Current Connection: RS485 </source>
+        <translation>当前连接：RS485 </translation>
+    </message>
+    <message>
+        <source>Current Connection: PeakCAN </source>
+        <translation>当前连接：PeakCAN </translation>
+    </message>
+    <message>
+        <source>Current Connection: ChuangXinCAN </source>
+        <translation>当前连接：ChuangXinCAN </translation>
+    </message>
+    <message>
+        <source>Current Connection: ZlgCAN </source>
+        <translation>当前连接：ZlgCAN </translation>
+    </message>
+    <message>
+        <source>Switch to Develop Mode</source>
+        <translation>切换到开发者模式</translation>
+    </message>
+    <message>
+        <source>Normal Mode</source>
+        <translation>普通模式</translation>
+    </message>
+    <message>
+        <source>Switch to Normal Mode</source>
+        <translation>切换到普通模式</translation>
+    </message>
+    <message>
+        <source>%1 Specialist</source>
+        <translation>%1 专家参数</translation>
+    </message>
+    <message>
+        <source>Basic Operation Specialist</source>
+        <translation>基本操作 专家参数</translation>
+    </message>
+    <message>
+        <source>TPDOSetting Specialist</source>
+        <translation>TPDO设置 专家参数</translation>
+    </message>
+    <message>
+        <source>RPDOSetting Specialist</source>
+        <translation>RPDO设置 专家参数</translation>
+    </message>
+    <message>
+        <source>DCF Generator</source>
+        <translation>DCF生成器</translation>
+    </message>
+    <message>
+        <source>Driver Properties</source>
+        <translation>驱动器属性</translation>
+    </message>
+    <message>
+        <source>ModBus List</source>
+        <translation>ModBus列表</translation>
+    </message>
+    <message>
+        <source>Transfer Settings</source>
+        <translation>参数传输</translation>
+    </message>
+    <message>
+        <source>VP Files (*.vp)</source>
+        <translation>VP文件 (*.vp)</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Save Successfully!</source>
+        <translation>保存成功！</translation>
+    </message>
+    <message>
+        <source>Failed to save vp file!</source>
+        <translation>保存VP文件失败！</translation>
+    </message>
+    <message>
+        <source>Failed to open the VP file.</source>
+        <translation>打开VP文件失败。</translation>
+    </message>
+    <message>
+        <source>Open Successfully!</source>
+        <translation>打开成功！</translation>
+    </message>
+</context>
+<context>
+    <name>SwitchModePasswordDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Password: </source>
+        <translation>密码： </translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+</context>
+</TS>

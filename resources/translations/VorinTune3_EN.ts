@@ -1,0 +1,43 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="en_US">
+<context>
+    <name>CommDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Select</translation>
+    </message>
+</context>
+<context>
+    <name>ScopeWidget</name>
+    <message>
+        <source>Driver</source>
+        <translation>Driver</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Help</translation>
+    </message>
+</context>
+<context>
+    <name>SelectDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Select</translation>
+    </message>
+</context>
+<context>
+    <name>SpecialistTable</name>
+    <message>
+        <source>Help</source>
+        <translation>Help</translation>
+    </message>
+</context>
+<context>
+    <name>SwitchModePasswordDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Select</translation>
+    </message>
+</context>
+</TS>
