@@ -2,6 +2,44 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="en_US">
 <context>
+    <name>CANopenProtocol</name>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Download Status</source>
+        <translation>下载状态</translation>
+    </message>
+    <message>
+        <source>Download Finished!</source>
+        <translation>下载完成！</translation>
+    </message>
+    <message>
+        <source>Firmware version error!</source>
+        <translation>固件版本错误！</translation>
+    </message>
+</context>
+<context>
+    <name>ChuangxinCanTestWidget</name>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Failed to open CAN device!</source>
+        <translation>打开CAN设备失败！</translation>
+    </message>
+</context>
+<context>
     <name>CommDialog</name>
     <message>
         <source>Dialog</source>
@@ -66,6 +104,49 @@
     <message>
         <source>Connection failed, please check device!</source>
         <translation>连接失败，请检查设备！</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadConnectionChecker</name>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Shake hands with no response! Please Check Connection!</source>
+        <translation>握手无响应！请检查连接！</translation>
+    </message>
+    <message>
+        <source>Bootloader with no response! Please Check Connection!</source>
+        <translation>引导程序无响应！请检查连接！</translation>
+    </message>
+    <message>
+        <source>Firmware not match!</source>
+        <translation>固件不匹配！</translation>
+    </message>
+    <message>
+        <source>Erase with no response! Please Check Connection!</source>
+        <translation>擦除无响应！请检查连接！</translation>
+    </message>
+    <message>
+        <source>Downloading with no response! Please Check Connection!</source>
+        <translation>下载过程中无响应！请检查连接！</translation>
+    </message>
+    <message>
+        <source>Write command with no response! Please Check Connection!</source>
+        <translation>写命令无响应！请检查连接！</translation>
+    </message>
+    <message>
+        <source>Download finished but no response! Please Check Connection!</source>
+        <translation>下载已完成但驱动器无响应！请检查连接！</translation>
+    </message>
+    <message>
+        <source>Programming overtime! Please Check Connection!</source>
+        <translation>烧写超时！请检查连接！</translation>
+    </message>
+    <message>
+        <source>Unknown error during download! Please Check Connection!</source>
+        <translation>下载过程中出现未知错误！请检查连接！</translation>
     </message>
 </context>
 <context>
@@ -472,6 +553,33 @@
     <message>
         <source>Open Successfully!</source>
         <translation>打开成功！</translation>
+    </message>
+</context>
+<context>
+    <name>RS232Protocol</name>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Download Status</source>
+        <translation>下载状态</translation>
+    </message>
+    <message>
+        <source>Download Finished!</source>
+        <translation>下载完成！</translation>
+    </message>
+    <message>
+        <source>Firmware version error!</source>
+        <translation>固件版本错误！</translation>
+    </message>
+    <message>
+        <source>Firmware data is wrong, please check!</source>
+        <translation>固件数据错误，请检查！</translation>
+    </message>
+    <message>
+        <source>Programming error! Please Check Connection and Firmware!</source>
+        <translation>烧写错误！请检查连接和固件！</translation>
     </message>
 </context>
 <context>
