@@ -1,0 +1,220 @@
+#pragma once
+#include "sim/simobjecttable.h"
+#include "sim/simsdoserver.h"
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QCanBusFrame>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QCanBusDevice;
+class QSerialPort;
+class QTimer;
+class SimPty;
+
+// The simulated drive: an object table, the SDO server, the serial frame and the CAN
+// links, the RS232 text bootloader, the scope recorder, fault injection and a request
+// log. Lives on one thread (its own or the caller's); every call must come from that
+// thread (SimDriveHost posts calls from other threads).
+class SimDrive : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Mode { Application, Bootloader };
+
+    struct LogEntry
+    {
+        qint64 ms = 0;      // since the drive was created
+        QString link;       // "serial", "can", "text"
+        QByteArray bytes;   // the request as received (frame, payload or text line)
+        QString note;       // what the drive made of it
+    };
+
+    static constexpr int kDefaultNode = 1;
+    static constexpr int kDefaultGapMs = 20;
+    static constexpr int kBlockSize = 4120;
+
+    explicit SimDrive(QObject *parent = nullptr);
+    ~SimDrive() override;
+
+    // --- set-up --------------------------------------------------------------------
+    // Loads the dictionary, adds the built-in objects and fills default values.
+    bool loadDictionary(const QString &dat3Path, QString *error);
+    bool loadOverrides(const QString &path, QString *error);
+    SimObjectTable &objects() { return m_table; }
+    SimSdoServer &sdo() { return m_sdo; }
+
+    void setNodeId(int node) { m_node = node & 0x7F; }
+    int nodeId() const { return m_node; }
+    void setAnyNode(bool any) { m_anyNode = any; }
+    void setFrameGapMs(int ms);
+    // Emulated wire time: each serial reply is delayed by bytes * 10 / baud (0 = off).
+    void setWireBaud(int baud) { m_wireBaud = baud; }
+
+    // Opens a pseudo-terminal; linkPath (may be empty) gets a symbolic link to its slave.
+    bool openPty(const QString &linkPath, QString *error);
+    QString ptyPath() const;
+    bool openSerialDevice(const QString &name, int baud, QString *error);
+    bool openCan(const QString &plugin, const QString &interfaceName, QString *error);
+    void closeLinks();
+
+    // --- in-process links ------------------------------------------------------------
+    // Bytes as if received on the serial line; replies leave by sigSerialOut.
+    void feedSerial(const QByteArray &bytes);
+    // One CAN frame as if received; replies leave by sigCanOut.
+    void feedCanFrame(const QCanBusFrame &frame);
+    // An SDO request payload on 0x600 + node.
+    void feedCan(const QByteArray &payload);
+
+    // --- control channel ---------------------------------------------------------------
+    // Runs one text command (see helpText()) and returns its acknowledgement:
+    // "ok ..." or "error: ...".
+    QString execute(const QString &commandLine);
+    static QString helpText();
+
+    // Faults on the replies (both links unless noted).
+    void dropReplies(int count);
+    void silence(int ms);                      // requests are ignored, nothing is sent
+    void setReplyDelay(int ms);                // every reply (0 = off)
+    void corruptNextReplies(int count);        // serial: wrong checksum; CAN: 7-byte payload
+    void splitNextReply(int pieces, int gapMs);// serial
+    void coalesceNextReplies();                // the next two replies leave in one write
+    void duplicateNextReply(int lateMs);
+    void sendStray(quint32 od, quint32 value); // an unsolicited read reply
+    void sendCanFrame(quint32 id, const QByteArray &data, bool extended);
+    bool sendForeign(const QString &kind, QString *error); // emcy, pdo, nmt, other, ext
+    void clearFaults();
+
+    // Object faults and values.
+    void setAbort(quint32 od, quint32 code) { m_sdo.abortByOd.insert(od, code); }
+    void clearAbort(quint32 od) { m_sdo.abortByOd.remove(od); }
+    void setReplyByte(quint32 od, quint8 byte) { m_sdo.replyByteByOd.insert(od, byte); }
+    void clearReplyByte(quint32 od) { m_sdo.replyByteByOd.remove(od); }
+    void setExpedited(quint32 od, bool on);
+    bool setValue(quint32 od, const QString &text, QString *error);
+    quint32 numericValue(quint32 od) const;
+    QByteArray bytesValue(quint32 od) const;
+
+    // Options.
+    void setStandardWriteAck(bool on) { m_sdo.standardWriteAck = on; }
+    void setStandardDownloadAck(bool on) { m_sdo.standardDownloadAck = on; }
+    void setFirmwareVersionAbort(bool on) { m_sdo.firmwareVersionAbort = on; }
+    void setRebootSilenceMs(int ms) { m_rebootMs = qMax(0, ms); }
+
+    // Scope recorder.
+    void setScopeRecordMs(int ms) { m_recordMs = qMax(0, ms); }
+    void setScopeChannels(const QVector<int> &widths) { m_sdo.scopeWidths = widths; }
+    void setScopeRows(int rows) { m_sdo.scopeRows = rows; }
+    void setScopeRaw(const QByteArray &raw) { m_sdo.scopeRaw = raw; }
+    QByteArray scopeBuffer() const { return m_sdo.scopeBuffer(); }
+
+    // Text bootloader.
+    void setMode(Mode mode);
+    Mode mode() const { return m_mode; }
+    void setBootDelays(int eraseMs, int programMs, int goMs);
+    void setBootKind(const QString &kind) { m_bootKind = kind; }   // empty: any kind is right
+    void setBootCorruptBlock(int index) { m_bootCorruptBlock = index; } // -1: none
+    void setBootResult(int result) { m_bootResult = result; }
+    QByteArray bootloaderImage() const { return m_bootImage; }
+
+    // The image received by the object-based download.
+    QByteArray firmwareImage() const { return m_sdo.firmwareImage(); }
+    static QString imageReport(const QByteArray &image); // "<length> <sha256>"
+
+    // Request log.
+    QVector<LogEntry> requestLog() const { return m_log; }
+    QString requestLogText() const;
+    void clearLog() { m_log.clear(); }
+    void setEchoLog(bool on) { m_echoLog = on; } // also emit each entry by sigLogLine
+
+    // Builds a serial frame around an 8-byte payload: node, payload, checksum.
+    static QByteArray serialFrame(quint8 node, const QByteArray &payload);
+    static bool checksumOk(const QByteArray &frame);
+
+signals:
+    void sigSerialOut(const QByteArray &bytes);
+    void sigCanOut(const QCanBusFrame &frame);
+    void sigLogLine(const QString &line);
+
+private:
+    enum class Link { Serial, Can };
+
+    struct Outgoing
+    {
+        Link link = Link::Serial;
+        QByteArrayList chunks;      // serial: one chunk of bytes; CAN: one payload per frame
+        quint32 canId = 0;
+    };
+
+    void onSerialBytes(const QByteArray &bytes);
+    void processSerial();
+    void onGapTimeout();
+    void handleSerialFrame(const QByteArray &frame);
+    void handleCanFrames();
+    void handleSdo(Link link, const QByteArray &payload, const QByteArray &raw, quint8 node, quint32 canIdBase);
+    void applyAction(SimSdoServer::Action action, Link link);
+
+    void processBootText();
+    void handleBootLine(const QByteArray &line);
+    void bootSay(const QString &text, int delayMs);
+
+    void sendReply(Outgoing out, bool isFrame);
+    void writeOut(const Outgoing &out);
+    void writeSerialNow(const QByteArray &bytes);
+    void writeCanNow(quint32 id, const QByteArray &payload, bool extended);
+
+    bool silenced() const { return m_clock.elapsed() < m_silentUntil; }
+    void log(const QString &link, const QByteArray &bytes, const QString &note);
+
+    SimObjectTable m_table;
+    SimSdoServer m_sdo{&m_table};
+    QElapsedTimer m_clock;
+
+    int m_node = kDefaultNode;
+    bool m_anyNode = false;
+    int m_gapMs = kDefaultGapMs;
+    int m_wireBaud = 0;
+
+    SimPty *m_pty = nullptr;
+    QSerialPort *m_port = nullptr;
+    QCanBusDevice *m_can = nullptr;
+
+    QByteArray m_rx;
+    QTimer *m_gapTimer = nullptr;
+    Mode m_mode = Mode::Application;
+
+    // faults
+    int m_dropCount = 0;
+    qint64 m_silentUntil = 0;
+    int m_delayMs = 0;
+    int m_corruptCount = 0;
+    int m_splitPieces = 0;
+    int m_splitGapMs = 0;
+    bool m_coalesce = false;
+    bool m_haveHeld = false;
+    Outgoing m_held;
+    int m_duplicateMs = -1;
+
+    // options
+    int m_rebootMs = 0;
+    int m_recordMs = 200;
+    QTimer *m_recordTimer = nullptr;
+
+    // text bootloader
+    int m_eraseMs = 50;
+    int m_programMs = 20;
+    int m_goMs = 20;
+    QString m_bootKind;
+    int m_bootCorruptBlock = -1;
+    int m_bootResult = 0;
+    bool m_blockMode = false;
+    int m_bootBlocks = 0;
+    QByteArray m_bootImage;
+
+    QVector<LogEntry> m_log;
+    bool m_echoLog = false;
+};
