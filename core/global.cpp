@@ -1,32 +1,89 @@
 #include "core/global.h"
+#include "core/dataconvert.h"
 #include "core/engineinterface.h"
+#include "core/formula.h"
+#include "core/myinifile.h"
 
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QLocale>
 #include <QMutex>
+#include <QTextStream>
+#include <atomic>
+#include <cmath>
 #include <memory>
+#include <mutex>
+
+namespace {
+
+std::unique_ptr<Global> &globalStorage()
+{
+    static std::unique_ptr<Global> s_instance;
+    return s_instance;
+}
+
+QString &localeNameOverride()
+{
+    static QString name;
+    return name;
+}
+
+std::atomic<int> s_supervisionIntervalOverride{0};
+std::atomic<int> s_reReadDelayOverride{0};
+
+const QString kSysIni = QStringLiteral("./sys/sys.ini");
+const QString kScopeIni = QStringLiteral("./sys/Oscilloscope.ini");
+
+constexpr quint8 kReadCommand = 0x40;
+
+} // namespace
+
+// ---- creation -------------------------------------------------------------------------
 
 Global *Global::instance()
 {
-    static std::unique_ptr<Global> s_instance;
     static QMutex s_mutex;
-    if (!s_instance) {
+    std::unique_ptr<Global> &storage = globalStorage();
+    if (!storage) {
         QMutexLocker locker(&s_mutex);
-        if (!s_instance)
-            s_instance.reset(new Global);
+        if (!storage)
+            storage.reset(new Global);
     }
-    return s_instance.get();
+    return storage.get();
 }
 
 Global::Global(QObject *parent) : QObject(parent)
 {
+    loadLanguageSetting();
+    initAbortCodeNames();
     m_scopeODList = {0, 0, 0, 0};
     m_connectTimer = new QTimer;
-    m_connectTimer->setInterval(200);
+    m_connectTimer->setInterval(supervisionIntervalMs());
+    m_reReadTimer = new QTimer(this);
+    m_reReadTimer->setSingleShot(true);
+    connect(m_reReadTimer, &QTimer::timeout, this, &Global::readFirstOfListA);
+    // Timers must not outlive the event loop machinery of the application.
+    if (QCoreApplication::instance())
+        qAddPostRoutine(&Global::stopTimersAtExit);
 }
 
 Global::~Global()
 {
-    delete m_connectTimer;
+    delete m_connectTimer.data();
 }
+
+void Global::stopTimersAtExit()
+{
+    Global *g = globalStorage().get();
+    if (!g)
+        return;
+    if (g->m_connectTimer)
+        g->m_connectTimer->stop();
+    g->m_reReadTimer->stop();
+}
+
+// ---- engines --------------------------------------------------------------------------
 
 EngineInterface *Global::engineFor(int connectionType) const
 {
@@ -37,15 +94,411 @@ EngineInterface *Global::engineFor(int connectionType) const
     return nullptr;
 }
 
-void Global::setSerialEngine(EngineInterface *engine) { m_serialEngine = engine; }
+void Global::setSerialEngine(EngineInterface *engine)
+{
+    EngineInterface *previous = m_serialEngine.data();
+    m_serialEngine = engine;
+    if (previous != engine)
+        emit sigEngineRegistered(engine, previous);
+}
 
-void Global::setCanEngine(EngineInterface *engine) { m_canEngine = engine; }
+void Global::setCanEngine(EngineInterface *engine)
+{
+    EngineInterface *previous = m_canEngine.data();
+    m_canEngine = engine;
+    if (previous != engine)
+        emit sigEngineRegistered(engine, previous);
+}
 
-// Filled in by the write path and the supervision.
-bool Global::insertWriteOD(uint, QString, QString) { return false; }
-void Global::checkConnection() {}
-void Global::resend() {}
-void Global::startConnectCheck() {}
-void Global::stopConnectCheck() {}
-void Global::updateFormulaODValue() {}
-void Global::reRead() {}
+// ---- write queue ----------------------------------------------------------------------
+
+void Global::enqueueWrite(uint od, quint32 value)
+{
+    std::lock_guard<MySpinLock> guard(m_spinLock);
+    for (int i = 0; i < m_writeQueue.size(); ++i) {
+        if (m_writeQueue.at(i).first == od) {
+            m_writeQueue.removeAt(i);
+            break;
+        }
+    }
+    m_writeQueue.append(qMakePair(od, value));
+}
+
+bool Global::takeWrite(uint *od, quint32 *value)
+{
+    std::lock_guard<MySpinLock> guard(m_spinLock);
+    if (m_writeQueue.isEmpty())
+        return false;
+    const QPair<uint, quint32> entry = m_writeQueue.takeFirst();
+    if (od)
+        *od = entry.first;
+    if (value)
+        *value = entry.second;
+    return true;
+}
+
+bool Global::hasPendingWrite() const
+{
+    std::lock_guard<MySpinLock> guard(m_spinLock);
+    return !m_writeQueue.isEmpty();
+}
+
+int Global::writeQueueSize() const
+{
+    std::lock_guard<MySpinLock> guard(m_spinLock);
+    return m_writeQueue.size();
+}
+
+QList<QPair<uint, quint32>> Global::pendingWrites() const
+{
+    std::lock_guard<MySpinLock> guard(m_spinLock);
+    return m_writeQueue;
+}
+
+// ---- write path -----------------------------------------------------------------------
+
+bool Global::convertWriteText(uint od, const QString &strData, const QString &strUnit, quint32 *value,
+                              QString *reason) const
+{
+    // Reads a decimal whole number; the 32-bit range covers signed and unsigned values.
+    auto readDecimal = [&](const QString &text) -> bool {
+        if (text.isEmpty()) {
+            *value = 0;
+            return true;
+        }
+        bool ok = false;
+        const qint64 v = text.toLongLong(&ok, 10);
+        if (!ok) {
+            *reason = QStringLiteral("not a decimal number");
+            return false;
+        }
+        if (v < qint64(INT32_MIN) || v > qint64(UINT32_MAX)) {
+            *reason = QStringLiteral("outside the 32-bit range");
+            return false;
+        }
+        *value = quint32(v);
+        return true;
+    };
+
+    if (strUnit == QLatin1String("ASCII")) {
+        quint32 packed = 0;
+        const int count = qMin(4, strData.size());
+        for (int i = 0; i < count; ++i) {
+            const ushort c = strData.at(i).unicode();
+            if (c > 0xFF) {
+                *reason = QStringLiteral("character outside Latin-1");
+                return false;
+            }
+            packed |= quint32(c) << (8 * i);
+        }
+        *value = packed;
+        return true;
+    }
+
+    if (strUnit == QLatin1String("HEX")) {
+        // The rules of DataConvert::hexToUInt, but a text that does not read is refused.
+        QString text = strData;
+        if (text.startsWith(QLatin1String("0x")))
+            text.remove(0, 2);
+        text.remove(QLatin1Char(' '));
+        if (text.trimmed().isEmpty()) {
+            *value = 0;
+            return true;
+        }
+        bool ok = false;
+        text.toUInt(&ok, 16);
+        if (!ok) {
+            *reason = QStringLiteral("not a hexadecimal number of 32 bits");
+            return false;
+        }
+        *value = DataConvert::hexToUInt(strData);
+        return true;
+    }
+
+    // DEC and formula units drop leading zeros ("007" -> "7", "0.5" -> ".5").
+    QString text = strData;
+    int zeros = 0;
+    while (zeros < text.size() && text.at(zeros) == QLatin1Char('0'))
+        ++zeros;
+    text.remove(0, zeros);
+
+    if (strUnit == QLatin1String("DEC"))
+        return readDecimal(text);
+
+    const QString writeKey = strUnit + QStringLiteral(" DEC");
+    const QString key = getODFormulaKeys(od).contains(writeKey) ? writeKey : strUnit;
+    const QString result = Formula::evaluate(od, key, text);
+    bool ok = false;
+    const double d = result.toDouble(&ok);
+    if (!ok || !std::isfinite(d)) {
+        *reason = QStringLiteral("formula result %1").arg(result);
+        return false;
+    }
+    // Halves round upward: 2.5 -> 3, -2.5 -> -2, -2.6 -> -3.
+    const double rounded = std::floor(d + 0.5);
+    if (rounded < double(INT32_MIN) || rounded > double(UINT32_MAX)) {
+        *reason = QStringLiteral("formula result %1 outside the 32-bit range").arg(result);
+        return false;
+    }
+    *value = quint32(qint64(rounded));
+    return true;
+}
+
+bool Global::insertWriteOD(uint od, QString strData, QString strUnit)
+{
+    if (m_connectionState.load() != Opened)
+        return false;
+    const QString odText = QStringLiteral("%1").arg(od, 6, 16, QLatin1Char('0')).toUpper();
+    if (getODSdoCommand(od) == 0) {
+        qDebug().noquote() << "write of" << odText << "refused: the object has no write command";
+        return false;
+    }
+    quint32 value = 0;
+    QString reason;
+    if (!convertWriteText(od, strData, strUnit, &value, &reason)) {
+        qDebug().noquote() << "write of" << odText << "refused:" << QStringLiteral("\"%1\"").arg(strData)
+                           << "in" << strUnit << "-" << reason;
+        return false;
+    }
+    enqueueWrite(od, value);
+    return true;
+}
+
+// ---- kick-offs of reading -------------------------------------------------------------
+
+void Global::readFirstOfListA()
+{
+    uint first = 0;
+    {
+        std::lock_guard<MySpinLock> guard(m_spinLock);
+        if (m_pollListA.isEmpty())
+            return;
+        first = m_pollListA.first();
+    }
+    if (EngineInterface *engine = engineFor(m_connectionType.load())) {
+        engine->postSelectListA();
+        engine->postWrite(first, kReadCommand, 0);
+    }
+}
+
+void Global::updateFormulaODValue()
+{
+    m_versionChecked = false;
+    m_formulaIndex = 0;
+    m_protocolMode = FormulaMode;
+
+    bool haveInput = false;
+    uint first = 0;
+    {
+        std::lock_guard<MySpinLock> guard(m_spinLock);
+        if (!m_formulaODList.isEmpty()) {
+            haveInput = true;
+            first = m_formulaODList.first();
+        }
+    }
+    if (haveInput) {
+        if (EngineInterface *engine = engineFor(m_connectionType.load()))
+            engine->postWrite(first, kReadCommand, 0);
+    } else {
+        // No formula inputs: normal polling from the head of list A at once.
+        m_pollIndexA = 0;
+        m_protocolMode = NormalMode;
+        readFirstOfListA();
+    }
+    startConnectCheck();
+}
+
+void Global::reRead()
+{
+    m_formulaIndex = 0;
+    m_pollIndexA = 0;
+    m_protocolMode = NormalMode;
+    m_reReadTimer->start(reReadDelayMs());
+}
+
+void Global::resend()
+{
+    if (m_protocolMode.load() == DownloadMode)
+        return;
+    const int type = m_connectionType.load();
+    EngineInterface *engine = (type == RS232 || type == RS485) ? m_serialEngine.data() : m_canEngine.data();
+    if (engine)
+        engine->postResend();
+}
+
+// ---- supervision ----------------------------------------------------------------------
+
+void Global::setSupervisionIntervalOverride(int ms)
+{
+    s_supervisionIntervalOverride = ms;
+    if (Global *g = globalStorage().get()) {
+        if (g->m_connectTimer)
+            g->m_connectTimer->setInterval(supervisionIntervalMs());
+    }
+}
+
+void Global::setReReadDelayOverride(int ms) { s_reReadDelayOverride = ms; }
+
+int Global::supervisionIntervalMs()
+{
+    const int ms = s_supervisionIntervalOverride.load();
+    return ms > 0 ? ms : kSupervisionIntervalMs;
+}
+
+int Global::reReadDelayMs()
+{
+    const int ms = s_reReadDelayOverride.load();
+    return ms > 0 ? ms : kReReadDelayMs;
+}
+
+void Global::startConnectCheck()
+{
+    if (m_connectionState.load() != Opened || !m_connectTimer || m_connectTimer->isActive())
+        return;
+    connect(m_connectTimer.data(), &QTimer::timeout, this, &Global::checkConnection, Qt::UniqueConnection);
+    m_connectTimer->start(supervisionIntervalMs());
+}
+
+void Global::stopConnectCheck()
+{
+    m_resendCount = 0;
+    if (m_connectTimer && m_connectTimer->isActive()) {
+        disconnect(m_connectTimer.data(), &QTimer::timeout, this, &Global::checkConnection);
+        m_connectTimer->stop();
+    }
+}
+
+void Global::checkConnection()
+{
+    // The flags are atomic and the resend only posts to the engine, so the tick needs
+    // no lock; the signal is emitted last, with nothing held.
+    bool disconnected = false;
+    if (!m_connectTimer || !m_connectTimer->isActive()) {
+        m_resendCount = 0;
+        m_replySeen = true;
+    } else if (m_replySeen.exchange(false)) {
+        m_resendCount = 0;
+        m_connectionState = Opened;
+    } else if (m_resendCount.load() >= kMaxResends) {
+        qDebug() << "did not receive data after resend 5 times!";
+        m_connectionState = Offline;
+        stopConnectCheck();
+        m_resendCount = 0;
+        disconnected = true;
+    } else {
+        const int count = ++m_resendCount;
+        m_versionChecked = false;
+        qDebug().noquote() << QStringLiteral("resend %1 times!").arg(count);
+        resend();
+    }
+    if (disconnected)
+        emit sigDisconnected();
+}
+
+QString Global::connectionStateText() const
+{
+    switch (m_connectionState.load()) {
+    case Opened:
+        return tr("<font color='green'> Opened </font>");
+    case Closed:
+        return tr("<font color='gray'> Closed </font>");
+    case Offline:
+        return tr("<font color='red'> Offline </font>");
+    default:
+        return tr("<font color='red'> Error </font>");
+    }
+}
+
+// ---- abort codes, language and settings texts ---------------------------------------
+
+void Global::initAbortCodeNames()
+{
+    static const struct {
+        uint code;
+        const char *name;
+    } names[] = {
+        {0x05040001, "Invalid_Command"},      {0x06010001, "Write_Only"},
+        {0x06010002, "Read_Only"},            {0x06020000, "Invalid_Index"},
+        {0x06040041, "Cannot_Mapped"},        {0x06060000, "Fail_Device_Hardware"},
+        {0x06070010, "Wrong_Data_Length"},    {0x06070012, "Too_High_Length"},
+        {0x06070013, "Too_Low_Length"},       {0x06090011, "Invalid_SubIndex"},
+        {0x06090030, "Invalid_Value"},        {0x06090031, "Too_High_Value"},
+        {0x06090032, "Too_Low_Value"},        {0x08000000, "General_Error"},
+        {0x08000021, "Fail_Device_Control"},  {0x08000022, "Fail_Device_State"},
+        {0x08000023, "No_Object_Dictionary"},
+    };
+    for (const auto &entry : names)
+        m_abortCodeNames.insert(entry.code, QString::fromLatin1(entry.name));
+}
+
+QString Global::abortCodeName(uint code) const
+{
+    return m_abortCodeNames.value(code, QStringLiteral("Unknown_Error"));
+}
+
+void Global::setLocaleNameOverride(const QString &name) { localeNameOverride() = name; }
+
+void Global::loadLanguageSetting()
+{
+    m_localeName = localeNameOverride().isEmpty() ? QLocale::system().name() : localeNameOverride();
+    bool ok = false;
+    const int stored = MyIniFile::readValue(kSysIni, QStringLiteral("/sys/language")).toInt(&ok, 10);
+    const int setting = ok ? stored : 0;
+    if (m_localeName != QLatin1String("zh_CN")) {
+        MyIniFile::writeValue(kSysIni, QStringLiteral("/sys/language"), QStringLiteral("1"));
+        m_language = 1;
+    } else if (setting == 1 || setting == 0) {
+        m_language = setting;
+    }
+}
+
+void Global::loadPosActualOD()
+{
+    const int count = MyIniFile::childKeyCount(kScopeIni, QStringLiteral("channel"));
+    for (int i = 1; i <= count; ++i) {
+        const uint od = DataConvert::hexToUInt(MyIniFile::readValue(kScopeIni, QStringLiteral("channel/%1").arg(i)));
+        if (od == 0x606300 || od == 0x606400) {
+            m_posActualOD = od;
+            return;
+        }
+    }
+}
+
+void Global::loadDigitIOSettings()
+{
+    const QString path = m_language.load() == 0 ? QStringLiteral("./sys/DigitIOSettings_CN.ini")
+                                                 : QStringLiteral("./sys/DigitIOSettings_EN.ini");
+    m_digitInHash.clear();
+    m_digitInList.clear();
+    m_digitOutHash.clear();
+    m_digitOutList.clear();
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    bool outputs = false;
+    QString line;
+    while (in.readLineInto(&line)) {
+        if (line == QLatin1String("[DigitIN]"))
+            continue;
+        if (line == QLatin1String("[DigitOUT]")) {
+            outputs = true;
+            continue;
+        }
+        const int slash = line.indexOf(QLatin1Char('/'));
+        if (slash < 0)
+            continue; // blank lines and lines without a code
+        const QString name = line.left(slash);
+        const int nextSlash = line.indexOf(QLatin1Char('/'), slash + 1);
+        const int code = DataConvert::hexToInt(line.mid(slash + 1, nextSlash < 0 ? -1 : nextSlash - slash - 1));
+        if (outputs) {
+            m_digitOutHash.insert(name, code);
+            m_digitOutList.append(name);
+        } else {
+            m_digitInHash.insert(name, code);
+            m_digitInList.append(name);
+        }
+    }
+}

@@ -88,6 +88,16 @@ public:
 
     // ---- supervision ---------------------------------------------------------------
     QString connectionStateText() const;
+    // Timing of the supervision tick and of the delayed read of reRead(); tests may
+    // override them (0 or less restores the default).
+    static constexpr int kSupervisionIntervalMs = 200;
+    static constexpr int kReReadDelayMs = 200;
+    // Silent ticks answered by a resend before the link is declared Offline.
+    static constexpr int kMaxResends = 5;
+    static void setSupervisionIntervalOverride(int ms);
+    static void setReReadDelayOverride(int ms);
+    static int supervisionIntervalMs();
+    static int reReadDelayMs();
 
     // ---- state (fields in the order of the data model) -------------------------------
     QSqlDatabase m_db;
@@ -118,7 +128,7 @@ public:
     QString m_localeName;
     std::atomic<int> m_language{0};
     std::atomic<bool> m_replySeen{false};
-    QTimer *m_connectTimer = nullptr;
+    QPointer<QTimer> m_connectTimer; // the main window's close handler may delete it
     std::atomic<int> m_resendCount{0};
     std::atomic<int> m_connectionState{Closed};
     std::atomic<int> m_connectionType{RS232};
@@ -163,9 +173,20 @@ public slots:
 
 signals:
     void sigDisconnected();
+    // An engine was registered for a kind of link (previous: the engine it replaces,
+    // nullptr when none). MySubject listens to relay the new engine's replies.
+    void sigEngineRegistered(EngineInterface *engine, EngineInterface *previous);
 
 private:
     explicit Global(QObject *parent = nullptr);
+    // Converts a value text in a unit or format word into the raw value to write;
+    // false (with the reason) when it does not convert.
+    bool convertWriteText(uint od, const QString &strData, const QString &strUnit, quint32 *value,
+                          QString *reason) const;
+    void readFirstOfListA();
+    static void stopTimersAtExit();
+
     QPointer<EngineInterface> m_serialEngine;
     QPointer<EngineInterface> m_canEngine;
+    QTimer *m_reReadTimer = nullptr;
 };

@@ -1,0 +1,32 @@
+#pragma once
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+// Conversions between an object's raw value and the texts the user sees and types:
+// rendering by data type, fixed-width hexadecimal, and the unit formulas of the
+// dictionary (ECMAScript expressions in which N stands for the value and [IIIISSLL]
+// for the value of another object).
+class Formula : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Decimal text of a raw value by the object's data type; for a "Visible String"
+    // object the bytes of ba up to the first zero byte. Empty for an unknown type.
+    static QString valueToString(uint od, uint data, const QByteArray &ba);
+    // Upper-case hexadecimal text of a decimal value text, fixed width by data type;
+    // "ERROR" for strings and unknown objects.
+    static QString stringToValue(uint od, const QString &text);
+    // The value text in a format word ("DEC", "HEX", "Hex", "ASCII", "String") or
+    // converted by the expression stored under a formula key or unit. A failed
+    // evaluation yields the script engine's error text.
+    static QString evaluate(uint od, const QString &unit, const QString &valueText);
+    // The text to show for a value in the unit the user chose.
+    static QString toDisplay(uint od, const QString &unit, const QString &valueText);
+
+    // Evaluates an ECMAScript expression as a fresh script engine would and returns the
+    // result converted to text (the error text when it fails).
+    static QString evaluateScript(const QString &program);
+};

@@ -1,0 +1,67 @@
+#include "core/mysubject.h"
+#include "core/engineinterface.h"
+#include "core/formula.h"
+#include "core/global.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMutex>
+#include <QThread>
+#include <memory>
+#include <mutex>
+
+MySubject *MySubject::instance()
+{
+    static std::unique_ptr<MySubject> s_instance;
+    static QMutex s_mutex;
+    if (!s_instance) {
+        QMutexLocker locker(&s_mutex);
+        if (!s_instance)
+            s_instance.reset(new MySubject);
+    }
+    return s_instance.get();
+}
+
+MySubject::MySubject(QObject *parent) : QObject(parent)
+{
+    // The relay and its listeners belong to the GUI thread, whoever asks first.
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        if (thread() != app->thread())
+            moveToThread(app->thread());
+    }
+    Global *g = Global::instance();
+    connect(g, &Global::sigEngineRegistered, this, &MySubject::attachEngine);
+    attachEngine(g->engineFor(RS232));
+    attachEngine(g->engineFor(PeakCAN));
+}
+
+MySubject::~MySubject() = default;
+
+void MySubject::attachEngine(EngineInterface *engine, EngineInterface *previous)
+{
+    if (previous && previous != engine)
+        disconnect(previous, &EngineInterface::sigReply, this, &MySubject::updateUI);
+    if (engine)
+        connect(engine, &EngineInterface::sigReply, this, &MySubject::updateUI,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+}
+
+void MySubject::updateUI(uint od, uint data, QByteArray ba, bool ok)
+{
+    Global *g = Global::instance();
+    QString strData;
+    if (ok) {
+        strData = Formula::valueToString(od, data, ba);
+    } else {
+        strData = g->abortCodeName(data);
+        {
+            std::lock_guard<MySpinLock> guard(g->m_spinLock);
+            g->m_lastReadError.clear();
+            g->m_lastReadError.insert(od, strData);
+        }
+        qDebug().noquote() << QString::number(od, 16).toUpper() << "read error! Error code : "
+                           << QString::number(data, 16).toUpper() << strData;
+    }
+    if (g->m_connectionState.load() == Opened)
+        emit updateData(od, strData, ok);
+}

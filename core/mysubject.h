@@ -1,0 +1,32 @@
+#pragma once
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class EngineInterface;
+
+// The one relay of drive replies to the windows: every reply an engine parses arrives
+// in updateUI (queued, in the GUI thread), is turned into text (the value, or the
+// abort-code name of a refused request) and leaves through updateData, to which every
+// window that shows drive values listens and filters by od.
+class MySubject : public QObject
+{
+    Q_OBJECT
+public:
+    static MySubject *instance();
+    ~MySubject() override;
+
+public slots:
+    // One reply: the object, the raw value (the abort code when ok is false) and the
+    // bytes of a completed string upload. ok travels with the reply it belongs to.
+    void updateUI(uint od, uint data, QByteArray ba, bool ok = true);
+    // Relays the replies of engine from now on (queued into this object's thread);
+    // stops relaying those of previous, if given.
+    void attachEngine(EngineInterface *engine, EngineInterface *previous = nullptr);
+
+signals:
+    void updateData(uint od, QString strData, bool isReadSuccess);
+
+private:
+    explicit MySubject(QObject *parent = nullptr);
+};

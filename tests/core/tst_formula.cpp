@@ -1,0 +1,204 @@
+#include "core/formula.h"
+#include "core/global.h"
+#include "tests/core/tst_global_fixture.h"
+#include "tests/support/testworkdir.h"
+
+#include <QScriptEngine>
+#include <QtTest>
+
+class TstFormula : public QObject
+{
+    Q_OBJECT
+private:
+    TestWorkDir *m_dir = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        m_dir = new TestWorkDir(false);
+        QVERIFY(m_dir->isValid());
+        QVERIFY(QDir().mkpath(QStringLiteral("sys")));
+        QVERIFY(loadTestDictionary());
+    }
+    void cleanupTestCase() { delete m_dir; }
+
+    void valueToString_data()
+    {
+        QTest::addColumn<uint>("od");
+        QTest::addColumn<uint>("data");
+        QTest::addColumn<QByteArray>("ba");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("U8 low byte") << 0x200000u << 0x1234u << QByteArray() << "52";
+        QTest::newRow("U16") << 0x200100u << 0x1FFFFu << QByteArray() << "65535";
+        QTest::newRow("U32") << 0x200200u << 0xFFFFFFFFu << QByteArray() << "4294967295";
+        QTest::newRow("I8") << 0x200300u << 0xFFu << QByteArray() << "-1";
+        QTest::newRow("I16") << 0x200400u << 65535u << QByteArray() << "-1";
+        QTest::newRow("I16 positive") << 0x200400u << 0x17FFFu << QByteArray() << "32767";
+        QTest::newRow("I32") << 0x200500u << 0xFFFFFFFBu << QByteArray() << "-5";
+        QTest::newRow("string to zero") << 0x200600u << 7u << QByteArray("AB\0CD", 5) << "AB";
+        QTest::newRow("string whole") << 0x200600u << 0u << QByteArray("V3.0") << "V3.0";
+        QTest::newRow("string latin1") << 0x200600u << 0u << QByteArray("\xE9") << QString(QChar(0xE9));
+        QTest::newRow("string null") << 0x200600u << 0u << QByteArray() << "";
+        QTest::newRow("unknown object") << 0x7FFF00u << 5u << QByteArray() << "";
+    }
+    void valueToString()
+    {
+        QFETCH(uint, od);
+        QFETCH(uint, data);
+        QFETCH(QByteArray, ba);
+        QFETCH(QString, expected);
+        QCOMPARE(Formula::valueToString(od, data, ba), expected);
+    }
+
+    void stringToValue_data()
+    {
+        QTest::addColumn<uint>("od");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("U8") << 0x200000u << "10" << "0A";
+        QTest::newRow("U8 low bits") << 0x200000u << "300" << "2C";
+        QTest::newRow("U16") << 0x200100u << "255" << "00FF";
+        QTest::newRow("U32 max") << 0x200200u << "4294967295" << "FFFFFFFF";
+        QTest::newRow("U32 negative") << 0x200200u << "-1" << "FFFFFFFF";
+        QTest::newRow("U32 too big") << 0x200200u << "4294967296" << "00000000";
+        QTest::newRow("I8 -1") << 0x200300u << "-1" << "FF";
+        QTest::newRow("I16 -2") << 0x200400u << "-2" << "FFFE";
+        QTest::newRow("I32 -1") << 0x200500u << "-1" << "FFFFFFFF";
+        QTest::newRow("I32 beyond signed") << 0x200500u << "4294967295" << "00000000";
+        QTest::newRow("not a number") << 0x200100u << "abc" << "0000";
+        QTest::newRow("string") << 0x200600u << "5" << "ERROR";
+        QTest::newRow("unknown") << 0x7FFF00u << "5" << "ERROR";
+    }
+    void stringToValue()
+    {
+        QFETCH(uint, od);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(Formula::stringToValue(od, text), expected);
+    }
+
+    // evaluate() with format words and formula keys; errors come back as text.
+    void evaluate_data()
+    {
+        QTest::addColumn<uint>("od");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zero in Hex") << 0x200100u << "Hex" << "0" << "0";
+        QTest::newRow("empty in a formula") << 0x200700u << "DEC rpm" << "" << "0";
+        QTest::newRow("zero in String") << 0x200600u << "String" << "0" << "0";
+        QTest::newRow("HEX width") << 0x200100u << "HEX" << "255" << "00FF";
+        QTest::newRow("DEC passes text") << 0x200100u << "DEC" << "Invalid_Index" << "Invalid_Index";
+        QTest::newRow("ASCII") << 0x200200u << "ASCII" << "4407873" << "ABC";
+        QTest::newRow("ASCII one char") << 0x200200u << "ASCII" << "65" << "A";
+        QTest::newRow("String") << 0x200600u << "String" << "abc" << "";
+        QTest::newRow("no expression: N*1") << 0x200100u << "raw" << "12" << "12";
+        QTest::newRow("display key") << 0x200700u << "DEC rpm" << "-125" << "-12.5";
+        QTest::newRow("write key") << 0x200700u << "rpm DEC" << "1.5" << "15";
+        QTest::newRow("negative value parenthesised") << 0x200B00u << "DEC neg" << "-5" << "15";
+        QTest::newRow("bare sqrt") << 0x200B00u << "DEC root" << "16" << "4";
+        QTest::newRow("big number text") << 0x200100u << "raw" << "1e21" << "1e+21";
+    }
+    void evaluate()
+    {
+        QFETCH(uint, od);
+        QFETCH(QString, unit);
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        QCOMPARE(Formula::evaluate(od, unit, value), expected);
+    }
+
+    void evaluateErrorsAreText_data()
+    {
+        QTest::addColumn<uint>("od");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("errorKind");
+        QTest::newRow("abort name in a unit") << 0x200700u << "DEC rpm" << "Invalid_Index" << "ReferenceError";
+        QTest::newRow("Math.sqrt prefixed twice") << 0x200B00u << "DEC bad" << "16" << "TypeError";
+        QTest::newRow("input never read") << 0x200800u << "DEC mA" << "5" << "SyntaxError";
+    }
+    void evaluateErrorsAreText()
+    {
+        QFETCH(uint, od);
+        QFETCH(QString, unit);
+        QFETCH(QString, value);
+        QFETCH(QString, errorKind);
+        Global::instance()->setODValue(0x200900, QString());
+        QVERIFY2(Formula::evaluate(od, unit, value).startsWith(errorKind), qPrintable(Formula::evaluate(od, unit, value)));
+    }
+
+    void formulaInputs_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("positive") << "3" << "5" << "15" << "1.6666666666666667";
+        QTest::newRow("negative input") << "-2" << "5" << "-10" << "-2.5";
+    }
+    void formulaInputs()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        QFETCH(QString, written);
+        Global::instance()->setODValue(0x200900, input);
+        QCOMPARE(Formula::toDisplay(0x200800, QStringLiteral("mA"), value), shown);
+        QCOMPARE(Formula::evaluate(0x200800, QStringLiteral("mA DEC"), value), written);
+        Global::instance()->setODValue(0x200900, QString());
+    }
+
+    // Which key toDisplay chooses for the unit the user picked.
+    void toDisplay_data()
+    {
+        QTest::addColumn<uint>("od");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zero") << 0x200700u << "rpm" << "0" << "0";
+        QTest::newRow("empty") << 0x200100u << "Hex" << "" << "0";
+        QTest::newRow("String unchanged") << 0x200600u << "String" << "V3.0" << "V3.0";
+        QTest::newRow("DEC unchanged") << 0x200700u << "DEC" << "125" << "125";
+        QTest::newRow("DEC unit key") << 0x200700u << "rpm" << "125" << "12.5";
+        QTest::newRow("Hex") << 0x200100u << "Hex" << "255" << "00FF";
+        QTest::newRow("HEX without DEC HEX key") << 0x200100u << "HEX" << "255" << "00FF";
+        QTest::newRow("ASCII") << 0x200200u << "ASCII" << "16961" << "AB";
+        QTest::newRow("DEC half preferred over half") << 0x200A00u << "half" << "10" << "5";
+        QTest::newRow("unit without expression") << 0x200100u << "mm" << "12" << "12";
+        QTest::newRow("Integer8 -1 in Hex") << 0x200300u << "Hex" << "-1" << "FF";
+        QTest::newRow("U32 max in Hex") << 0x200200u << "Hex" << "4294967295" << "FFFFFFFF";
+    }
+    void toDisplay()
+    {
+        QFETCH(uint, od);
+        QFETCH(QString, unit);
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        QCOMPARE(Formula::toDisplay(od, unit, value), expected);
+    }
+
+    // The engine kept per thread must answer exactly as a new engine, run after run,
+    // whatever earlier programs did.
+    void sharedEngineEqualsFreshEngine_data()
+    {
+        QTest::addColumn<QString>("program");
+        const char *programs[] = {
+            "(125)/10", "0.1+0.2", "(1e21)*1", "1/0", "0/0", "(-5)*1", "10-(-5)", "Math.sqrt(2)",
+            "Math.max(1,2)>=2?7:8", "(3)%(2)", "(1)+", "()", "x=5", "x", "var y = 3; y", "y",
+            "Math.abs = function(){return 1}; 0", "Math.abs(-2)", "this.z = 4", "z", "'a'+1", "Math.PI*2",
+            "0x1F*1", "1e-7*1", "(12a)*10", "Unknown_Error*1",
+        };
+        for (const char *p : programs)
+            QTest::newRow(p) << QString::fromLatin1(p);
+    }
+    void sharedEngineEqualsFreshEngine()
+    {
+        QFETCH(QString, program);
+        QScriptEngine fresh;
+        QCOMPARE(Formula::evaluateScript(program), fresh.evaluate(program, QString(), 1).toString());
+    }
+};
+
+QTEST_MAIN(TstFormula)
+#include "tst_formula.moc"

@@ -1,0 +1,71 @@
+#include "tests/support/fakeengine.h"
+#include "core/global.h"
+
+void FakeEngine::record(const Request &r)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        m_requests.append(r);
+    }
+    emit sigPosted();
+}
+
+void FakeEngine::postWrite(uint od, quint8 cmd, quint32 data)
+{
+    Request r;
+    r.kind = Request::Write;
+    r.od = od;
+    r.cmd = cmd;
+    r.data = data;
+    record(r);
+}
+
+void FakeEngine::postResend()
+{
+    Request r;
+    r.kind = Request::Resend;
+    record(r);
+}
+
+void FakeEngine::postSelectListA()
+{
+    Request r;
+    r.kind = Request::SelectListA;
+    record(r);
+}
+
+QList<FakeEngine::Request> FakeEngine::requests() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_requests;
+}
+
+QList<FakeEngine::Request> FakeEngine::writes() const
+{
+    QList<Request> out;
+    for (const Request &r : requests()) {
+        if (r.kind == Request::Write)
+            out.append(r);
+    }
+    return out;
+}
+
+int FakeEngine::count(Request::Kind kind) const
+{
+    int n = 0;
+    for (const Request &r : requests())
+        n += r.kind == kind ? 1 : 0;
+    return n;
+}
+
+void FakeEngine::clear()
+{
+    QMutexLocker locker(&m_mutex);
+    m_requests.clear();
+}
+
+void FakeEngine::reply(uint od, uint data, const QByteArray &ba, bool ok)
+{
+    Global::instance()->m_replySeen = true;
+    emit sigReply(od, data, ba, ok);
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include "core/engineinterface.h"
+
+#include <QList>
+#include <QMutex>
+
+// A protocol engine stand-in for tests: records every request posted to it and emits
+// replies on demand, as a real engine does after parsing a frame.
+class FakeEngine : public EngineInterface
+{
+    Q_OBJECT
+public:
+    struct Request
+    {
+        enum Kind { Write, Resend, SelectListA };
+        Kind kind = Write;
+        uint od = 0;
+        quint8 cmd = 0;
+        quint32 data = 0;
+        bool operator==(const Request &o) const
+        {
+            return kind == o.kind && od == o.od && cmd == o.cmd && data == o.data;
+        }
+    };
+
+    using EngineInterface::EngineInterface;
+
+    void postWrite(uint od, quint8 cmd, quint32 data) override;
+    void postResend() override;
+    void postSelectListA() override;
+
+    // Everything posted so far, in order.
+    QList<Request> requests() const;
+    // Only the postWrite requests, in order.
+    QList<Request> writes() const;
+    int count(Request::Kind kind) const;
+    void clear();
+
+    // Emits a reply as an engine does after a frame arrived (also marks a received
+    // frame for the supervision). An abort carries the abort code as data, ok false.
+    void reply(uint od, uint data, const QByteArray &ba = QByteArray(), bool ok = true);
+    void abort(uint od, uint code) { reply(od, code, QByteArray(), false); }
+
+signals:
+    // Emitted after every posted request.
+    void sigPosted();
+
+private:
+    void record(const Request &r);
+
+    mutable QMutex m_mutex;
+    QList<Request> m_requests;
+};
