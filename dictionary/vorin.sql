@@ -294,7 +294,7 @@ INSERT INTO od VALUES
  'Bit13:电机过载(I2T):电机电流的 I2t 累计超出限值。\n' ||
  'Bit14:驱动器过载(DOL):驱动器输出电流长时间超出额定值。\n' ||
  'Bit15:内部电源故障(ISF):控制电源电压异常。',
- 'Error state word 1: hardware and power stage faults\n' ||
+ 'Error state word 1 - hardware and power stage faults\n' ||
  'Bit0:Overcurrent(OC):Phase current above the peak current of the drive.\n' ||
  'Bit1:Overvoltage(OV):DC bus voltage above the overvoltage threshold.\n' ||
  'Bit2:Undervoltage(UV):DC bus voltage below the undervoltage threshold.\n' ||
@@ -329,7 +329,7 @@ INSERT INTO od VALUES
  'Bit13:自整定失败(ATF):自整定未能完成。\n' ||
  'Bit14:参数超出范围(PAR):参数组合无效。\n' ||
  'Bit15:急停输入(ESI):急停输入有效。',
- 'Error state word 2: motion and communication faults\n' ||
+ 'Error state word 2 - motion and communication faults\n' ||
  'Bit0:Following error(FE):Following error beyond the following error window.\n' ||
  'Bit1:Overspeed(OS):Actual speed above the maximum motor speed.\n' ||
  'Bit2:Positive software limit(PSL):Position beyond the max position limit.\n' ||

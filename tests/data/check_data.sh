@@ -196,6 +196,18 @@ if [ -f "$en" ] && [ -f "$cn" ]; then
   echo "$codes_cn" | grep -q '^FAIL' && { echo "$codes_cn" | grep '^FAIL'; problems=$((problems + 1)); }
   [ "$codes_en" = "$codes_cn" ] || fail "DigitIOSettings: EN and CN codes differ"
   echo "$codes_en" | grep -q '^IN ' || fail "DigitIOSettings: no inputs"
+  # plain codes (below 5000h) share no bit; group codes (8000h up) share no bit 0-11 within a group
+  declare -A used=()
+  while read -r section code; do
+    [[ "$section" =~ ^(IN|OUT)$ ]] || continue
+    value=$((16#$code))
+    if [ "$value" -lt $((16#5000)) ]; then key="$section/plain" bits=$value
+    elif [ "$value" -ge $((16#8000)) ]; then key="$section/$((value >> 12))" bits=$((value & 16#0FFF))
+    else fail "DigitIOSettings: code $code in the open range 5000h-7FFFh"; continue
+    fi
+    [ $(( ${used[$key]:-0} & bits )) -eq 0 ] || fail "DigitIOSettings: $section code $code shares a bit with another code"
+    used[$key]=$(( ${used[$key]:-0} | bits ))
+  done <<< "$codes_en"
   echo "$codes_en" | grep -q '^OUT ' || fail "DigitIOSettings: no outputs"
 fi
 
