@@ -1,0 +1,112 @@
+#include "core/prompt.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMenu>
+
+namespace {
+Prompt::Backend *g_installed = nullptr;
+
+Prompt::Backend *current()
+{
+    static Prompt::Backend dialogs;
+    return g_installed ? g_installed : &dialogs;
+}
+} // namespace
+
+QMessageBox::StandardButton Prompt::Backend::message(Kind kind, QWidget *parent, const QString &title,
+                                                     const QString &text, QMessageBox::StandardButtons buttons,
+                                                     QMessageBox::StandardButton defaultButton)
+{
+    switch (kind) {
+    case Information:
+        return QMessageBox::information(parent, title, text, buttons, defaultButton);
+    case Warning:
+        return QMessageBox::warning(parent, title, text, buttons, defaultButton);
+    case Critical:
+        return QMessageBox::critical(parent, title, text, buttons, defaultButton);
+    case Question:
+        break;
+    }
+    return QMessageBox::question(parent, title, text, buttons, defaultButton);
+}
+
+QString Prompt::Backend::getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                         const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QString Prompt::Backend::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                         const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+QColor Prompt::Backend::getColor(const QColor &initial, QWidget *parent, const QString &title)
+{
+    return QColorDialog::getColor(initial, parent, title);
+}
+
+QAction *Prompt::Backend::execMenu(QMenu *menu, const QPoint &globalPos)
+{
+    return menu ? menu->exec(globalPos) : nullptr;
+}
+
+QMessageBox::StandardButton Prompt::information(QWidget *parent, const QString &title, const QString &text,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton)
+{
+    return current()->message(Information, parent, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton Prompt::warning(QWidget *parent, const QString &title, const QString &text,
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton)
+{
+    return current()->message(Warning, parent, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton Prompt::critical(QWidget *parent, const QString &title, const QString &text,
+                                             QMessageBox::StandardButtons buttons,
+                                             QMessageBox::StandardButton defaultButton)
+{
+    return current()->message(Critical, parent, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton Prompt::question(QWidget *parent, const QString &title, const QString &text,
+                                             QMessageBox::StandardButtons buttons,
+                                             QMessageBox::StandardButton defaultButton)
+{
+    return current()->message(Question, parent, title, text, buttons, defaultButton);
+}
+
+QString Prompt::getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+{
+    return current()->getOpenFileName(parent, caption, dir, filter);
+}
+
+QString Prompt::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+{
+    return current()->getSaveFileName(parent, caption, dir, filter);
+}
+
+QColor Prompt::getColor(const QColor &initial, QWidget *parent, const QString &title)
+{
+    return current()->getColor(initial, parent, title);
+}
+
+QAction *Prompt::execMenu(QMenu *menu, const QPoint &globalPos)
+{
+    return current()->execMenu(menu, globalPos);
+}
+
+void Prompt::setBackend(Backend *backend)
+{
+    g_installed = backend;
+}
+
+Prompt::Backend *Prompt::backend()
+{
+    return current();
+}

@@ -1,0 +1,59 @@
+#pragma once
+#include <QColor>
+#include <QMessageBox>
+#include <QPoint>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+// The one way the program asks the user something: message boxes, file and colour
+// dialogs and context menus. Everything goes through a replaceable backend, so tests
+// install a recorder that answers instead of a modal dialog.
+class Prompt
+{
+public:
+    enum Kind { Information, Warning, Critical, Question };
+
+    class Backend
+    {
+    public:
+        virtual ~Backend() = default;
+        virtual QMessageBox::StandardButton message(Kind kind, QWidget *parent, const QString &title,
+                                                    const QString &text,
+                                                    QMessageBox::StandardButtons buttons,
+                                                    QMessageBox::StandardButton defaultButton);
+        virtual QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                        const QString &filter);
+        virtual QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                        const QString &filter);
+        // An invalid colour means the user cancelled.
+        virtual QColor getColor(const QColor &initial, QWidget *parent, const QString &title);
+        // The chosen entry, nullptr when the menu was dismissed.
+        virtual QAction *execMenu(QMenu *menu, const QPoint &globalPos);
+    };
+
+    static QMessageBox::StandardButton information(QWidget *parent, const QString &title, const QString &text,
+                                                   QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                                   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    static QMessageBox::StandardButton warning(QWidget *parent, const QString &title, const QString &text,
+                                               QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                               QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    static QMessageBox::StandardButton critical(QWidget *parent, const QString &title, const QString &text,
+                                                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    static QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
+                                                QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
+                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    static QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir = QString(),
+                                   const QString &filter = QString());
+    static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir = QString(),
+                                   const QString &filter = QString());
+    static QColor getColor(const QColor &initial, QWidget *parent, const QString &title = QString());
+    static QAction *execMenu(QMenu *menu, const QPoint &globalPos);
+
+    // Installs a backend (not owned); nullptr restores the dialogs.
+    static void setBackend(Backend *backend);
+    static Backend *backend();
+};
