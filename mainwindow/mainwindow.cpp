@@ -1,7 +1,877 @@
 #include "mainwindow/mainwindow.h"
+#include "ui_mainwindow.h"
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+#include "core/apppaths.h"
+#include "core/global.h"
+#include "core/myinifile.h"
+#include "core/mylist.h"
+#include "core/mysubject.h"
+#include "mainwindow/placeholders/placeholderpage.h"
+
+#include "dcf/dcf_converterwidget.h"
+#include "dcf/dcfaboutwidget.h"
+#include "digitalio/digitalinwidget.h"
+#include "digitalio/digitaloutwidget.h"
+#include "download/downloadwidget.h"
+#include "params/changedatwidget.h"
+#include "params/dictionarywidget.h"
+#include "params/errordisplaywidget.h"
+#include "params/errorhistoryspecialisttableview.h"
+#include "params/initsaverebootwidget.h"
+#include "params/modbustable.h"
+#include "params/rpdowidget.h"
+#include "params/specialisttable.h"
+#include "params/tpdowidget.h"
+#include "params/transfersettingswidget.h"
+#include "scope/scopewidget.h"
+#include "update/aboutwidget.h"
+#include "update/updaterdialog.h"
+#ifdef VT_HAVE_COMMDIALOG
+#include "comm/commdialog.h"
+#endif
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QThread>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTranslator>
+#include <QUrl>
+#include <QtMath>
+
+#include <mutex>
+
+namespace {
+
+const QString kSysIni = QStringLiteral("./sys/sys.ini");
+
+constexpr uint kSoftwareVersionOD = 0x100A00;
+constexpr uint kErrorWord1OD = 0x260100;
+constexpr uint kErrorWord2OD = 0x260200;
+constexpr uint kMaskWord1OD = 0x260501;
+constexpr uint kMaskWord2OD = 0x260504;
+constexpr uint kWarningWordOD = 0x268000;
+constexpr uint kWorkModeOD = 0x606100;
+// The error words read 0x0FFFFFFF until the drive has answered for them.
+constexpr uint kErrorWordUnread = 0x0FFFFFFF;
+
+// A value text as an unsigned 32-bit decimal number; 0 when it is not one.
+uint toWord(const QString &text)
 {
-    setWindowTitle(QStringLiteral("VorinTune3"));
-    resize(1024, 700);
+    bool ok = false;
+    const uint value = text.trimmed().toUInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+// The user copies of parameter tables are "<table name>.ini": only those are the
+// program's own files in the folder.
+void removeTableCopies(const QString &folder)
+{
+    QDir dir(folder);
+    const QFileInfoList copies = dir.entryInfoList({QStringLiteral("*.ini")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &copy : copies)
+        QFile::remove(copy.absoluteFilePath());
+}
+
+} // namespace
+
+QList<uint> MainWindow::statusODs()
+{
+    return {0x604100, 0x606300, 0x606C00, 0x607800};
+}
+
+QList<uint> MainWindow::errorODs()
+{
+    return {kErrorWord1OD, kErrorWord2OD, kMaskWord1OD, kMaskWord2OD};
+}
+
+QList<uint> MainWindow::versionODs()
+{
+    return {0x60F91A, kSoftwareVersionOD};
+}
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWindow)
+{
+    ui->setupUi(this);
+    qDebug() << "MainWindow" << QThread::currentThreadId();
+
+    QCoreApplication::setOrganizationName(QStringLiteral("MyOrganization"));
+    QCoreApplication::setApplicationName(QStringLiteral("MyApplication"));
+
+    initTranslators();
+
+    m_drivePixmap.load(QStringLiteral(":/Pictures/RX8.png"));
+
+    // The automatic update check at every start.
+    m_startupUpdater = new UpdaterDialog(nullptr);
+    m_startupUpdater->checkForUpdates();
+
+    m_statusODList = statusODs();
+    m_errorODList = errorODs();
+    Global *g = Global::instance();
+    {
+        std::lock_guard<MySpinLock> guard(g->m_spinLock);
+        g->m_pollListA.append(m_errorODList);
+        g->m_pollListA.append(m_statusODList);
+        g->m_pollListB.append(versionODs());
+    }
+
+    registerOD();
+    showMaximized();
+
+    ui->pushButtonWorkMode->hide();
+    ui->pushButtonWarningWord->hide();
+    ui->actionDCF_Converter->setVisible(false);
+
+    // The Setting window is known by this name; the by-name wiring of the form is done.
+    ui->actionCommSetting->setObjectName(QStringLiteral("CommSetting"));
+    if (QWidget *button = ui->toolBar->widgetForAction(ui->actionCommSetting))
+        button->setObjectName(QStringLiteral("CommSetting"));
+
+    initConnections();
+    initStatusBar();
+
+    ui->actionHomingDefinitionSpecialist->setVisible(false);
+    ui->actionPositionTableModeSpecialist->setVisible(false);
+}
+
+MainWindow::~MainWindow()
+{
+    // The objects this window kept in the poll lists leave with it.
+    Global *g = Global::instance();
+    {
+        std::lock_guard<MySpinLock> guard(g->m_spinLock);
+        QList<uint> listA = g->m_pollListA;
+        MyList::removeList(listA, m_errorODList + m_statusODList);
+        g->m_pollListA = listA;
+        QList<uint> listB = g->m_pollListB;
+        MyList::removeList(listB, versionODs());
+        g->m_pollListB = listB;
+        g->m_pollIndexA = 0;
+        g->m_pollIndexB = 0;
+    }
+    delete m_startupUpdater.data();
+    delete ui;
+    ui = nullptr;
+}
+
+void MainWindow::initConnections()
+{
+#ifdef VT_HAVE_COMMDIALOG
+    CommDialog *comm = CommDialog::instance();
+    connect(this, &MainWindow::sigLanguageChanged, comm, &CommDialog::changeLanguage);
+    connect(comm, &CommDialog::commSignal, this, &MainWindow::updateConnectionState);
+    connect(this, &MainWindow::sigConnectClicked, comm, &CommDialog::dealConnect);
+#endif
+
+    const QList<QAction *> specialistActions = {
+        ui->actionBasicOperationSpecialist,   ui->actionPositionLoopSpecialist,
+        ui->actionVelocityLoopSpecialist,     ui->actionCurrentLoopSpecialist,
+        ui->actionPulseModeSpecialist,        ui->actionAnalogVelocityModeSpecialist,
+        ui->actionAnalogTorqueModeSpecialist, ui->actionDINPositionModeSpecialist,
+        ui->actionDINVelocityModeSpecialist,  ui->actionHomingModeSpecialist,
+        ui->actionAutoTuningSpecialist,       ui->actionAutoReverseSpecialist,
+        ui->actionDriverConfigurationSpecialist, ui->actionMotorSettings,
+        ui->actionECANSettings,               ui->actionF002Specialist,
+        ui->actionF003Specialist,             ui->actionF004Specialist,
+        ui->actionF005Specialist,
+    };
+    for (QAction *action : specialistActions)
+        connect(action, &QAction::triggered, this, &MainWindow::actionSpecialist_triggered_slot);
+
+    // Both are hidden; a workspace file that names them opens nothing.
+    connect(ui->actionHomingDefinitionSpecialist, &QAction::triggered, this, [] {});
+    connect(ui->actionPositionTableModeSpecialist, &QAction::triggered, this, [] {});
+
+    connect(ui->actionDigital_In, &QAction::triggered, this, &MainWindow::actionDigital_IN_triggered_slot);
+    connect(ui->actionDigital_Out, &QAction::triggered, this, &MainWindow::actionDigital_OUT_triggered_slot);
+
+    // The third argument lets the strip keep its last values when a read was refused.
+    connect(MySubject::instance(), &MySubject::updateData, this, &MainWindow::dealReceiveData);
+
+    connect(ui->actionErrorCode, &QAction::triggered, this, [this] { openErrorCodeFile(); });
+    connect(this, &MainWindow::sigLanguageChanged, Global::instance(), &Global::loadDigitIOSettings);
+    connect(this, &MainWindow::sigLanguageChanged, this, &MainWindow::updateStatusBar);
+
+    // A dictionary switch, by the user or by the drive's software version, reloads once.
+    connect(ChangeDatWidget::instance(), &ChangeDatWidget::sigChangeDat, this, &MainWindow::changeDat,
+            Qt::UniqueConnection);
+}
+
+// ---- status strip -------------------------------------------------------------------
+
+void MainWindow::registerOD()
+{
+    m_observer.registerOD(0x604100, ui->lineEditStatusWord, ui->comboBoxStatusWord);
+    m_observer.registerOD(0x606300, ui->lineEditPosActual, ui->comboBoxPosActual);
+    m_observer.registerOD(0x606C00, ui->lineEditSpeedReal, ui->comboBoxSpeedReal);
+    m_observer.registerOD(0x607800, ui->lineEdit_I_q, ui->comboBox_I_q);
+}
+
+void MainWindow::initStatusBar()
+{
+    m_connectButton = new QToolButton;
+    m_connectButton->setObjectName(QStringLiteral("connectButton"));
+    m_connectButton->setIcon(QIcon(QStringLiteral(":/Pictures/usb_blue.png")));
+    ui->toolBar->insertWidget(ui->actionScope, m_connectButton);
+    m_connectButton->setToolTip(tr("Disconnected"));
+    connect(m_connectButton, &QToolButton::clicked, this, [this] { emit sigConnectClicked(); });
+
+    m_writeSettingsButton = new QToolButton;
+    m_writeSettingsButton->setObjectName(QStringLiteral("writeSettingsButton"));
+    m_writeSettingsButton->setIcon(QIcon(QStringLiteral(":/Pictures/in.png")));
+    ui->toolBar->insertWidget(ui->actionObject_Dictionary, m_writeSettingsButton);
+    connect(m_writeSettingsButton, &QToolButton::clicked, this,
+            &MainWindow::on_actionR_W_Driver_Configuration_triggered);
+
+    m_readSettingsButton = new QToolButton;
+    m_readSettingsButton->setObjectName(QStringLiteral("readSettingsButton"));
+    m_readSettingsButton->setIcon(QIcon(QStringLiteral(":/Pictures/out2.png")));
+    ui->toolBar->insertWidget(ui->actionObject_Dictionary, m_readSettingsButton);
+    connect(m_readSettingsButton, &QToolButton::clicked, this,
+            &MainWindow::on_actionR_W_Driver_Configuration_triggered);
+
+    // The table copies of an earlier run are not wanted.
+    const QString temporary = AppPaths::temporaryDir();
+    if (!QDir(temporary).exists())
+        QDir().mkpath(temporary);
+    else
+        removeTableCopies(temporary);
+
+    retranslateTransferButtons();
+
+    m_connectionLabel = new QLabel;
+    m_connectionLabel->setObjectName(QStringLiteral("connectionLabel"));
+    ui->statusBar->addPermanentWidget(m_connectionLabel, 0);
+    m_connectionLabel->setStyleSheet(QStringLiteral("QLabel{margin-right: 30px;}"));
+    connect(m_connectionLabel, &QLabel::linkActivated, this, [this] { on_actionCommSetting_triggered(); });
+    updateStatusBar();
+
+    ui->toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+
+    // The stored developer mode.
+    const int devMode = MyIniFile::readValue(kSysIni, QStringLiteral("/sys/dev_mode")).toInt();
+    switchMode(devMode != 0);
+}
+
+void MainWindow::updateStatusBar()
+{
+    Global *g = Global::instance();
+    const QString stateText = g->connectionStateText();
+    QString typeText = MyIniFile::readValue(kSysIni, QStringLiteral("/sys/connection_type"));
+    if (typeText.isEmpty())
+        typeText = QStringLiteral("0");
+    const uint type = typeText.toUInt();
+    g->m_connectionType = int(type);
+
+    QString text;
+    switch (type) {
+    case RS232:
+        text = tr("Current Connection: RS232 ") + stateText;
+        break;
+    case RS485:
+        text = tr("Current Connection: RS485 ") + stateText;
+        break;
+    case PeakCAN:
+        text = tr("Current Connection: PeakCAN ") + stateText;
+        break;
+    case ChuangxinCAN:
+        text = tr("Current Connection: ChuangXinCAN ") + stateText;
+        break;
+    case ZlgCAN:
+        text = tr("Current Connection: ZlgCAN ") + stateText;
+        break;
+    default:
+        break;
+    }
+    m_connectionLabel->setText(tr("<a href='#'>%1</a>").arg(text));
+}
+
+void MainWindow::updateConnectionState()
+{
+    Global *g = Global::instance();
+    switch (g->m_connectionState.load()) {
+    case Opened:
+        if (!g->m_hasError)
+            ui->actionError_Display->setIcon(QIcon(QStringLiteral(":/Pictures/gray.png")));
+        m_connectButton->setStyleSheet(QStringLiteral("background:#20E040;"));
+        m_connectButton->setToolTip(tr("Connected"));
+        break;
+    case Closed:
+        m_connectButton->setStyleSheet(QString());
+        m_connectButton->setToolTip(tr("Disconnected"));
+        break;
+    case Offline:
+        m_connectButton->setStyleSheet(QStringLiteral("background:#E02040;"));
+        m_connectButton->setToolTip(tr("Disconnected"));
+        on_actionCommSetting_triggered();
+        break;
+    default:
+        break;
+    }
+    updateStatusBar();
+}
+
+void MainWindow::dealReceiveData(uint od, QString strData, bool isReadSuccess)
+{
+    // The values judged here are atomics of Global and the dictionary reload takes the
+    // lock itself, so no lock is held across this handler.
+    Global *g = Global::instance();
+    switch (od) {
+    case kSoftwareVersionOD: {
+        if (!isReadSuccess || g->m_versionChecked)
+            return;
+        g->m_versionChecked = true;
+        if (g->m_datChosenByUser)
+            return;
+        qDebug() << "Software Version:" << strData;
+        const QString wanted = strData.contains(QLatin1String("RX1Y8")) ? QStringLiteral("./vorin_RX1Y8.dat3")
+                                                                          : QStringLiteral("./vorin.dat3");
+        QString current;
+        {
+            std::lock_guard<MySpinLock> guard(g->m_spinLock);
+            current = g->m_datFilePath;
+        }
+        if (wanted == current)
+            return;
+        if (!QFileInfo::exists(wanted)) {
+            qDebug() << "Software Version:" << strData << "- no dictionary file" << wanted << ", keeping" << current;
+            return;
+        }
+        qDebug() << "Software Version:" << strData;
+        ChangeDatWidget *chooser = ChangeDatWidget::instance();
+        chooser->changeDat(wanted);
+        // Reaches changeDat through the one connection made at construction.
+        emit chooser->sigChangeDat(wanted);
+        return;
+    }
+    case kMaskWord1OD:
+        if (isReadSuccess)
+            g->m_maskWord1 = toWord(strData);
+        return;
+    case kMaskWord2OD:
+        if (isReadSuccess)
+            g->m_maskWord2 = toWord(strData);
+        return;
+    case kErrorWord1OD:
+    case kErrorWord2OD:
+        if (isReadSuccess)
+            updateErrorState(od, strData);
+        return;
+    case kWarningWordOD: {
+        if (!isReadSuccess)
+            return;
+        const uint warning = toWord(strData);
+        ui->pushButtonWarningWord->setText(warning == 0 ? tr("No Warning") : tr("Warning %1").arg(strData));
+        return;
+    }
+    case kWorkModeOD:
+        ui->pushButtonWorkMode->setText(tr("Work Mode %1").arg(strData));
+        return;
+    default:
+        return;
+    }
+}
+
+void MainWindow::updateErrorState(uint od, QString strData)
+{
+    Global *g = Global::instance();
+    if (od == kErrorWord1OD)
+        g->m_errorWord1 = toWord(strData);
+    else
+        g->m_errorWord2 = toWord(strData);
+    const uint word1 = g->m_errorWord1;
+    const uint word2 = g->m_errorWord2;
+    if (word1 == kErrorWordUnread || word2 == kErrorWordUnread)
+        return;
+    g->m_hasError = (word1 | word2) != 0;
+    ui->actionError_Display->setIcon(
+        QIcon(g->m_hasError ? QStringLiteral(":/Pictures/red.png") : QStringLiteral(":/Pictures/green.png")));
+}
+
+// ---- language and developer mode ------------------------------------------------------
+
+void MainWindow::initTranslators()
+{
+    // Owned by the window: they leave the application with it.
+    m_appTranslator = new QTranslator(this);
+    m_qtTranslator = new QTranslator(this);
+    m_widgetsTranslator = new QTranslator(this);
+    QCoreApplication::installTranslator(m_appTranslator);
+    QCoreApplication::installTranslator(m_qtTranslator);
+    QCoreApplication::installTranslator(m_widgetsTranslator);
+    setLanguage(MyIniFile::readValue(kSysIni, QStringLiteral("/sys/language")).toInt());
+}
+
+void MainWindow::setLanguage(int language)
+{
+    MyIniFile::writeValue(kSysIni, QStringLiteral("/sys/language"), QString::number(language));
+    Global::instance()->m_language = language;
+    const bool english = language != 0;
+    m_widgetsTranslator->load(english ? QStringLiteral(":/widgets_zh_en.qm") : QStringLiteral(":/widgets_zh_cn.qm"));
+    m_qtTranslator->load(english ? QStringLiteral(":/qt_zh_EN.qm") : QStringLiteral(":/qt_zh_CN.qm"));
+    m_appTranslator->load(english ? QStringLiteral(":/VorinTune3_EN.qm") : QStringLiteral(":/VorinTune3_CN.qm"));
+    ui->retranslateUi(this);
+    emit sigLanguageChanged();
+    ui->actionChinese->setText(english ? QStringLiteral("中文") : QStringLiteral("*中文"));
+    ui->actionEnglish->setText(english ? QStringLiteral("*English") : QStringLiteral("English"));
+}
+
+void MainWindow::on_actionChinese_triggered()
+{
+    if (Global::instance()->m_language == 0)
+        return;
+    setLanguage(0);
+    retranslateTransferButtons();
+}
+
+void MainWindow::on_actionEnglish_triggered()
+{
+    if (Global::instance()->m_language == 1)
+        return;
+    setLanguage(1);
+    retranslateTransferButtons();
+}
+
+void MainWindow::retranslateTransferButtons()
+{
+    m_writeSettingsButton->setToolTip(tr("Write Settings to Driver"));
+    m_readSettingsButton->setToolTip(tr("Read Settings from Driver"));
+}
+
+void MainWindow::switchMode(bool isDevMode)
+{
+    Global::instance()->m_isDevMode = isDevMode;
+    if (isDevMode) {
+        ui->actionSwitchMode->setText(tr("Normal Mode"));
+        ui->actionSwitchMode->setToolTip(tr("Switch to Normal Mode"));
+    } else {
+        ui->actionSwitchMode->setText(tr("Dev Mode"));
+        ui->actionSwitchMode->setToolTip(tr("Switch to Develop Mode"));
+    }
+    MyIniFile::writeValue(kSysIni, QStringLiteral("/sys/dev_mode"), isDevMode ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void MainWindow::on_actionSwitchMode_triggered()
+{
+    // Leaving developer mode needs no code; entering it asks for the access code in the
+    // password dialog, which is not part of the program yet.
+    if (Global::instance()->m_isDevMode)
+        switchMode(false);
+}
+
+// ---- painting, closing --------------------------------------------------------------
+
+void MainWindow::paintEvent(QPaintEvent *event)
+{
+    // Painting never touches the response supervision: a window that keeps repainting
+    // must not hide a lost link.
+    QMainWindow::paintEvent(event);
+    if (m_drivePixmap.isNull() || m_drivePixmap.width() <= 0 || m_drivePixmap.height() <= 0)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const QRect area = ui->mdiArea->geometry();
+    const QPoint topLeft = mapFromGlobal(ui->mdiArea->mapToGlobal(QPoint(0, 0)));
+    const int w = area.width();
+    const int h = area.height();
+    const double scale = qMin(double(w) / m_drivePixmap.width(), double(h) / m_drivePixmap.height());
+    const int drawnWidth = qRound(m_drivePixmap.width() * scale);
+    const int drawnHeight = qRound(m_drivePixmap.height() * scale);
+    const int left = topLeft.x() + (w - drawnWidth) / 2;
+    const int top = topLeft.y() + (h - drawnHeight) / 2;
+    painter.drawPixmap(QRect(left, top, drawnWidth, drawnHeight), m_drivePixmap);
+}
+
+void MainWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    update();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    // The supervision timer stays Global's: stopped here, deleted by Global at exit.
+    Global::instance()->stopConnectCheck();
+    removeTemporaryDir();
+    QCoreApplication::exit(0);
+}
+
+void MainWindow::removeTemporaryDir()
+{
+    const QString temporary = AppPaths::temporaryDir();
+    if (!QDir(temporary).exists())
+        return;
+    removeTableCopies(temporary);
+    // Fails, and keeps the folder, when anything but the program's copies is left in it.
+    QDir().rmdir(temporary);
+}
+
+// ---- sub-windows ------------------------------------------------------------------
+
+QString MainWindow::requestName() const
+{
+    const QObject *requester = sender();
+    return requester ? requester->objectName() : QString();
+}
+
+void MainWindow::insertSubWindowToActionHash(QMdiSubWindow *subWindow, QString actionName)
+{
+    if (!subWindow)
+        return;
+    m_actionNameBySubWindow.insert(subWindow, actionName);
+    m_subWindowByActionName.insert(actionName, subWindow);
+    connect(subWindow, &QObject::destroyed, this, [this, subWindow, actionName] {
+        m_actionNameBySubWindow.remove(subWindow);
+        // A newer window registered under the same name keeps its entry.
+        if (m_subWindowByActionName.value(actionName) == subWindow)
+            m_subWindowByActionName.remove(actionName);
+    });
+}
+
+QMdiSubWindow *MainWindow::getSubWindowByActionName(QString actionName)
+{
+    return m_subWindowByActionName.value(actionName, nullptr);
+}
+
+QString MainWindow::getActionNameBySubWindow(QMdiSubWindow *subWindow)
+{
+    return m_actionNameBySubWindow.value(subWindow);
+}
+
+QString MainWindow::tableNameFromActionName(const QString &actionName)
+{
+    const int a = actionName.indexOf(QLatin1String("action"));
+    int s = actionName.indexOf(QLatin1String("Specialist"));
+    if (s < 0)
+        s = actionName.size();
+    const int from = (a < 0 ? 0 : a + 6);
+    return actionName.mid(from, qMax(0, s - from));
+}
+
+bool MainWindow::activateExistingSubWindow(const QString &title)
+{
+    const QList<QMdiSubWindow *> windows = ui->mdiArea->subWindowList(QMdiArea::CreationOrder);
+    for (QMdiSubWindow *window : windows) {
+        if (window->windowTitle() != title)
+            continue;
+        qDebug() << "Window already exists:" << title;
+        if (window->isMinimized())
+            window->setWindowState(Qt::WindowNoState);
+        if (window->isHidden())
+            window->show();
+        ui->mdiArea->setActiveSubWindow(window);
+        return true;
+    }
+    return false;
+}
+
+QMdiSubWindow *MainWindow::openPageWindow(const QString &title, const std::function<QWidget *()> &makePage,
+                                          bool deleteOnClose)
+{
+    if (activateExistingSubWindow(title))
+        return nullptr;
+    const QString name = requestName();
+    auto *subWindow = new QMdiSubWindow(ui->mdiArea);
+    subWindow->setWindowTitle(title);
+    subWindow->setWindowIcon(QIcon(QStringLiteral(":/Pictures/rezadidiv.ico")));
+    if (deleteOnClose)
+        subWindow->setAttribute(Qt::WA_DeleteOnClose);
+    subWindow->setWidget(makePage());
+    ui->mdiArea->addSubWindow(subWindow);
+    subWindow->setWindowFlags(subWindow->windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    subWindow->show();
+    insertSubWindowToActionHash(subWindow, name);
+    return subWindow;
+}
+
+void MainWindow::on_actionAbout_triggered()
+{
+    openPageWindow(tr("About"), [] { return new AboutWidget; });
+}
+
+void MainWindow::on_actionAbout_DCF_triggered()
+{
+    openPageWindow(tr("About"), [] { return new DcfAboutWidget; });
+}
+
+void MainWindow::on_actionChange_Dat_triggered()
+{
+    openPageWindow(tr("Change Dat"), [] { return ChangeDatWidget::instance(); });
+}
+
+void MainWindow::on_actionObject_Dictionary_triggered()
+{
+    showDictionaryWidget(0, 0, QStringLiteral("MainWindow"));
+}
+
+void MainWindow::actionDigital_IN_triggered_slot()
+{
+    openPageWindow(tr("Digital In"), [] { return new DigitalInWidget; });
+}
+
+void MainWindow::actionDigital_OUT_triggered_slot()
+{
+    openPageWindow(tr("Digital Out"), [] { return new DigitalOutWidget; }, true);
+}
+
+void MainWindow::on_actionDCF_Converter_triggered()
+{
+    openPageWindow(tr("DCF Generator"), [] { return new DCF_ConverterWidget; }, true);
+}
+
+void MainWindow::on_actionScope_triggered()
+{
+    openPageWindow(tr("Scope"), [this] {
+        auto *scope = new ScopeWidget;
+        connect(scope, &ScopeWidget::sigShowDictionary, this, &MainWindow::showDictionaryWidget);
+#ifdef VT_HAVE_COMMDIALOG
+        connect(CommDialog::instance(), &CommDialog::commSignal, scope, &ScopeWidget::dealConnect);
+#endif
+        return scope;
+    });
+}
+
+void MainWindow::on_actionCommSetting_triggered()
+{
+    QMdiSubWindow *window = openPageWindow(tr("Setting"), [] {
+#ifdef VT_HAVE_COMMDIALOG
+        return static_cast<QWidget *>(CommDialog::instance());
+#else
+        auto *page = new QWidget;
+        PlaceholderPage::fill(page, tr("Setting"));
+        return page;
+#endif
+    });
+    if (window)
+        window->setFixedSize(450, 200);
+}
+
+void MainWindow::on_actionTPDO_triggered()
+{
+    openPageWindow(tr("TPDOSetting Specialist"), [] { return new TPDOWidget; });
+}
+
+void MainWindow::on_actionRPDO_triggered()
+{
+    openPageWindow(tr("RPDOSetting Specialist"), [] { return new RPDOWidget; });
+}
+
+void MainWindow::on_actionError_Display_triggered()
+{
+    openPageWindow(tr("Error Display"), [] { return new ErrorDisplayWidget; });
+}
+
+void MainWindow::on_actionError_History_triggered()
+{
+    openPageWindow(tr("Error History"), [] { return new ErrorHistorySpecialistTableView; });
+}
+
+void MainWindow::on_actionInit_Save_Reboot_triggered()
+{
+    openPageWindow(tr("Init Save Reboot"), [] { return new InitSaveRebootWidget; });
+}
+
+void MainWindow::on_actionLoad_Firmware_triggered()
+{
+    openPageWindow(tr("Load Firmware"), [] { return new DownloadWidget; });
+}
+
+void MainWindow::on_actionModBusList_triggered()
+{
+    QMdiSubWindow *window = openPageWindow(tr("ModBus List"), [] { return new ModBusTable; });
+    if (window) {
+        window->setMaximumWidth(540);
+        window->setMinimumSize(540, 632);
+        window->resize(540, 632);
+    }
+}
+
+void MainWindow::on_actionR_W_Driver_Configuration_triggered()
+{
+    const QObject *requester = sender();
+    TransferSettingsWidget *page = TransferSettingsWidget::instance();
+    if (requester && requester == m_writeSettingsButton)
+        page->setCurrentTabIndex(0);
+    else if (requester && requester == m_readSettingsButton)
+        page->setCurrentTabIndex(1);
+
+    const QString title = tr("Transfer Settings");
+    const QList<QMdiSubWindow *> windows = ui->mdiArea->subWindowList(QMdiArea::CreationOrder);
+    for (QMdiSubWindow *window : windows) {
+        if (window->windowTitle() != title)
+            continue;
+        window->showNormal();
+        window->resize(780, 503);
+        window->raise();
+        return;
+    }
+    QMdiSubWindow *window = openPageWindow(title, [page] { return page; });
+    if (window)
+        window->resize(780, 503);
+}
+
+void MainWindow::actionSpecialist_triggered_slot()
+{
+    qDebug() << "actionSpecialist_triggered_slot";
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    const QString title = tr("%1 Specialist").arg(action->text());
+    if (activateExistingSubWindow(title))
+        return;
+
+    auto *table = new SpecialistTable(tableNameFromActionName(action->objectName()), this);
+    QMdiSubWindow *subWindow = ui->mdiArea->addSubWindow(table);
+    subWindow->setAttribute(Qt::WA_DeleteOnClose);
+    table->setWindowTitle(title);
+    connect(table->model(), &QAbstractItemModel::rowsInserted, this, [this, table] { resizeSubWindow(table); },
+            Qt::DirectConnection);
+    connect(table->model(), &QAbstractItemModel::rowsRemoved, this, [this, table] { resizeSubWindow(table); },
+            Qt::DirectConnection);
+    connect(table, &SpecialistTable::sigShowDictionary, this, &MainWindow::showDictionaryWidget);
+    connect(this, &MainWindow::sigLanguageChanged, table, &SpecialistTable::changeLanguage, Qt::UniqueConnection);
+    connect(ui->mdiArea, &QMdiArea::subWindowActivated, table, &SpecialistTable::updateTableColor);
+
+    subWindow->setWindowTitle(title);
+    subWindow->setWindowFlags(subWindow->windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    subWindow->show();
+    insertSubWindowToActionHash(subWindow, action->objectName());
+    resizeSubWindow(table);
+}
+
+void MainWindow::on_actionDriver_Properties_triggered()
+{
+    const QString title = tr("Driver Properties");
+    if (activateExistingSubWindow(title))
+        return;
+    const QString name = requestName();
+    QString tableName = name.mid(name.indexOf(QLatin1String("action")) + 6);
+    if (!name.contains(QLatin1String("action")))
+        tableName = QStringLiteral("Driver_Properties");
+    tableName.remove(QLatin1Char('_'));
+
+    auto *table = new SpecialistTable(tableName);
+    table->setWindowTitle(title);
+    QMdiSubWindow *subWindow = ui->mdiArea->addSubWindow(table);
+    subWindow->setAttribute(Qt::WA_DeleteOnClose);
+    connect(table->model(), &QAbstractItemModel::rowsInserted, this, [this, table] { resizeSubWindow(table); },
+            Qt::DirectConnection);
+    connect(table->model(), &QAbstractItemModel::rowsRemoved, this, [this, table] { resizeSubWindow(table); },
+            Qt::DirectConnection);
+    connect(table, &SpecialistTable::sigShowDictionary, this, &MainWindow::showDictionaryWidget);
+    connect(this, &MainWindow::sigLanguageChanged, table, &SpecialistTable::changeLanguage, Qt::UniqueConnection);
+    subWindow->setWindowFlags(subWindow->windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    resizeSubWindow(table);
+    subWindow->show();
+    insertSubWindowToActionHash(subWindow, name);
+}
+
+void MainWindow::resizeSubWindow(SpecialistTable *specialistTable)
+{
+    if (!specialistTable)
+        return;
+    auto *subWindow = qobject_cast<QMdiSubWindow *>(specialistTable->parentWidget());
+    if (!subWindow)
+        return;
+    int width = 493;
+    if (subWindow->windowTitle() == tr("Basic Operation Specialist"))
+        width = 533;
+    else if (subWindow->windowTitle() == tr("Driver Properties"))
+        width = 580;
+    const int rows = specialistTable->model() ? specialistTable->model()->rowCount() : 0;
+    const int height = 23 * qMin(rows, 27) + 83;
+    specialistTable->resize(width, height);
+    subWindow->resize(width, height);
+}
+
+void MainWindow::showDictionaryWidget(uint od, int lineNum, QString strODWindowName)
+{
+    DictionaryWidget *dictionary = DictionaryWidget::instance();
+    dictionary->m_strODWindowName = strODWindowName;
+    dictionary->m_lineNum = lineNum;
+    dictionary->m_od = od;
+    dictionary->showCurrentOD();
+
+    QMdiSubWindow *window = openPageWindow(tr("Object Dictionary"), [dictionary] { return dictionary; });
+    if (!window)
+        return;
+    connect(this, &MainWindow::sigLanguageChanged, dictionary, &DictionaryWidget::changeList, Qt::UniqueConnection);
+    connect(dictionary, &DictionaryWidget::sigAddOD, window, [this, window] { returnToODWindow(window); });
+}
+
+void MainWindow::returnToODWindow(QMdiSubWindow *dictionaryWindow)
+{
+    if (dictionaryWindow)
+        dictionaryWindow->close();
+    const QString wanted = DictionaryWidget::instance()->m_strODWindowName;
+    const QList<QMdiSubWindow *> windows = ui->mdiArea->subWindowList(QMdiArea::CreationOrder);
+    for (QMdiSubWindow *window : windows) {
+        if (window->windowTitle() == wanted) {
+            ui->mdiArea->setActiveSubWindow(window);
+            return;
+        }
+    }
+}
+
+void MainWindow::changeDat(QString strDatFilePath)
+{
+    qDebug() << "Change Dat File:" << strDatFilePath;
+    Global *g = Global::instance();
+    {
+        std::lock_guard<MySpinLock> guard(g->m_spinLock);
+        g->m_datFilePath = strDatFilePath;
+    }
+    g->loadDatabase();
+    DictionaryWidget::instance()->initTableViewOD();
+    if (g->m_connectionState == Opened)
+        g->updateFormulaODValue();
+}
+
+void MainWindow::openErrorCodeFile()
+{
+    const QString path = QStringLiteral("./sys/Errors.xls");
+    if (QFileInfo::exists(path))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+void MainWindow::on_actionNew_triggered()
+{
+    const QList<QMdiSubWindow *> windows = ui->mdiArea->subWindowList(QMdiArea::CreationOrder);
+    for (QMdiSubWindow *window : windows)
+        window->close();
+}
+
+void MainWindow::on_actionCheck_Update_triggered()
+{
+    QPointer<UpdaterDialog> dialog = new UpdaterDialog(nullptr);
+    dialog->checkForUpdates();
+    if (dialog && dialog->isHidden())
+        dialog->exec();
+    delete dialog.data();
+}
+
+void MainWindow::on_actionOpen_triggered()
+{
+    // Workspace files are read by the workspace support.
+}
+
+void MainWindow::on_actionSave_triggered()
+{
+    // Workspace files are written by the workspace support.
 }

@@ -1,0 +1,8 @@
+#include "dcf/dcfaboutwidget.h"
+
+#include "mainwindow/placeholders/placeholderpage.h"
+
+DcfAboutWidget::DcfAboutWidget(QWidget *parent) : QWidget(parent)
+{
+    PlaceholderPage::fill(this, tr("About"));
+}

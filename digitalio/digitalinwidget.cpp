@@ -1,0 +1,12 @@
+#include "digitalio/digitalinwidget.h"
+
+#include "mainwindow/placeholders/placeholderpage.h"
+
+DigitalInWidget::DigitalInWidget(QWidget *parent) : MyWidget(parent)
+{
+    PlaceholderPage::fill(this, tr("Digital In"));
+}
+
+void DigitalInWidget::changeLanguage() {}
+
+void DigitalInWidget::dealReceiveData(uint, QString, bool) {}

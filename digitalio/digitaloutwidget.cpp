@@ -1,0 +1,12 @@
+#include "digitalio/digitaloutwidget.h"
+
+#include "mainwindow/placeholders/placeholderpage.h"
+
+DigitalOutWidget::DigitalOutWidget(QWidget *parent) : QWidget(parent)
+{
+    PlaceholderPage::fill(this, tr("Digital Out"));
+}
+
+void DigitalOutWidget::changeLanguage() {}
+
+void DigitalOutWidget::dealReceiveData(uint, QString, bool) {}

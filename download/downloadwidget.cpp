@@ -1,0 +1,13 @@
+#include "download/downloadwidget.h"
+
+#include "mainwindow/placeholders/placeholderpage.h"
+
+DownloadWidget::DownloadWidget(QWidget *parent) : MyWidget(parent)
+{
+    setObjectName(QStringLiteral("DownloadWidget"));
+    PlaceholderPage::fill(this, tr("Load Firmware"));
+}
+
+void DownloadWidget::changeLanguage() {}
+
+void DownloadWidget::setDownloadWidget() {}

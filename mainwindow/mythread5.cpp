@@ -1,0 +1,3 @@
+#include "mainwindow/mythread5.h"
+
+MyThread5::MyThread5(QObject *parent) : QObject(parent) {}

@@ -1,0 +1,6 @@
+#include "mainwindow/mywidget.h"
+
+MyWidget::MyWidget(QWidget *parent) : QWidget(parent)
+{
+    setCursor(Qt::ArrowCursor);
+}

@@ -1,0 +1,18 @@
+#include "mainwindow/placeholders/placeholderpage.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QWidget>
+
+void PlaceholderPage::fill(QWidget *page, const QString &name)
+{
+    auto *layout = new QVBoxLayout(page);
+    auto *label = new QLabel(page);
+    label->setObjectName(QStringLiteral("labelPlaceholder"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setText(QCoreApplication::translate("PlaceholderPage", "%1\n\nThis window is not available yet.").arg(name));
+    layout->addWidget(label);
+    page->setMinimumSize(360, 220);
+}

@@ -1,0 +1,10 @@
+#include "params/errordisplaywidget.h"
+
+#include "mainwindow/placeholders/placeholderpage.h"
+
+ErrorDisplayWidget::ErrorDisplayWidget(QWidget *parent) : QWidget(parent)
+{
+    PlaceholderPage::fill(this, tr("Error Display"));
+}
+
+void ErrorDisplayWidget::changeLanguage() {}

@@ -1,0 +1,10 @@
+#include "params/initsaverebootwidget.h"
+
+#include "mainwindow/placeholders/placeholderpage.h"
+
+InitSaveRebootWidget::InitSaveRebootWidget(QWidget *parent) : QWidget(parent)
+{
+    PlaceholderPage::fill(this, tr("Init Save Reboot"));
+}
+
+void InitSaveRebootWidget::changeLanguage() {}

@@ -1,0 +1,15 @@
+#include "scope/scopewidget.h"
+
+#include "mainwindow/placeholders/placeholderpage.h"
+
+ScopeWidget::ScopeWidget(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ScopeWidget"));
+    PlaceholderPage::fill(this, tr("Scope"));
+}
+
+void ScopeWidget::changeLanguage() {}
+
+void ScopeWidget::dealConnect() {}
+
+void ScopeWidget::dealReceiveData(uint, QString) {}

@@ -1,0 +1,10 @@
+#include "update/aboutwidget.h"
+
+#include "mainwindow/placeholders/placeholderpage.h"
+
+AboutWidget::AboutWidget(QWidget *parent) : QWidget(parent)
+{
+    PlaceholderPage::fill(this, tr("About"));
+}
+
+void AboutWidget::changeLanguage() {}

@@ -1,0 +1,11 @@
+#include "update/updaterdialog.h"
+
+#include "mainwindow/placeholders/placeholderpage.h"
+
+UpdaterDialog::UpdaterDialog(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(tr("Check Update"));
+    PlaceholderPage::fill(this, tr("Check Update"));
+}
+
+void UpdaterDialog::checkForUpdates() {}
