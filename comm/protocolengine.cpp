@@ -1,0 +1,591 @@
+#include "comm/protocolengine.h"
+
+#include "core/formula.h"
+#include "core/global.h"
+
+#include <QDebug>
+#include <QThread>
+#include <QTimer>
+#include <QtEndian>
+
+namespace {
+
+std::atomic<int> s_pacingSleepOverride{-1};
+std::atomic<int> s_pacingWindowOverride{-1};
+
+const QString kVisibleString = QStringLiteral("Visible String");
+
+quint32 le32(const QByteArray &p, int pos)
+{
+    return qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(p.constData() + pos));
+}
+
+quint8 byteAt(const QByteArray &p, int pos) { return quint8(p.at(pos)); }
+
+bool isUploadCommand(quint8 cmd) { return cmd == 0x40 || cmd == 0x60 || cmd == 0x70; }
+
+// The bytes an expedited reply carries: all four when the size is not indicated,
+// otherwise 4 - n of them. Not an expedited reply: none.
+QByteArray expeditedBytes(const QByteArray &payload)
+{
+    const quint8 c = byteAt(payload, 0);
+    if ((c & 0xE0) != 0x40 || !(c & 0x02))
+        return QByteArray();
+    const int n = (c & 0x01) ? 4 - ((c >> 2) & 3) : 4;
+    return payload.mid(4, n);
+}
+
+QString hexText(quint32 value, int width) { return QString::number(value, 16).rightJustified(width, QLatin1Char('0')).toUpper(); }
+
+} // namespace
+
+int ProtocolEngine::pacingSleepMs()
+{
+    const int v = s_pacingSleepOverride.load();
+    return v < 0 ? kPacingSleepMs : v;
+}
+
+int ProtocolEngine::pacingWindowMs()
+{
+    const int v = s_pacingWindowOverride.load();
+    return v < 0 ? kPacingWindowMs : v;
+}
+
+void ProtocolEngine::setPacingOverride(int sleepMs, int windowMs)
+{
+    s_pacingSleepOverride = sleepMs;
+    s_pacingWindowOverride = windowMs;
+}
+
+ProtocolEngine::ProtocolEngine(const QString &threadName, QObject *parent) : EngineInterface(parent)
+{
+    m_thread = new QThread;
+    m_thread->setObjectName(threadName);
+    m_paceTimer = new QTimer(this);
+    m_paceTimer->setSingleShot(true);
+    m_paceTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_paceTimer, &QTimer::timeout, this, &ProtocolEngine::onPaceTimeout);
+}
+
+ProtocolEngine::~ProtocolEngine()
+{
+    stopThread();
+    delete m_thread;
+}
+
+void ProtocolEngine::startThread()
+{
+    moveToThread(m_thread);
+    m_thread->start();
+}
+
+void ProtocolEngine::stopThread()
+{
+    if (!m_thread || !m_thread->isRunning())
+        return;
+    QThread *const caller = QThread::currentThread();
+    if (caller == m_thread) {
+        // Cannot wait for our own thread: release here and let the loop end.
+        releaseOnThread();
+        m_paceTimer->stop();
+        m_thread->quit();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, caller] {
+            releaseOnThread();
+            m_paceTimer->stop();
+            m_outQueue.clear();
+            moveToThread(caller);
+        },
+        Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+}
+
+bool ProtocolEngine::onEngineThread() const { return QThread::currentThread() == thread(); }
+
+template<typename F> void ProtocolEngine::post(F &&f)
+{
+    if (onEngineThread())
+        f();
+    else
+        QMetaObject::invokeMethod(this, std::forward<F>(f), Qt::QueuedConnection);
+}
+
+void ProtocolEngine::runOnEngineThread(const std::function<void()> &f)
+{
+    if (onEngineThread() || !m_thread->isRunning())
+        f();
+    else
+        QMetaObject::invokeMethod(this, f, Qt::BlockingQueuedConnection);
+}
+
+// ---- sending ------------------------------------------------------------------------------
+
+void ProtocolEngine::write(uint od, quint8 cmd, quint32 data)
+{
+    if (!onEngineThread()) {
+        post([this, od, cmd, data] { write(od, cmd, data); });
+        return;
+    }
+    const bool isString = isUploadCommand(cmd) && Global::instance()->getODDataType(od) == kVisibleString;
+    m_segmentState = isString ? UploadRunning : NoUpload;
+    if (cmd == 0x40)
+        m_uploadBuffer.clear();
+    m_cmd = cmd;
+    m_od = od;
+    m_data = data;
+    m_rxBuffer.clear();
+    queueFrame(encodeRequest(od, cmd, data));
+}
+
+void ProtocolEngine::writeArray(const QByteArray &bytes)
+{
+    post([this, bytes] { queueFrame(bytes); });
+}
+
+void ProtocolEngine::resend()
+{
+    post([this] {
+        m_rxBuffer.clear();
+        queueFrame(m_lastFrame);
+    });
+}
+
+void ProtocolEngine::postWrite(uint od, quint8 cmd, quint32 data) { write(od, cmd, data); }
+
+void ProtocolEngine::postResend()
+{
+    post([this] { repeatLastRequest(); });
+}
+
+void ProtocolEngine::postSelectListA()
+{
+    post([this] { m_pollListSelector = 0; });
+}
+
+void ProtocolEngine::queueFrame(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    m_lastFrame = bytes;
+    // A frame already waiting for its slot is not queued twice (repeats while paced).
+    if (!m_outQueue.contains(bytes))
+        m_outQueue.append(bytes);
+    flushFrames();
+}
+
+void ProtocolEngine::flushFrames()
+{
+    while (!m_outQueue.isEmpty() && !m_paceTimer->isActive()) {
+        const bool paced = Global::instance()->m_protocolMode != DownloadMode && pacingSleepMs() > 0;
+        if (paced && m_sendClock.isValid() && m_sendClock.nsecsElapsed() < qint64(pacingWindowMs()) * 1000000) {
+            m_paceTimer->start(pacingSleepMs());
+            return;
+        }
+        sendNow(m_outQueue.takeFirst());
+    }
+}
+
+void ProtocolEngine::onPaceTimeout()
+{
+    if (!m_outQueue.isEmpty())
+        sendNow(m_outQueue.takeFirst());
+    flushFrames();
+}
+
+void ProtocolEngine::sendNow(const QByteArray &bytes)
+{
+    transmit(bytes);
+    m_sendClock.start();
+}
+
+void ProtocolEngine::clearPendingFrames()
+{
+    m_outQueue.clear();
+    m_paceTimer->stop();
+}
+
+// ---- codec --------------------------------------------------------------------------------
+
+QByteArray ProtocolEngine::buildPayload(uint od, quint8 cmd, quint32 data)
+{
+    QByteArray p(8, '\0');
+    p[0] = char(cmd);
+    p[1] = char((od >> 8) & 0xFF);
+    p[2] = char((od >> 16) & 0xFF);
+    p[3] = char(od & 0xFF);
+    qToLittleEndian<quint32>(data, reinterpret_cast<uchar *>(p.data() + 4));
+    return p;
+}
+
+uint ProtocolEngine::odFromPayload(const QByteArray &payload)
+{
+    if (payload.size() < 4)
+        return 0;
+    return (uint(byteAt(payload, 2)) << 16) | (uint(byteAt(payload, 1)) << 8) | byteAt(payload, 3);
+}
+
+quint32 ProtocolEngine::decodeReply(const QByteArray &payload, quint8 requestCmd, bool *ok)
+{
+    if (ok)
+        *ok = true;
+    if (payload.size() < 8)
+        return 0;
+    const quint8 c = byteAt(payload, 0);
+    if (c == 0x80) {
+        if (ok)
+            *ok = false;
+        return le32(payload, 4);
+    }
+    switch (requestCmd) {
+    case 0x2F:
+        return byteAt(payload, 4);
+    case 0x2B:
+        return le32(payload, 4) & 0xFFFF;
+    case 0x23:
+        return le32(payload, 4);
+    case 0x40:
+        switch (c) {
+        case 0x41:
+        case 0x42:
+        case 0x4F:
+            return byteAt(payload, 4);
+        case 0x4B:
+            return le32(payload, 4) & 0xFFFF;
+        case 0x43:
+            return le32(payload, 4);
+        default:
+            return 0;
+        }
+    default:
+        return 0;
+    }
+}
+
+quint32 ProtocolEngine::parseReply(const QByteArray &payload, quint8 cmd, bool *ok)
+{
+    Global *g = Global::instance();
+    const quint32 value = decodeReply(payload, cmd, ok);
+    const quint8 c = byteAt(payload, 0);
+    if (c == 0x80) {
+        g->m_replyOk = false;
+        QString bytes;
+        for (char b : m_lastRaw)
+            bytes += hexText(quint8(b), 2) + QLatin1Char(' ');
+        qDebug() << "CMD_RW_FAIL" << "OD = " << odFromPayload(payload) << hexText(value, 8);
+        qDebug() << "CMD_RW_FAIL" << bytes << hexText(value, 8);
+        // A refused string read or segment request ends the upload.
+        if (m_segmentState == UploadRunning)
+            m_segmentState = UploadComplete;
+        return value;
+    }
+    g->m_replyOk = true;
+    if (cmd == 0x60 || cmd == 0x70) {
+        appendUploadSegment(payload, cmd);
+    } else if (cmd == 0x40) {
+        if (c == 0x41) {
+            m_cmd = 0x60; // the first segment request
+        } else if (m_segmentState == UploadRunning) {
+            // A string read answered without a segmented upload: the valid bytes are the value.
+            m_uploadBuffer = expeditedBytes(payload);
+            m_segmentState = UploadComplete;
+        }
+    }
+    return value;
+}
+
+int ProtocolEngine::appendUploadSegment(const QByteArray &payload, quint8 cmd)
+{
+    const quint8 c = byteAt(payload, 0);
+    const int n = segmentLength(c);
+    m_uploadBuffer.append(payload.mid(1, n));
+    // The upload ends with a segment of fewer than 7 bytes or one that says it is the last.
+    if (n == 7 && !(c & 0x01))
+        m_cmd = cmd == 0x60 ? 0x70 : 0x60;
+    else
+        m_segmentState = UploadComplete;
+    return n;
+}
+
+// ---- receive ------------------------------------------------------------------------------
+
+void ProtocolEngine::handleReply(const QByteArray &payload, const QByteArray &raw)
+{
+    Global *g = Global::instance();
+    const int mode = g->m_protocolMode;
+    if (mode == DownloadMode) {
+        handleDownloadReply(payload);
+        return;
+    }
+    m_lastRaw = raw;
+    const quint8 requestCmd = m_cmd;
+    bool ok = true;
+    const quint32 value = parseReply(payload, requestCmd, &ok);
+    const uint recvOD = odFromPayload(payload);
+
+    // The drive reports its recording complete: start the upload of its buffer.
+    if (requestCmd == 0x40 && ok && recvOD == 0x230007 && value == 0 && g->m_driverScopeState == ControlRead) {
+        g->m_protocolMode = DriverScopeMode;
+        g->m_driverScopeState = UploadInit;
+        write(0x230010, 0x40, 0);
+        m_rxBuffer.clear();
+        m_uploadBuffer.clear();
+        return;
+    }
+
+    switch (mode) {
+    case NormalMode:
+        handleNormalState(recvOD, value, ok);
+        break;
+    case FormulaMode:
+        handleFormulaState(recvOD, value, ok);
+        break;
+    case PcScopeMode:
+        handleScopeComputerState(recvOD, value, ok);
+        break;
+    case DriverScopeMode:
+        handleScopeDriverState(payload, value, ok);
+        break;
+    default:
+        break;
+    }
+    m_rxBuffer.clear();
+}
+
+void ProtocolEngine::repeatAfterBadInput()
+{
+    m_rxBuffer.clear();
+    if (m_segmentState != NoUpload && (m_cmd == 0x40 || m_cmd == 0x60 || m_cmd == 0x70)) {
+        // Segments may be lost: read the string again from the start.
+        write(m_od, 0x40, 0);
+        return;
+    }
+    m_uploadBuffer.clear();
+    queueFrame(m_lastFrame);
+}
+
+void ProtocolEngine::repeatLastRequest()
+{
+    m_rxBuffer.clear();
+    if (m_lastFrame.isEmpty())
+        return;
+    if (m_segmentState != NoUpload) {
+        write(m_od, 0x40, 0);
+        return;
+    }
+    write(m_od, m_cmd, m_data);
+}
+
+void ProtocolEngine::handleScopeComputerState(uint, quint32, bool) {}
+void ProtocolEngine::handleScopeDriverState(const QByteArray &, quint32, bool) {}
+void ProtocolEngine::handleDownloadReply(const QByteArray &) {}
+
+void ProtocolEngine::emitReply(uint od, quint32 data, const QByteArray &ba, bool ok)
+{
+    emit sigReply(od, data, ba, ok);
+}
+
+// ---- poll cycle ---------------------------------------------------------------------------
+
+void ProtocolEngine::handleNormalState(uint recvOD, quint32 data, bool ok)
+{
+    Global *g = Global::instance();
+    if (recvOD != m_od && m_segmentState == NoUpload) {
+        // Answers no outstanding request: the awaited reply may still come.
+        qDebug() << "stray reply dropped:" << hexText(recvOD, 6) << "awaiting" << hexText(m_od, 6);
+        m_rxBuffer.clear();
+        return;
+    }
+
+    bool outOfRange;
+    {
+        MySpinLockGuard lock(&g->m_spinLock);
+        const int sizeA = g->m_pollListA.size();
+        const int sizeB = g->m_pollListB.size();
+        outOfRange = (sizeA > 0 && (g->m_pollIndexA >= sizeA || g->m_pollIndexA < 0))
+                     || (sizeB > 0 && (g->m_pollIndexB >= sizeB || g->m_pollIndexB < 0));
+    }
+    if (outOfRange) {
+        restartPolling();
+        return;
+    }
+
+    switch (m_segmentState) {
+    case UploadRunning:
+        write(m_od, m_cmd, 0);
+        break;
+    case UploadComplete: {
+        const uint od = m_od;
+        const QByteArray ba = m_uploadBuffer;
+        if (ok)
+            g->setODValue(od, Formula::valueToString(od, data, ba));
+        emitReply(od, data, ba, ok);
+        m_uploadBuffer.clear();
+        m_segmentState = NoUpload;
+        pollNextOD();
+        m_rxBuffer.clear();
+        break;
+    }
+    case NoUpload:
+        // An abort leaves the previous value text in place.
+        if (ok)
+            g->setODValue(recvOD, Formula::valueToString(recvOD, data, m_uploadBuffer));
+        emitReply(m_od, data, m_uploadBuffer, ok);
+        if (!writeNextOD())
+            pollNextOD();
+        break;
+    default:
+        break;
+    }
+}
+
+bool ProtocolEngine::pollNextOD()
+{
+    Global *g = Global::instance();
+    m_rxBuffer.clear();
+    uint od = 0;
+    bool found = false;
+    {
+        MySpinLockGuard lock(&g->m_spinLock);
+        const int sizeA = g->m_pollListA.size();
+        const int sizeB = g->m_pollListB.size();
+        for (int attempt = 0; attempt < 2 && !found; ++attempt) {
+            const bool listA = m_pollListSelector == 0;
+            const QList<uint> &list = listA ? g->m_pollListA : g->m_pollListB;
+            std::atomic<int> &index = listA ? g->m_pollIndexA : g->m_pollIndexB;
+            if (list.isEmpty()) {
+                m_pollListSelector = listA ? 1 : 0;
+                continue;
+            }
+            int next = index + 1;
+            if (next >= list.size() || next < 0)
+                next = 0;
+            index = next;
+            od = list.at(next);
+            found = true;
+            if ((listA ? sizeB : sizeA) > 0)
+                m_pollListSelector = listA ? 1 : 0;
+        }
+    }
+    if (found)
+        write(od, 0x40, 0);
+    return found;
+}
+
+bool ProtocolEngine::writeNextOD()
+{
+    Global *g = Global::instance();
+    uint od = 0;
+    quint32 value = 0;
+    while (g->takeWrite(&od, &value)) {
+        const quint8 cmd = g->getODSdoCommand(od);
+        if (cmd == 0) {
+            qDebug() << "write dropped, object has no write command:" << hexText(od, 6);
+            continue;
+        }
+        qDebug() << "writeOD =" << hexText(od, 6) << "writeCMD =" << hexText(cmd, 2) << "writeData ="
+                 << hexText(value, 8);
+        write(od, cmd, value);
+        return true;
+    }
+    return false;
+}
+
+bool ProtocolEngine::readQueuedOD()
+{
+    Global *g = Global::instance();
+    uint od = 0;
+    {
+        MySpinLockGuard lock(&g->m_spinLock);
+        if (g->m_readOnceList.isEmpty())
+            return false;
+        od = g->m_readOnceList.takeFirst();
+    }
+    write(od, 0x40, 0);
+    return true;
+}
+
+void ProtocolEngine::restartPolling()
+{
+    Global *g = Global::instance();
+    m_pollListSelector = 0;
+    m_rxBuffer.clear();
+    uint od = 0;
+    bool found = false;
+    {
+        MySpinLockGuard lock(&g->m_spinLock);
+        g->m_pollIndexA = 0;
+        g->m_pollIndexB = 0;
+        if (!g->m_pollListA.isEmpty()) {
+            od = g->m_pollListA.first();
+            found = true;
+        } else if (!g->m_pollListB.isEmpty()) {
+            od = g->m_pollListB.first();
+            found = true;
+        }
+    }
+    if (found)
+        write(od, 0x40, 0);
+}
+
+void ProtocolEngine::handleFormulaState(uint recvOD, quint32 data, bool ok)
+{
+    Global *g = Global::instance();
+    const int index = g->m_formulaIndex;
+    int size = 0;
+    uint formulaOD = 0;
+    {
+        MySpinLockGuard lock(&g->m_spinLock);
+        size = g->m_formulaODList.size();
+        if (index >= 0 && index < size)
+            formulaOD = g->m_formulaODList.at(index);
+    }
+    if (index < 0 || index >= size) {
+        // Nothing (more) to read: normal polling begins.
+        g->m_formulaIndex = 0;
+        g->m_protocolMode = NormalMode;
+        restartPolling();
+        return;
+    }
+    if (formulaOD != recvOD)
+        return;
+
+    if (ok)
+        g->setODValue(recvOD, Formula::valueToString(recvOD, data, m_uploadBuffer));
+    const int next = index + 1;
+    g->m_formulaIndex = next;
+    qDebug() << "formulaOD =" << hexText(recvOD, 6) << "data =" << data << "strDriverValue =" << g->getODValue(recvOD);
+
+    if (next >= size) {
+        g->m_formulaIndex = 0;
+        g->m_pollIndexA = 0;
+        g->m_protocolMode = NormalMode;
+        m_pollListSelector = 0;
+        uint od = 0;
+        bool found = false;
+        {
+            MySpinLockGuard lock(&g->m_spinLock);
+            if (!g->m_pollListA.isEmpty()) {
+                od = g->m_pollListA.first();
+                found = true;
+            }
+        }
+        if (found)
+            write(od, 0x40, 0);
+        else
+            pollNextOD();
+        return;
+    }
+    uint nextOD = 0;
+    {
+        MySpinLockGuard lock(&g->m_spinLock);
+        if (next < g->m_formulaODList.size())
+            nextOD = g->m_formulaODList.at(next);
+        else
+            nextOD = formulaOD; // the list shrank meanwhile: the next reply ends the mode
+    }
+    write(nextOD, 0x40, 0);
+}

@@ -1,0 +1,155 @@
+#pragma once
+#include "core/engineinterface.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <atomic>
+#include <functional>
+
+class QThread;
+class QTimer;
+
+// What the serial and the CAN engine share: one request outstanding at a time, each
+// reply decoded and answered by the next request (the poll cycle of protocol modes 0
+// and 1), queued writes between polls, segmented string uploads, request pacing and
+// the repeat of the last request.
+//
+// The engine lives on a thread of its own. Every public call may come from any thread
+// and is posted to that thread, so frames leave in the order they were asked for.
+// A transport (serial frame, CAN payload) derives from this class: it encodes a request,
+// transmits bytes, and hands every received reply to handleReply() as an 8-byte SDO
+// payload (command byte, index low, index high, subindex, 4 data bytes).
+//
+// Requests are paced: a request asked for when the previous frame left less than
+// pacingWindowMs() ago waits pacingSleepMs() on a precise single-shot timer (not in
+// firmware download mode). Frames keep their order while they wait.
+class ProtocolEngine : public EngineInterface
+{
+    Q_OBJECT
+public:
+    // Default timing; tests may override it (a negative value restores the default).
+    static constexpr int kPacingSleepMs = 10;
+    static constexpr int kPacingWindowMs = 10;
+    static int pacingSleepMs();
+    static int pacingWindowMs();
+    static void setPacingOverride(int sleepMs, int windowMs);
+
+    ~ProtocolEngine() override;
+
+    // Send one request for od: command byte and 32-bit data. Any thread.
+    void write(uint od, quint8 cmd, quint32 data);
+    // Send raw bytes and remember them as the last frame. Any thread.
+    void writeArray(const QByteArray &bytes);
+    // Send the last frame again as it is. Any thread.
+    void resend();
+
+    // EngineInterface
+    void postWrite(uint od, quint8 cmd, quint32 data) override;
+    void postResend() override;
+    void postSelectListA() override;
+
+    // Runs f on the engine's thread and waits for it (directly when already there).
+    // Used by open/close of a link and by tests to look at the engine's state.
+    void runOnEngineThread(const std::function<void()> &f);
+
+    // ---- SDO payload codec (shared by both links) ----------------------------------
+    static QByteArray buildPayload(uint od, quint8 cmd, quint32 data);
+    static uint odFromPayload(const QByteArray &payload);
+    // The value a reply carries, by the reply's command byte and the command byte of
+    // the request it answers. ok is false for an abort reply (the value is its code).
+    static quint32 decodeReply(const QByteArray &payload, quint8 requestCmd, bool *ok = nullptr);
+    // Data bytes in an upload segment reply with command byte c.
+    static int segmentLength(quint8 c) { return 7 - ((c >> 1) & 7); }
+
+    // ---- state of the last request (read on the engine thread) ---------------------
+    quint8 lastCmd() const { return m_cmd; }
+    uint lastOD() const { return m_od; }
+    quint32 lastData() const { return m_data; }
+    QByteArray lastFrame() const { return m_lastFrame; }
+    int segmentState() const { return m_segmentState; }
+    QByteArray uploadBuffer() const { return m_uploadBuffer; }
+    int pollListSelector() const { return m_pollListSelector; }
+    int pendingFrames() const { return m_outQueue.size(); }
+
+    // States of a segmented string upload.
+    enum SegmentState { NoUpload = 0, UploadRunning = 1, UploadComplete = 2 };
+
+signals:
+    void sigProgress(int progress);
+    void sigShowMsg(QString title, QString message);
+    void sigDriverSampleFinished();
+    void updateDownloadTime(qlonglong time);
+
+protected:
+    explicit ProtocolEngine(const QString &threadName, QObject *parent = nullptr);
+
+    // Moves the engine to its thread and starts it; the derived constructor calls it last.
+    void startThread();
+    // Stops the thread after releaseOnThread() ran there; the derived destructor calls it first.
+    void stopThread();
+    // Runs on the engine thread before it stops: release the link objects living there.
+    virtual void releaseOnThread() {}
+
+    // ---- transport -------------------------------------------------------------------
+    virtual QByteArray encodeRequest(uint od, quint8 cmd, quint32 data) const = 0;
+    virtual bool transmit(const QByteArray &bytes) = 0;
+    // Drops frames still waiting for their pacing slot (a link closes).
+    void clearPendingFrames();
+
+    // ---- receive -----------------------------------------------------------------------
+    // One reply: payload is the 8-byte SDO payload, raw the bytes as received (for the
+    // diagnostics). Decodes it and runs the handler of the protocol mode.
+    void handleReply(const QByteArray &payload, const QByteArray &raw);
+    // The received bytes could not be read as a reply: ask again. A string upload
+    // starts over from its read request, anything else repeats the last frame.
+    void repeatAfterBadInput();
+    // Supervision's repeat: the last request again (a string upload starts over).
+    void repeatLastRequest();
+
+    // Reply decoding with its effects on the upload state (see decodeReply).
+    quint32 parseReply(const QByteArray &payload, quint8 cmd, bool *ok);
+    int appendUploadSegment(const QByteArray &payload, quint8 cmd);
+
+    // ---- poll cycle (protocol modes 0 and 1) -----------------------------------------------
+    void handleNormalState(uint recvOD, quint32 data, bool ok);
+    void handleFormulaState(uint recvOD, quint32 data, bool ok);
+    // Reads the next object of poll list A or B in turn; false when both are empty.
+    bool pollNextOD();
+    // Sends the oldest queued write; false when nothing was sent.
+    bool writeNextOD();
+    // Reads and removes the first object of the read-once list; false when it is empty.
+    bool readQueuedOD();
+    // Polling from the head of list A (list B when A is empty).
+    void restartPolling();
+
+    // ---- other protocol modes: filled in by the scope capture and the firmware download --
+    virtual void handleScopeComputerState(uint recvOD, quint32 value, bool ok);
+    virtual void handleScopeDriverState(const QByteArray &payload, quint32 value, bool ok);
+    virtual void handleDownloadReply(const QByteArray &payload);
+
+    void emitReply(uint od, quint32 data, const QByteArray &ba, bool ok);
+
+    quint8 m_cmd = 0;
+    quint32 m_data = 0;
+    uint m_od = 0;
+    QByteArray m_lastFrame;
+    QByteArray m_rxBuffer;
+    int m_pollListSelector = 0;
+    int m_segmentState = NoUpload;
+    QByteArray m_uploadBuffer;
+    QByteArray m_lastRaw;
+    QThread *m_thread = nullptr;
+
+private:
+    template<typename F> void post(F &&f);
+    void queueFrame(const QByteArray &bytes);
+    void flushFrames();
+    void onPaceTimeout();
+    void sendNow(const QByteArray &bytes);
+    bool onEngineThread() const;
+
+    QTimer *m_paceTimer = nullptr;
+    QElapsedTimer m_sendClock;
+    QList<QByteArray> m_outQueue;
+};

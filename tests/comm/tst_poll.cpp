@@ -1,0 +1,312 @@
+// The poll cycle, the write queue, string uploads and the formula-input reading, on an
+// engine whose transport records what it sends. Replies go straight into the receive path.
+#include "core/global.h"
+#include "tests/comm/commtestutil.h"
+
+#include <QtTest>
+
+namespace {
+const uint kA0 = 0x604100, kA1 = 0x606400, kA2 = 0x606C00, kB0 = 0x100A00 + 1, kB1 = 0x100900;
+const uint U8 = 0x200000, I16 = 0x200400, U32 = 0x200200, STR = 0x100A00, NOCMD = 0x200600;
+
+QByteArray readOf(uint od) { return payload(0x40, od, 0); }
+// The drive's answer to a read of od with a 32-bit value.
+QByteArray answer(uint od, quint32 v) { return payload(0x43, od, v); }
+QByteArray abortOf(uint od, quint32 code) { return payload(0x80, od, code); }
+QByteArray segment(quint8 c, const QByteArray &bytes)
+{
+    QByteArray p(8, '\0');
+    p[0] = char(c);
+    for (int i = 0; i < bytes.size() && i < 7; ++i)
+        p[1 + i] = bytes.at(i);
+    return p;
+}
+} // namespace
+
+class TstPoll : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void pollOrder();
+    void emptyLists_data();
+    void emptyLists();
+    void queuedWritesBeforePolls();
+    void writeWithoutCommandDropped();
+    void strayReplyDropped();
+    void shrunkenListRestarts();
+    void abortKeepsValue();
+    void formulaInputs();
+    void formulaStrayAndAbort();
+    void formulaEmptyList();
+    void stringUpload_data();
+    void stringUpload();
+    void supervisionRepeat();
+
+private:
+    std::unique_ptr<CaptureEngine> m_engine;
+};
+
+void TstPoll::initTestCase()
+{
+    ProtocolEngine::setPacingOverride(0, 0);
+    for (uint od : {kA0, kA1, kA2, kB0, kB1, U32})
+        addTestObject(od, QStringLiteral("Unsigned32"));
+    addTestObject(U8, QStringLiteral("Unsigned8"));
+    addTestObject(I16, QStringLiteral("Integer16"));
+    addTestObject(STR, QStringLiteral("Visible String"));
+    addTestObject(NOCMD, QStringLiteral("Visible String"));
+}
+
+void TstPoll::init()
+{
+    m_engine.reset(new CaptureEngine);
+    resetPollState({kA0, kA1, kA2}, {kB0, kB1});
+}
+
+void TstPoll::pollOrder()
+{
+    QList<uint> order;
+    for (int i = 0; i < 7; ++i) {
+        QVERIFY(m_engine->poll());
+        order << ProtocolEngine::odFromPayload(m_engine->lastSent());
+        QCOMPARE(quint8(m_engine->lastSent().at(0)), quint8(0x40));
+    }
+    QCOMPARE(order, (QList<uint>{kA1, kB1, kA2, kB0, kA0, kB1, kA1}));
+}
+
+void TstPoll::emptyLists_data()
+{
+    QTest::addColumn<QList<uint>>("listA");
+    QTest::addColumn<QList<uint>>("listB");
+    QTest::addColumn<QList<uint>>("reads");
+    QTest::newRow("both empty: nothing") << QList<uint>{} << QList<uint>{} << QList<uint>{};
+    QTest::newRow("A empty: B only") << QList<uint>{} << QList<uint>{kB0, kB1} << QList<uint>{kB1, kB0, kB1};
+    QTest::newRow("B empty: A only") << QList<uint>{kA0, kA1} << QList<uint>{} << QList<uint>{kA1, kA0, kA1};
+}
+
+void TstPoll::emptyLists()
+{
+    QFETCH(QList<uint>, listA);
+    QFETCH(QList<uint>, listB);
+    QFETCH(QList<uint>, reads);
+    resetPollState(listA, listB);
+    QList<uint> got;
+    for (int i = 0; i < 3; ++i) {
+        if (m_engine->poll())
+            got << ProtocolEngine::odFromPayload(m_engine->lastSent());
+    }
+    QCOMPARE(got, reads);
+    // A reply to the last read with both lists empty sends nothing and does not crash.
+    if (reads.isEmpty()) {
+        m_engine->request(kA0, 0x40, 0);
+        m_engine->reply(answer(kA0, 1));
+        QCOMPARE(m_engine->sentCount(), 1);
+    }
+}
+
+void TstPoll::queuedWritesBeforePolls()
+{
+    Global *g = Global::instance();
+    m_engine->request(kA0, 0x40, 0);
+    g->enqueueWrite(U8, 0x1FF);
+    g->enqueueWrite(I16, 0xFFFF);
+    g->enqueueWrite(U32, 7);
+    g->enqueueWrite(U8, 0x12); // newer value, now at the back
+    m_engine->clearSent();
+
+    QSignalSpy replies(m_engine.get(), &EngineInterface::sigReply);
+    m_engine->reply(answer(kA0, 5));
+    m_engine->reply(payload(0x60, I16, 0xFFFF));
+    m_engine->reply(payload(0x60, U32, 7));
+    m_engine->reply(payload(0x60, U8, 0x12));
+    const QList<QByteArray> sent = m_engine->sent();
+    QCOMPARE(sent.size(), 4);
+    QCOMPARE(sent.at(0).toHex(), payload(0x2B, I16, 0xFFFF).toHex());
+    QCOMPARE(sent.at(1).toHex(), payload(0x23, U32, 7).toHex());
+    QCOMPARE(sent.at(2).toHex(), payload(0x2F, U8, 0x12).toHex());
+    QCOMPARE(sent.at(3).toHex(), readOf(kA1).toHex()); // polling goes on
+    QCOMPARE(g->writeQueueSize(), 0);
+    // Each write reply is passed on like a read, by the size of the write.
+    QCOMPARE(replies.size(), 4);
+    QCOMPARE(replies.at(1).at(1).toUInt(), 0xFFFFu);
+    QCOMPARE(g->getODValue(I16), QStringLiteral("-1"));
+    QCOMPARE(replies.at(3).at(1).toUInt(), 0x12u);
+}
+
+void TstPoll::writeWithoutCommandDropped()
+{
+    Global *g = Global::instance();
+    m_engine->request(kA0, 0x40, 0);
+    g->enqueueWrite(NOCMD, 1);
+    g->enqueueWrite(U8, 3);
+    m_engine->clearSent();
+    m_engine->reply(answer(kA0, 1));
+    QCOMPARE(m_engine->sent(), (QList<QByteArray>{payload(0x2F, U8, 3)}));
+    g->enqueueWrite(NOCMD, 1);
+    m_engine->reply(payload(0x60, U8, 3));
+    QCOMPARE(m_engine->lastSent().toHex(), readOf(kA1).toHex());
+}
+
+void TstPoll::strayReplyDropped()
+{
+    m_engine->request(kA1, 0x40, 0);
+    m_engine->clearSent();
+    QSignalSpy replies(m_engine.get(), &EngineInterface::sigReply);
+    m_engine->reply(answer(kB0, 99)); // answers nothing outstanding
+    QCOMPARE(m_engine->sentCount(), 0);
+    QCOMPARE(replies.size(), 0);
+    m_engine->reply(answer(kA1, 2)); // the awaited reply still counts
+    QCOMPARE(replies.size(), 1);
+    QCOMPARE(m_engine->sentCount(), 1);
+}
+
+void TstPoll::shrunkenListRestarts()
+{
+    Global *g = Global::instance();
+    g->m_pollIndexB = 2; // a window removed objects from list B
+    m_engine->request(kA2, 0x40, 0);
+    m_engine->clearSent();
+    QSignalSpy replies(m_engine.get(), &EngineInterface::sigReply);
+    m_engine->reply(answer(kA2, 1));
+    QCOMPARE(replies.size(), 0);
+    QCOMPARE(m_engine->lastSent().toHex(), readOf(kA0).toHex());
+    QCOMPARE(g->m_pollIndexA.load(), 0);
+    QCOMPARE(g->m_pollIndexB.load(), 0);
+}
+
+void TstPoll::abortKeepsValue()
+{
+    Global *g = Global::instance();
+    g->setODValue(kA0, QStringLiteral("17"));
+    m_engine->request(kA0, 0x40, 0);
+    QSignalSpy replies(m_engine.get(), &EngineInterface::sigReply);
+    m_engine->reply(abortOf(kA0, 0x06020000));
+    QCOMPARE(replies.size(), 1);
+    QCOMPARE(replies.at(0).at(1).toUInt(), 0x06020000u);
+    QCOMPARE(replies.at(0).at(3).toBool(), false);
+    QCOMPARE(g->getODValue(kA0), QStringLiteral("17"));
+    QCOMPARE(m_engine->lastSent().toHex(), readOf(kA1).toHex()); // polling goes on
+}
+
+void TstPoll::formulaInputs()
+{
+    Global *g = Global::instance();
+    resetPollState({kA0, kA1}, {kB0}, FormulaMode);
+    {
+        std::lock_guard<MySpinLock> lock(g->m_spinLock);
+        g->m_formulaODList = {I16, U8};
+    }
+    m_engine->request(I16, 0x40, 0);
+    m_engine->reply(payload(0x4B, I16, 0xFFFE));
+    QCOMPARE(g->getODValue(I16), QStringLiteral("-2")); // sign-correct
+    QCOMPARE(m_engine->lastSent().toHex(), readOf(U8).toHex());
+    QCOMPARE(g->m_protocolMode.load(), int(FormulaMode));
+    m_engine->reply(payload(0x4F, U8, 200));
+    QCOMPARE(g->getODValue(U8), QStringLiteral("200"));
+    QCOMPARE(g->m_protocolMode.load(), int(NormalMode));
+    QCOMPARE(m_engine->lastSent().toHex(), readOf(kA0).toHex());
+    // Normal polling from there on.
+    m_engine->reply(answer(kA0, 1));
+    QCOMPARE(m_engine->lastSent().toHex(), readOf(kA1).toHex());
+    m_engine->reply(answer(kA1, 1));
+    QCOMPARE(m_engine->lastSent().toHex(), readOf(kB0).toHex());
+}
+
+void TstPoll::formulaStrayAndAbort()
+{
+    Global *g = Global::instance();
+    resetPollState({kA0}, {kB0}, FormulaMode);
+    {
+        std::lock_guard<MySpinLock> lock(g->m_spinLock);
+        g->m_formulaODList = {U32, U8};
+    }
+    g->setODValue(U32, QStringLiteral("41"));
+    m_engine->request(U32, 0x40, 0);
+    m_engine->clearSent();
+    m_engine->reply(answer(kA0, 5)); // not the current input: ignored
+    QCOMPARE(g->m_formulaIndex.load(), 0);
+    QCOMPARE(m_engine->sentCount(), 0);
+    m_engine->reply(abortOf(U32, 0x06020000)); // refused: previous text stays, reading goes on
+    QCOMPARE(g->getODValue(U32), QStringLiteral("41"));
+    QCOMPARE(g->m_formulaIndex.load(), 1);
+    QCOMPARE(m_engine->lastSent().toHex(), readOf(U8).toHex());
+}
+
+void TstPoll::formulaEmptyList()
+{
+    Global *g = Global::instance();
+    resetPollState({kA0, kA1}, {}, FormulaMode);
+    m_engine->request(kA1, 0x40, 0);
+    m_engine->reply(answer(kA1, 1));
+    QCOMPARE(g->m_protocolMode.load(), int(NormalMode));
+    QCOMPARE(m_engine->lastSent().toHex(), readOf(kA0).toHex());
+}
+
+void TstPoll::stringUpload_data()
+{
+    QTest::addColumn<QList<QByteArray>>("replies");
+    QTest::addColumn<QList<int>>("requests"); // command bytes sent after each reply
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("ok");
+    const QByteArray initiate = payload(0x41, STR, 12);
+    QTest::newRow("two segments") << QList<QByteArray>{initiate, segment(0x00, "VT3-DRV"), segment(0x15, "-V2\0\0")}
+                                  << QList<int>{0x60, 0x70, 0x40} << QByteArray("VT3-DRV-V2") << true;
+    QTest::newRow("last segment of 7 bytes, end bit set")
+        << QList<QByteArray>{initiate, segment(0x00, "ABCDEFG"), segment(0x11, "HIJKLMN")}
+        << QList<int>{0x60, 0x70, 0x40} << QByteArray("ABCDEFGHIJKLMN") << true;
+    QTest::newRow("expedited reply") << QList<QByteArray>{payload(0x47, STR, 0x00434241)} << QList<int>{0x40}
+                                     << QByteArray("ABC") << true;
+    QTest::newRow("abort to the read") << QList<QByteArray>{abortOf(STR, 0x06010000)} << QList<int>{0x40}
+                                       << QByteArray() << false;
+    QTest::newRow("abort mid-upload") << QList<QByteArray>{initiate, segment(0x00, "ABCDEFG"), abortOf(STR, 0x05040001)}
+                                      << QList<int>{0x60, 0x70, 0x40} << QByteArray() << false;
+}
+
+void TstPoll::stringUpload()
+{
+    QFETCH(QList<QByteArray>, replies);
+    QFETCH(QList<int>, requests);
+    QFETCH(QByteArray, value);
+    QFETCH(bool, ok);
+    Global *g = Global::instance();
+    g->setODValue(STR, QStringLiteral("old"));
+    m_engine->request(STR, 0x40, 0);
+    m_engine->clearSent();
+    QSignalSpy spy(m_engine.get(), &EngineInterface::sigReply);
+    for (int i = 0; i < replies.size(); ++i) {
+        m_engine->reply(replies.at(i));
+        QCOMPARE(int(quint8(m_engine->lastSent().at(0))), requests.at(i));
+        if (requests.at(i) == 0x60 || requests.at(i) == 0x70)
+            QCOMPARE(ProtocolEngine::odFromPayload(m_engine->lastSent()), STR);
+    }
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.at(0).at(0).toUInt(), STR);
+    QCOMPARE(spy.at(0).at(3).toBool(), ok);
+    if (ok) {
+        QCOMPARE(spy.at(0).at(2).toByteArray().left(value.size()), value);
+        QCOMPARE(g->getODValue(STR), QString::fromLatin1(value));
+    } else {
+        QCOMPARE(g->getODValue(STR), QStringLiteral("old"));
+    }
+    QCOMPARE(m_engine->lastSent().toHex(), readOf(kA1).toHex()); // the poll goes on
+}
+
+void TstPoll::supervisionRepeat()
+{
+    m_engine->request(U32, 0x23, 9);
+    m_engine->supervisionRepeat();
+    QCOMPARE(m_engine->sent(), (QList<QByteArray>{payload(0x23, U32, 9), payload(0x23, U32, 9)}));
+    // During a string upload the repeat starts the upload over.
+    m_engine->request(STR, 0x40, 0);
+    m_engine->reply(payload(0x41, STR, 20));
+    m_engine->reply(segment(0x00, "ABCDEFG"));
+    QCOMPARE(int(quint8(m_engine->lastSent().at(0))), 0x70);
+    m_engine->supervisionRepeat();
+    QCOMPARE(m_engine->lastSent().toHex(), readOf(STR).toHex());
+    QVERIFY(m_engine->onEngine<bool>([this] { return m_engine->uploadBuffer().isEmpty(); }));
+}
+
+QTEST_GUILESS_MAIN(TstPoll)
+#include "tst_poll.moc"
