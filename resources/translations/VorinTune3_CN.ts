@@ -105,6 +105,10 @@
         <source>Connection failed, please check device!</source>
         <translation>连接失败，请检查设备！</translation>
     </message>
+    <message>
+        <source>The node ID &quot;%1&quot; is not valid: enter a number from %2 to %3!</source>
+        <translation>站号“%1”无效：请输入 %2 到 %3 之间的数字！</translation>
+    </message>
 </context>
 <context>
     <name>DownloadConnectionChecker</name>
@@ -553,6 +557,24 @@
     <message>
         <source>Open Successfully!</source>
         <translation>打开成功！</translation>
+    </message>
+</context>
+<context>
+    <name>PlaceholderPage</name>
+    <message>
+        <source>%1
+
+This window is not available yet.</source>
+        <translation>%1
+
+此窗口暂未提供。</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>No serial port is selected.</source>
+        <translation>未选择串口。</translation>
     </message>
 </context>
 <context>
