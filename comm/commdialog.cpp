@@ -405,8 +405,10 @@ void CommDialog::openCloseSerial(int type)
     QString error;
     if (!CommLink::serialOpen(portName, baudText.toInt(), &error)) {
         QString text = tr("Serial open failed!");
-        if (!error.isEmpty())
-            text += QLatin1Char('\n') + error;
+        if (portName.isEmpty())
+            text += QLatin1Char('\n') + tr("No serial port is selected.");
+        else
+            text += QLatin1Char('\n') + portName + QStringLiteral(": ") + error;
         Prompt::warning(nullptr, tr("Tips"), text);
         g->m_connectionState = Offline;
         emit commSignal();

@@ -33,24 +33,34 @@ QStringList serialPortNames()
     return MySerialPort::availablePortNames();
 }
 
+namespace {
+// The name the port was opened with, kept while it is open.
+QString g_openPortName;
+} // namespace
+
 bool serialIsOpen()
 {
-    return RS232Protocol::instance()->isPortOpen();
+    return RS232Protocol::instance()->isOpen();
 }
 
 QString serialOpenPortName()
 {
-    return RS232Protocol::instance()->openPortName();
+    return serialIsOpen() ? g_openPortName : QString();
 }
 
 bool serialOpen(const QString &portName, int baudRate, QString *error)
 {
-    return RS232Protocol::instance()->openPort(portName, baudRate, error);
+    if (portName.isEmpty())
+        return false;
+    const bool ok = RS232Protocol::instance()->open(portName, baudRate, error);
+    g_openPortName = ok ? portName : QString();
+    return ok;
 }
 
 void serialClose()
 {
-    RS232Protocol::instance()->closePort();
+    RS232Protocol::instance()->close();
+    g_openPortName.clear();
 }
 
 // ---- CAN adapters --------------------------------------------------------------------------
@@ -94,9 +104,9 @@ void controlCanStop() {}
 
 void resetEngineBuffers(int connectionType)
 {
-    if (connectionType == RS232 || connectionType == RS485)
-        RS232Protocol::instance()->postResetBuffers();
+    // The serial engine empties its buffers on its own thread as part of open().
     // CAN: the CAN engine's buffers, once it is part of the build.
+    Q_UNUSED(connectionType)
 }
 
 void sendRequest(int connectionType, uint od, quint8 cmd, quint32 data)
