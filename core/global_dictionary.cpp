@@ -13,7 +13,6 @@
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -24,6 +23,16 @@
 namespace {
 
 using Lock = std::lock_guard<MySpinLock>;
+
+// The unit and formula fields parsed from one Formula cell.
+struct ParsedFormula
+{
+    QStringList unitList;
+    QString defaultUnit;
+    QStringList formulaKeys;
+    QHash<QString, QString> unitFormulas;
+    QStringList formulaList;
+};
 
 // Everything one load produces, built aside and swapped into Global.
 struct Dictionary
@@ -36,55 +45,78 @@ struct Dictionary
     QList<uint> asciiHexList;
     QList<uint> modbusList;
     QHash<QString, uint> nameHash;
+    // Dictionaries repeat the same few Formula cells: each distinct cell is parsed
+    // once and its lists are shared by every object that has it.
+    QHash<QString, ParsedFormula> parsedCells;
 };
 
-const QRegularExpression &bracketPattern()
+// The first bracket group "[...]" of text at or after from: the first "[" and the
+// nearest "]" after it. False when there is none.
+bool findBracket(const QString &text, int from, int *open, int *close)
 {
-    static const QRegularExpression pattern(QStringLiteral("\\[(.*?)]"));
-    return pattern;
+    *open = text.indexOf(QLatin1Char('['), from);
+    if (*open < 0)
+        return false;
+    *close = text.indexOf(QLatin1Char(']'), *open + 1);
+    return *close >= 0;
 }
 
-// Fills the unit and formula fields of entry from a Formula cell and collects the
+// Parses a Formula cell: one formula per line, "[key]expression". Collects the
 // formula inputs ([IIIISSLL] inside expressions) in first-seen order.
-void parseFormula(const QString &text, ObjectEntry &entry, Dictionary &dict)
+ParsedFormula parseFormula(const QString &text, Dictionary &dict)
 {
-    const QRegularExpression &bracket = bracketPattern();
+    ParsedFormula f;
     const QStringList lines = text.split(QLatin1Char('\n'));
     bool firstKeyHasOneWord = false;
     for (int i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
-        const QRegularExpressionMatch match = bracket.match(line);
-        if (!match.hasMatch())
+        int open = 0;
+        int close = 0;
+        if (!findBracket(line, 0, &open, &close))
             continue;
-        const QString key = match.captured(1);
+        const QString key = line.mid(open + 1, close - open - 1);
         const QStringList words = key.split(QLatin1Char(' '));
         for (const QString &word : words) {
-            if (!entry.unitList.contains(word))
-                entry.unitList.append(word);
+            if (!f.unitList.contains(word))
+                f.unitList.append(word);
         }
         if (i == 0) {
-            entry.defaultUnit = words.size() >= 2 ? words.at(1) : words.at(0);
+            f.defaultUnit = words.size() >= 2 ? words.at(1) : words.at(0);
             firstKeyHasOneWord = words.size() == 1;
         }
         QString expression = line;
-        expression.remove(match.captured(0));
-        entry.formulaKeys.append(key);
-        entry.unitFormulas.insert(key, expression);
-        if (!entry.formulaList.contains(expression))
-            entry.formulaList.append(expression);
+        expression.remove(line.mid(open, close - open + 1));
+        f.formulaKeys.append(key);
+        f.unitFormulas.insert(key, expression);
+        if (!f.formulaList.contains(expression))
+            f.formulaList.append(expression);
 
-        QRegularExpressionMatchIterator inputs = bracket.globalMatch(expression);
-        while (inputs.hasNext()) {
-            const QString input = inputs.next().captured(1);
+        int from = 0;
+        while (findBracket(expression, from, &open, &close)) {
+            const QString input = expression.mid(open + 1, close - open - 1);
             if (!dict.seenInputs.contains(input)) {
                 dict.seenInputs.insert(input);
                 dict.formulaInputs.append(input);
             }
+            from = close + 1;
         }
     }
     // The key "DEC unit" of the first line names the unit to show first.
-    if (entry.unitList.size() > 1 && !firstKeyHasOneWord)
-        entry.unitList.swapItemsAt(0, 1);
+    if (f.unitList.size() > 1 && !firstKeyHasOneWord)
+        f.unitList.swapItemsAt(0, 1);
+    return f;
+}
+
+void applyFormula(const QString &text, ObjectEntry &entry, Dictionary &dict)
+{
+    auto it = dict.parsedCells.constFind(text);
+    if (it == dict.parsedCells.constEnd())
+        it = dict.parsedCells.insert(text, parseFormula(text, dict));
+    entry.unitList = it->unitList;
+    entry.defaultUnit = it->defaultUnit;
+    entry.formulaKeys = it->formulaKeys;
+    entry.unitFormulas = it->unitFormulas;
+    entry.formulaList = it->formulaList;
 }
 
 // Reads table "Sheet1" of the open database into dict. False when the query fails
@@ -130,7 +162,7 @@ bool readSheet(const QSqlDatabase &db, Dictionary &dict)
         entry.ObjectName = text(cName);
         entry.Comment = text(cComment);
         entry.Modbus = text(cModbus);
-        parseFormula(text(cFormula), entry, dict);
+        applyFormula(text(cFormula), entry, dict);
 
         // Computed from the numbers, so an unpadded SubIndex cannot shift the index.
         const uint od = (DataConvert::hexToUInt(entry.Index) << 8) | (DataConvert::hexToUInt(entry.SubIndex) & 0xFFu);
@@ -146,7 +178,7 @@ bool readSheet(const QSqlDatabase &db, Dictionary &dict)
             modbusSeen.insert(od);
             dict.modbusList.append(od);
         }
-        dict.hash.insert(od, entry); // a repeated object replaces the earlier record
+        dict.hash[od] = std::move(entry); // a repeated object replaces the earlier record
         dict.odTextList.append(odText);
         dict.odList.append(od);
     }

@@ -497,7 +497,7 @@ void SimDrive::writeCanNow(quint32 id, const QByteArray &payload, bool extended)
     frame.setExtendedFrameFormat(extended);
     if (m_can && m_can->state() == QCanBusDevice::ConnectedState)
         m_can->writeFrame(frame);
-    emit sigCanOut(frame);
+    emit sigCanOut(id, payload, extended);
 }
 
 // --- faults ------------------------------------------------------------------------------------

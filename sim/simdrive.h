@@ -137,7 +137,8 @@ public:
 
 signals:
     void sigSerialOut(const QByteArray &bytes);
-    void sigCanOut(const QCanBusFrame &frame);
+    // Every CAN frame the drive sends (id, payload, extended identifier).
+    void sigCanOut(quint32 id, const QByteArray &payload, bool extended);
     void sigLogLine(const QString &line);
 
 private:

@@ -1,0 +1,61 @@
+// The real program, started offscreen from a temporary copy of its folder.
+#include "tests/support/testworkdir.h"
+#include <QtTest>
+
+class TstStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void startsAndLoadsDictionary_data()
+    {
+        QTest::addColumn<bool>("withDictionary");
+        QTest::addColumn<QString>("marker"); // a line the start-up must log
+        QTest::newRow("dictionary present") << true << "^m_formulaODList is ======== \\(\\d+(, \\d+)*\\)$";
+        QTest::newRow("no dictionary") << false << "^open dat fail$";
+    }
+    void startsAndLoadsDictionary()
+    {
+        QFETCH(bool, withDictionary);
+        QFETCH(QString, marker);
+        TestWorkDir dir(true);
+        QVERIFY(dir.isValid());
+        const QString program = dir.filePath(QStringLiteral("VorinTune3"));
+        QVERIFY(QFile::copy(TestWorkDir::binDir() + QStringLiteral("/VorinTune3"), program));
+        if (!withDictionary) {
+            for (const QString &name : QDir(dir.path()).entryList({QStringLiteral("*.dat3")}, QDir::Files))
+                QVERIFY(QFile::remove(dir.filePath(name)));
+        }
+
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.start(program, QStringList());
+        QVERIFY(process.waitForStarted());
+
+        const QRegularExpression markerLine(marker, QRegularExpression::MultilineOption);
+        QByteArray out;
+        QElapsedTimer clock;
+        clock.start();
+        while (!markerLine.match(QString::fromLocal8Bit(out)).hasMatch() && clock.elapsed() < 30000
+               && process.state() == QProcess::Running) {
+            process.waitForReadyRead(200);
+            out += process.readAllStandardOutput();
+        }
+        QVERIFY2(markerLine.match(QString::fromLocal8Bit(out)).hasMatch(), out.constData());
+        QVERIFY(out.contains("--------11111--------------------- \"./vorin.dat3\"\n"));
+
+        // Stays up.
+        QVERIFY2(!process.waitForFinished(1000), process.readAllStandardError().constData());
+        QCOMPARE(process.state(), QProcess::Running);
+        process.kill();
+        process.waitForFinished();
+
+        // A missing dictionary is not created.
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.dat3")}, QDir::Files).isEmpty(), !withDictionary);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstStartup)
+#include "tst_startup.moc"
