@@ -1,0 +1,202 @@
+// The connection dialog against the simulated drive on a pseudo-terminal: opening and
+// closing both serial links, values arriving, a drive that falls silent, and reopening.
+#include "comm/commdialog.h"
+#include "comm/myserialport.h"
+#include "comm/rs232protocol.h"
+#include "core/global.h"
+#include "core/mysubject.h"
+#include "sim/simdrivehost.h"
+#include "tests/comm/commtestutil.h"
+#include "tests/mainwindow/promptrecorder.h"
+#include "tests/support/testworkdir.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+namespace {
+const uint kStatus = 0x604100, kPos = 0x606300;
+
+QPushButton *openButton(int type)
+{
+    return CommDialog::instance()->findChild<QPushButton *>(type == RS485 ? QStringLiteral("pushButtonOpenRS485")
+                                                                          : QStringLiteral("pushButtonOpenRS232"));
+}
+} // namespace
+
+class TstCommDialogE2E : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void openCloseLoseReopen_data();
+    void openCloseLoseReopen();
+    void leftoverDownloadModeReadsNormally();
+
+private:
+    // Fills the tab of type with the drive's port, 115200 and node 1, and clicks Open.
+    void clickOpen(int type);
+    // Waits until n more replies of the polled status object have reached the windows.
+    bool valuesArrive(int n);
+    int logSize() { return m_sim->requestLog().size(); }
+
+    std::unique_ptr<TestWorkDir> m_work;
+    std::unique_ptr<SimDriveHost> m_sim;
+    std::unique_ptr<PromptRecorder> m_prompt;
+    std::unique_ptr<QSignalSpy> m_values;
+};
+
+void TstCommDialogE2E::initTestCase()
+{
+    qRegisterMetaType<QByteArray>();
+    m_work.reset(new TestWorkDir);
+    QVERIFY(m_work->isValid());
+    Global *g = Global::instance();
+    g->m_datFilePath = QStringLiteral("./vorin.dat3");
+    g->loadDatabase();
+    QVERIFY(g->hasOD(kStatus));
+    MySubject::instance();
+    RS232Protocol::instance();
+}
+
+void TstCommDialogE2E::init()
+{
+    m_prompt.reset(new PromptRecorder);
+    m_sim.reset(new SimDriveHost);
+    QString error;
+    QVERIFY2(m_sim->start(QStringLiteral("vorin.dat3"), &error), qPrintable(error));
+    QVERIFY2(m_sim->openPty(QString(), &error), qPrintable(error));
+    qputenv(MySerialPort::kExtraPortsVariable, m_sim->ptyPath().toLocal8Bit());
+    resetPollState({kStatus, kPos}, {});
+    Global::instance()->m_connectionState = Closed;
+    m_values.reset(new QSignalSpy(MySubject::instance(), &MySubject::updateData));
+    CommDialog::resetInstance();
+}
+
+void TstCommDialogE2E::cleanup()
+{
+    CommDialog::resetInstance();
+    RS232Protocol::instance()->close();
+    Global::instance()->stopConnectCheck();
+    Global::instance()->m_connectionState = Closed;
+    m_values.reset();
+    m_sim.reset();
+    m_prompt.reset();
+    qunsetenv(MySerialPort::kExtraPortsVariable);
+}
+
+void TstCommDialogE2E::cleanupTestCase() { m_work.reset(); }
+
+void TstCommDialogE2E::clickOpen(int type)
+{
+    CommDialog *d = CommDialog::instance();
+    const QString tab = type == RS485 ? QStringLiteral("RS485") : QStringLiteral("RS232");
+    d->findChild<QComboBox *>(QStringLiteral("comboBox%1Ports").arg(tab))->setCurrentText(m_sim->ptyPath());
+    d->findChild<QComboBox *>(QStringLiteral("comboBox%1Baud").arg(tab))->setCurrentText(QStringLiteral("115200"));
+    d->findChild<QLineEdit *>(QStringLiteral("lineEdit%1DriverID").arg(tab))->setText(QStringLiteral("1"));
+    QTest::mouseClick(openButton(type), Qt::LeftButton);
+}
+
+bool TstCommDialogE2E::valuesArrive(int n)
+{
+    auto count = [this] {
+        int c = 0;
+        for (const QList<QVariant> &args : *m_values)
+            c += args.at(0).toUInt() == kStatus && args.at(2).toBool();
+        return c;
+    };
+    const int target = count() + n;
+    QElapsedTimer clock;
+    clock.start();
+    while (count() < target && clock.elapsed() < 5000)
+        QTest::qWait(10);
+    return count() >= target;
+}
+
+void TstCommDialogE2E::openCloseLoseReopen_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("RS232") << int(RS232);
+    QTest::newRow("RS485") << int(RS485);
+}
+
+void TstCommDialogE2E::openCloseLoseReopen()
+{
+    QFETCH(int, type);
+    Global *g = Global::instance();
+    CommDialog *d = CommDialog::instance();
+    QSignalSpy comm(d, &CommDialog::commSignal);
+
+    // Open: Opened, supervision running, values reach the windows.
+    clickOpen(type);
+    QVERIFY2(m_prompt->messages.isEmpty(), qPrintable(m_prompt->messages.value(0).text));
+    QCOMPARE(comm.count(), 1);
+    QCOMPARE(g->m_connectionState.load(), int(Opened));
+    QCOMPARE(g->m_connectionType.load(), type);
+    QVERIFY(g->m_connectTimer->isActive());
+    QVERIFY(valuesArrive(3));
+
+    // Close: Closed, supervision stopped, nothing leaves afterwards.
+    QTest::mouseClick(openButton(type), Qt::LeftButton);
+    QCOMPARE(comm.count(), 2);
+    QCOMPARE(g->m_connectionState.load(), int(Closed));
+    QVERIFY(!g->m_connectTimer->isActive());
+    QVERIFY(!RS232Protocol::instance()->isOpen());
+    QTest::qWait(100);
+    int before = logSize();
+    QTest::qWait(500);
+    QCOMPARE(logSize(), before);
+
+    // Reopen, then the drive falls silent: five repeats, Offline, the dialog closes the link.
+    clickOpen(type);
+    QCOMPARE(g->m_connectionState.load(), int(Opened));
+    QVERIFY(valuesArrive(2));
+    QSignalSpy lost(g, &Global::sigDisconnected);
+    comm.clear();
+    m_sim->command(QStringLiteral("silence 60000"));
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 5000);
+    QCOMPARE(g->m_connectionState.load(), int(Offline));
+    QCOMPARE(comm.count(), 1);
+    QVERIFY(!RS232Protocol::instance()->isOpen());
+    QCOMPARE(openButton(type)->text(), QStringLiteral("Open"));
+    QVERIFY(!g->m_connectTimer->isActive());
+
+    QList<QByteArray> ignored;
+    for (const SimDrive::LogEntry &e : m_sim->requestLog())
+        if (e.note.contains(QLatin1String("silent")))
+            ignored.append(e.bytes);
+    // The request that went unanswered and its five repeats, all the same frame.
+    QCOMPARE(ignored.size(), 6);
+    QCOMPARE(ignored.count(ignored.first()), 6);
+    before = logSize();
+    QTest::qWait(400);
+    QCOMPARE(logSize(), before);
+
+    // The drive answers again: the link reopens and reads.
+    m_sim->command(QStringLiteral("clear"));
+    clickOpen(type);
+    QCOMPARE(g->m_connectionState.load(), int(Opened));
+    QVERIFY(valuesArrive(2));
+    QVERIFY(m_prompt->messages.isEmpty());
+}
+
+// A download mode left over from a stopped or failed download does not keep the new
+// link silent: the link starts reading normally.
+void TstCommDialogE2E::leftoverDownloadModeReadsNormally()
+{
+    Global *g = Global::instance();
+    g->m_protocolMode = DownloadMode;
+    clickOpen(RS485);
+    QCOMPARE(g->m_connectionState.load(), int(Opened));
+    QVERIFY(g->m_protocolMode != DownloadMode);
+    QVERIFY(g->m_connectTimer->isActive());
+    QVERIFY(valuesArrive(2));
+}
+
+QTEST_MAIN(TstCommDialogE2E)
+#include "tst_commdialog_e2e.moc"
