@@ -36,8 +36,8 @@ inline QList<TestObject> testObjects()
         {"2009", "00", "Integer16", "RO", ""},
         // a unit whose write expression stands under the unit alone
         {"200A", "00", "Unsigned32", "RW", "[DEC half]N/2\n[half]N*2"},
-        // value substituted next to a minus sign; square root written bare
-        {"200B", "00", "Integer32", "RW", "[DEC neg]10-N\n[DEC root]sqrt(N)\n[DEC bad]Math.sqrt(N)"},
+        // value substituted next to a minus sign; square root written bare (NaN below 0)
+        {"200B", "00", "Integer32", "RW", "[DEC neg]10-N\n[DEC root]sqrt(N)\n[DEC bad]Math.sqrt(N)\n[sq DEC]sqrt(N)"},
     };
 }
 

@@ -1,0 +1,418 @@
+#include "core/global.h"
+#include "tests/core/tst_global_fixture.h"
+#include "tests/support/fakeengine.h"
+#include "tests/support/testworkdir.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QtTest>
+
+using Request = FakeEngine::Request;
+Q_DECLARE_METATYPE(QList<uint>)
+
+namespace {
+Request read(uint od) { return Request{Request::Write, od, 0x40, 0}; }
+Request selectA() { return Request{Request::SelectListA, 0, 0, 0}; }
+QList<Request> resends(int n) { return QList<Request>() << QVector<Request>(n, Request{Request::Resend, 0, 0, 0}).toList(); }
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+} // namespace
+
+class TstGlobal : public QObject
+{
+    Q_OBJECT
+private:
+    TestWorkDir *m_dir = nullptr;
+    FakeEngine m_serial;
+    FakeEngine m_can;
+    Global *g = nullptr;
+
+    void clearQueue()
+    {
+        while (g->takeWrite(nullptr, nullptr)) {
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_dir = new TestWorkDir(false);
+        QVERIFY(m_dir->isValid());
+        QVERIFY(QDir().mkpath(QStringLiteral("sys")));
+        Global::setLocaleNameOverride(QStringLiteral("en_US"));
+        Global::setReReadDelayOverride(5);
+        g = Global::instance();
+        QVERIFY(loadTestDictionary());
+        g->setSerialEngine(&m_serial);
+        g->setCanEngine(&m_can);
+    }
+    void cleanupTestCase()
+    {
+        g->stopConnectCheck();
+        g->setSerialEngine(nullptr);
+        g->setCanEngine(nullptr);
+        delete m_dir;
+    }
+    void init()
+    {
+        g->stopConnectCheck();
+        g->m_connectionState = Opened;
+        g->m_connectionType = RS232;
+        g->m_protocolMode = NormalMode;
+        {
+            std::lock_guard<MySpinLock> guard(g->m_spinLock);
+            g->m_pollListA = {0x200000, 0x200100};
+            g->m_pollListB = {0x200200};
+        }
+        clearQueue();
+        m_serial.clear();
+        m_can.clear();
+    }
+
+    void initialState()
+    {
+        // Fields that the construction sets; the dictionary load ran since.
+        QCOMPARE(g->m_scopeODList, QList<uint>({0, 0, 0, 0}));
+        QCOMPARE(g->m_abortCodeNames.size(), 17);
+        QVERIFY(g->m_connectTimer);
+        QVERIFY(!g->m_connectTimer->isActive());
+        QCOMPARE(g->m_isScopeSingle.load(), true);
+        QCOMPARE(g->m_errorWord1.load(), 0x0FFFFFFFu);
+        QCOMPARE(g->m_maskWord2.load(), 0x10000u);
+    }
+
+    // Conversion of the typed text into the raw value to write, and the refusals.
+    void insertWriteOD_data()
+    {
+        QTest::addColumn<uint>("od");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<bool>("queued");
+        QTest::addColumn<uint>("value");
+        QTest::newRow("DEC negative") << 0x200500u << "-5" << "DEC" << true << 0xFFFFFFFBu;
+        QTest::newRow("DEC zero") << 0x200500u << "0" << "DEC" << true << 0u;
+        QTest::newRow("DEC zeros") << 0x200500u << "000" << "DEC" << true << 0u;
+        QTest::newRow("DEC empty") << 0x200500u << "" << "DEC" << true << 0u;
+        QTest::newRow("DEC leading zeros") << 0x200500u << "007" << "DEC" << true << 7u;
+        QTest::newRow("DEC sign keeps zeros") << 0x200500u << "-007" << "DEC" << true << 0xFFFFFFF9u;
+        QTest::newRow("DEC unsigned max") << 0x200200u << "4294967295" << "DEC" << true << 0xFFFFFFFFu;
+        QTest::newRow("DEC signed min") << 0x200500u << "-2147483648" << "DEC" << true << 0x80000000u;
+        QTest::newRow("DEC too big") << 0x200200u << "4294967296" << "DEC" << false << 0u;
+        QTest::newRow("DEC too small") << 0x200500u << "-2147483649" << "DEC" << false << 0u;
+        QTest::newRow("DEC letters") << 0x200500u << "12a" << "DEC" << false << 0u;
+        QTest::newRow("DEC fraction") << 0x200500u << "0.5" << "DEC" << false << 0u;
+        QTest::newRow("HEX") << 0x200100u << "00FF" << "HEX" << true << 0xFFu;
+        QTest::newRow("HEX 0x prefix") << 0x200100u << "0x1F" << "HEX" << true << 0x1Fu;
+        QTest::newRow("HEX blanks") << 0x200100u << "1 00" << "HEX" << true << 0x100u;
+        QTest::newRow("HEX 32 bits") << 0x200200u << "FFFFFFFF" << "HEX" << true << 0xFFFFFFFFu;
+        QTest::newRow("HEX empty") << 0x200100u << "" << "HEX" << true << 0u;
+        QTest::newRow("HEX letters") << 0x200100u << "GG" << "HEX" << false << 0u;
+        QTest::newRow("HEX too long") << 0x200200u << "100000000" << "HEX" << false << 0u;
+        QTest::newRow("ASCII") << 0x200200u << "AB" << "ASCII" << true << 0x4241u;
+        QTest::newRow("ASCII first four") << 0x200200u << "ABCDE" << "ASCII" << true << 0x44434241u;
+        QTest::newRow("ASCII keeps leading 0") << 0x200200u << "0A" << "ASCII" << true << 0x4130u;
+        QTest::newRow("ASCII Latin-1") << 0x200200u << QString(QChar(0xE9)) << "ASCII" << true << 0xE9u;
+        QTest::newRow("ASCII beyond Latin-1") << 0x200200u << QString(QChar(0x4E2D)) << "ASCII" << false << 0u;
+        QTest::newRow("unit DEC key") << 0x200700u << "0.7" << "rpm" << true << 7u;
+        QTest::newRow("unit half up") << 0x200700u << "1.25" << "rpm" << true << 13u;
+        QTest::newRow("unit negative half") << 0x200700u << "-1.25" << "rpm" << true << 0xFFFFFFF4u;
+        QTest::newRow("unit negative below half") << 0x200700u << "-1.26" << "rpm" << true << 0xFFFFFFF3u;
+        QTest::newRow("unit .5 reaches the formula") << 0x200700u << "0.5" << "rpm" << true << 5u;
+        QTest::newRow("unit zeros") << 0x200700u << "00" << "rpm" << true << 0u;
+        QTest::newRow("unit key alone") << 0x200A00u << "7" << "half" << true << 14u;
+        QTest::newRow("no expression 12.5") << 0x200100u << "12.5" << "mm" << true << 13u;
+        QTest::newRow("no expression -12.5") << 0x200500u << "-12.5" << "mm" << true << 0xFFFFFFF4u;
+        QTest::newRow("no expression -12.6") << 0x200500u << "-12.6" << "mm" << true << 0xFFFFFFF3u;
+        QTest::newRow("unit error text") << 0x200700u << "abc" << "rpm" << false << 0u;
+        QTest::newRow("unit syntax error") << 0x200700u << "12a" << "rpm" << false << 0u;
+        QTest::newRow("unit NaN") << 0x200B00u << "-4" << "sq" << false << 0u;
+        QTest::newRow("unit infinite") << 0x200700u << "1e400" << "rpm" << false << 0u;
+        QTest::newRow("unit out of range") << 0x200700u << "1e9" << "rpm" << false << 0u;
+        QTest::newRow("unit input never read") << 0x200800u << "5" << "mA" << false << 0u;
+        QTest::newRow("string object") << 0x200600u << "5" << "DEC" << false << 0u;
+        QTest::newRow("unknown object") << 0x7FFF00u << "5" << "DEC" << false << 0u;
+    }
+    void insertWriteOD()
+    {
+        QFETCH(uint, od);
+        QFETCH(QString, text);
+        QFETCH(QString, unit);
+        QFETCH(bool, queued);
+        QFETCH(uint, value);
+        QCOMPARE(g->insertWriteOD(od, text, unit), queued);
+        const QList<QPair<uint, quint32>> expected = queued ? QList<QPair<uint, quint32>>{{od, value}}
+                                                            : QList<QPair<uint, quint32>>{};
+        QCOMPARE(g->pendingWrites(), expected);
+    }
+
+    void insertWriteODNeedsOpenLink_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::newRow("Closed") << int(Closed);
+        QTest::newRow("Offline") << int(Offline);
+        QTest::newRow("Error") << 3;
+    }
+    void insertWriteODNeedsOpenLink()
+    {
+        QFETCH(int, state);
+        g->m_connectionState = state;
+        QVERIFY(!g->insertWriteOD(0x200500, QStringLiteral("5"), QStringLiteral("DEC")));
+        QCOMPARE(g->writeQueueSize(), 0);
+    }
+
+    // A newer value for a queued object replaces it and moves to the back.
+    void writeQueueOrder()
+    {
+        QVERIFY(g->insertWriteOD(0x200000, QStringLiteral("1"), QStringLiteral("DEC")));
+        QVERIFY(g->insertWriteOD(0x200100, QStringLiteral("2"), QStringLiteral("DEC")));
+        QVERIFY(g->insertWriteOD(0x200500, QStringLiteral("3"), QStringLiteral("DEC")));
+        QVERIFY(g->insertWriteOD(0x200000, QStringLiteral("4"), QStringLiteral("DEC")));
+        using Queue = QList<QPair<uint, quint32>>;
+        QCOMPARE(g->pendingWrites(), Queue({{0x200100, 2}, {0x200500, 3}, {0x200000, 4}}));
+        uint od = 0;
+        quint32 value = 0;
+        QVERIFY(g->takeWrite(&od, &value));
+        QCOMPARE(od, 0x200100u);
+        QCOMPARE(value, 2u);
+        QCOMPARE(g->writeQueueSize(), 2);
+    }
+
+    // Start of reading after a link opens: the first formula input on the link's engine.
+    void updateFormulaODValue_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("serial");
+        QTest::addColumn<bool>("can");
+        QTest::newRow("RS232") << int(RS232) << true << false;
+        QTest::newRow("RS485") << int(RS485) << true << false;
+        QTest::newRow("PeakCAN") << int(PeakCAN) << false << true;
+        QTest::newRow("ZlgCAN") << int(ZlgCAN) << false << true;
+        QTest::newRow("no engine") << 5 << false << false;
+    }
+    void updateFormulaODValue()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, serial);
+        QFETCH(bool, can);
+        g->m_connectionType = type;
+        g->m_versionChecked = true;
+        g->m_formulaIndex = 3;
+        g->updateFormulaODValue();
+        QCOMPARE(g->m_protocolMode.load(), int(FormulaMode));
+        QCOMPARE(g->m_formulaIndex.load(), 0);
+        QVERIFY(!g->m_versionChecked);
+        QVERIFY(g->m_connectTimer->isActive());
+        const QList<Request> expected{read(0x200900)};
+        QCOMPARE(m_serial.requests(), serial ? expected : QList<Request>());
+        QCOMPARE(m_can.requests(), can ? expected : QList<Request>());
+    }
+
+    // With no formula inputs, normal polling starts at once from the head of list A.
+    void updateFormulaODValueWithoutInputs_data()
+    {
+        QTest::addColumn<QList<uint>>("listA");
+        QTest::addColumn<bool>("sends");
+        QTest::newRow("list A") << QList<uint>{0x200000, 0x200100} << true;
+        QTest::newRow("empty list A") << QList<uint>{} << false;
+    }
+    void updateFormulaODValueWithoutInputs()
+    {
+        QFETCH(QList<uint>, listA);
+        QFETCH(bool, sends);
+        QList<TestObject> objects = testObjects();
+        objects.removeAt(8); // the only object whose formula reads an input
+        QVERIFY(loadTestDictionary(objects));
+        QVERIFY(g->m_formulaODList.isEmpty());
+        {
+            std::lock_guard<MySpinLock> guard(g->m_spinLock);
+            g->m_pollListA = listA;
+        }
+        g->m_pollIndexA = 1;
+        g->updateFormulaODValue();
+        QCOMPARE(g->m_protocolMode.load(), int(NormalMode));
+        QCOMPARE(g->m_pollIndexA.load(), 0);
+        QVERIFY(g->m_connectTimer->isActive());
+        QCOMPARE(m_serial.requests(), sends ? QList<Request>({selectA(), read(0x200000)}) : QList<Request>());
+        QVERIFY(loadTestDictionary());
+    }
+
+    void reRead_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QList<uint>>("listA");
+        QTest::newRow("serial") << int(RS232) << QList<uint>{0x200100, 0x200000};
+        QTest::newRow("CAN") << int(ChuangxinCAN) << QList<uint>{0x200100};
+        QTest::newRow("empty list A") << int(RS232) << QList<uint>{};
+    }
+    void reRead()
+    {
+        QFETCH(int, type);
+        QFETCH(QList<uint>, listA);
+        {
+            std::lock_guard<MySpinLock> guard(g->m_spinLock);
+            g->m_pollListA = listA;
+        }
+        g->m_connectionType = type;
+        g->m_protocolMode = FormulaMode;
+        g->m_pollIndexA = 2;
+        g->m_formulaIndex = 1;
+        g->reRead();
+        QCOMPARE(g->m_protocolMode.load(), int(NormalMode));
+        QCOMPARE(g->m_pollIndexA.load(), 0);
+        QCOMPARE(g->m_formulaIndex.load(), 0);
+        FakeEngine &engine = type == RS232 ? m_serial : m_can;
+        QVERIFY(engine.requests().isEmpty()); // only after the delay
+        QTest::qWait(Global::reReadDelayMs() * 4);
+        QTRY_COMPARE(engine.requests(),
+                     listA.isEmpty() ? QList<Request>() : QList<Request>({selectA(), read(listA.first())}));
+        QVERIFY(!g->m_connectTimer->isActive());
+    }
+
+    void resend_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("serialResends");
+        QTest::addColumn<int>("canResends");
+        QTest::newRow("serial") << int(RS485) << int(NormalMode) << 1 << 0;
+        QTest::newRow("CAN") << int(PeakCAN) << int(FormulaMode) << 0 << 1;
+        QTest::newRow("other types go to CAN") << 7 << int(NormalMode) << 0 << 1;
+        QTest::newRow("download") << int(RS232) << int(DownloadMode) << 0 << 0;
+    }
+    void resend()
+    {
+        QFETCH(int, type);
+        QFETCH(int, mode);
+        QFETCH(int, serialResends);
+        QFETCH(int, canResends);
+        g->m_connectionType = type;
+        g->m_protocolMode = mode;
+        g->resend();
+        QCOMPARE(m_serial.requests(), resends(serialResends));
+        QCOMPARE(m_can.requests(), resends(canResends));
+    }
+
+    void abortCodeName_data()
+    {
+        QTest::addColumn<uint>("code");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("first") << 0x05040001u << "Invalid_Command";
+        QTest::newRow("index") << 0x06020000u << "Invalid_Index";
+        QTest::newRow("mapping") << 0x06040041u << "Cannot_Mapped";
+        QTest::newRow("last") << 0x08000023u << "No_Object_Dictionary";
+        QTest::newRow("near miss") << 0x05040000u << "Unknown_Error";
+        QTest::newRow("zero") << 0u << "Unknown_Error";
+    }
+    void abortCodeName()
+    {
+        QFETCH(uint, code);
+        QFETCH(QString, name);
+        QCOMPARE(g->abortCodeName(code), name);
+    }
+
+    void languageSetting_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("stored"); // "-" = no key
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("storedAfter");
+        QTest::newRow("en_US forces English") << "en_US" << "0" << 1 << "1";
+        QTest::newRow("en_US without key") << "en_US" << "-" << 1 << "1";
+        QTest::newRow("zh_CN English") << "zh_CN" << "1" << 1 << "1";
+        QTest::newRow("zh_CN Chinese") << "zh_CN" << "0" << 0 << "0";
+        QTest::newRow("zh_CN no key") << "zh_CN" << "-" << 0 << "";
+        QTest::newRow("zh_CN not a number") << "zh_CN" << "x" << 0 << "x";
+        QTest::newRow("zh_CN other value keeps") << "zh_CN" << "7" << -1 << "7";
+    }
+    void languageSetting()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, stored);
+        QFETCH(int, language);
+        QFETCH(QString, storedAfter);
+        {
+            QSettings ini(QStringLiteral("./sys/sys.ini"), QSettings::IniFormat);
+            ini.clear();
+            if (stored != QLatin1String("-"))
+                ini.setValue(QStringLiteral("sys/language"), stored);
+        }
+        Global::setLocaleNameOverride(locale);
+        g->m_language = -1; // marks "left as it was"
+        g->loadLanguageSetting();
+        QCOMPARE(g->m_localeName, locale);
+        QCOMPARE(g->m_language.load(), language);
+        QSettings ini(QStringLiteral("./sys/sys.ini"), QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("sys/language")).toString(), storedAfter);
+        Global::setLocaleNameOverride(QStringLiteral("en_US"));
+    }
+
+    void posActualOD_data()
+    {
+        QTest::addColumn<QStringList>("channels"); // empty: no file
+        QTest::addColumn<uint>("expected");
+        QTest::newRow("606400 first") << QStringList{"604100", "606400", "606300"} << 0x606400u;
+        QTest::newRow("606300") << QStringList{"604100", "606300"} << 0x606300u;
+        QTest::newRow("neither") << QStringList{"604100", "606C00"} << 0x123456u;
+        QTest::newRow("no file") << QStringList{} << 0x123456u;
+    }
+    void posActualOD()
+    {
+        QFETCH(QStringList, channels);
+        QFETCH(uint, expected);
+        QFile::remove(QStringLiteral("./sys/Oscilloscope.ini"));
+        if (!channels.isEmpty()) {
+            QSettings ini(QStringLiteral("./sys/Oscilloscope.ini"), QSettings::IniFormat);
+            for (int i = 0; i < channels.size(); ++i)
+                ini.setValue(QStringLiteral("channel/%1").arg(i + 1), channels.at(i));
+        }
+        g->m_posActualOD = 0x123456;
+        g->loadPosActualOD();
+        QCOMPARE(g->m_posActualOD.load(), expected);
+        g->m_posActualOD = 0x606300;
+    }
+
+    void digitIOSettings()
+    {
+        writeFile(QStringLiteral("./sys/DigitIOSettings_EN.ini"),
+                  "Early/1\n"
+                  "[DigitIN]\n"
+                  "Enable/0x10\n"
+                  "\n"
+                  "no code here\n"
+                  "Enable/20\n"
+                  "Three/3/ignored\n"
+                  "[DigitOUT]\r\n"
+                  "Ready/2\r\n"
+                  "[DigitIN]\n"
+                  "Brake/A\n");
+        writeFile(QStringLiteral("./sys/DigitIOSettings_CN.ini"), "[DigitIN]\n\xE4\xBD\xBF\xE8\x83\xBD/4\n");
+
+        g->m_language = 1;
+        g->loadDigitIOSettings();
+        QCOMPARE(g->m_digitInList, QStringList({"Early", "Enable", "Enable", "Three"}));
+        QCOMPARE(g->m_digitInHash.value("Enable"), 0x20);
+        QCOMPARE(g->m_digitInHash.value("Early"), 1);
+        QCOMPARE(g->m_digitInHash.value("Three"), 3);
+        QCOMPARE(g->m_digitInHash.size(), 3);
+        QCOMPARE(g->m_digitOutList, QStringList({"Ready", "Brake"}));
+        QCOMPARE(g->m_digitOutHash.value("Brake"), 0xA);
+
+        g->m_language = 0;
+        g->loadDigitIOSettings();
+        QCOMPARE(g->m_digitInList, QStringList({QString::fromUtf8("\xE4\xBD\xBF\xE8\x83\xBD")}));
+        QVERIFY(g->m_digitOutList.isEmpty());
+
+        QFile::remove(QStringLiteral("./sys/DigitIOSettings_CN.ini"));
+        g->loadDigitIOSettings();
+        QVERIFY(g->m_digitInList.isEmpty() && g->m_digitInHash.isEmpty());
+        g->m_language = 1;
+    }
+};
+
+QTEST_MAIN(TstGlobal)
+#include "tst_global.moc"

@@ -1,0 +1,193 @@
+#include "core/global.h"
+#include "tests/support/fakeengine.h"
+#include "tests/support/testworkdir.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+#include <thread>
+
+// Ticks are driven by hand (the timer's interval is set far beyond the test's life),
+// except in realTimer(), which lets a short interval run by itself.
+class TstSupervision : public QObject
+{
+    Q_OBJECT
+private:
+    TestWorkDir *m_dir = nullptr;
+    FakeEngine m_engine;
+    Global *g = nullptr;
+
+    // One tick as the running timer delivers it.
+    void tick() { QVERIFY(QMetaObject::invokeMethod(g->m_connectTimer.data(), "timeout")); }
+    int resends() const { return m_engine.count(FakeEngine::Request::Resend); }
+
+private slots:
+    void initTestCase()
+    {
+        m_dir = new TestWorkDir(false);
+        QVERIFY(QDir().mkpath(QStringLiteral("sys")));
+        Global::setLocaleNameOverride(QStringLiteral("en_US"));
+        Global::setSupervisionIntervalOverride(3600 * 1000);
+        g = Global::instance();
+        g->setSerialEngine(&m_engine);
+        g->m_connectionType = RS232;
+    }
+    void cleanupTestCase()
+    {
+        g->stopConnectCheck();
+        g->setSerialEngine(nullptr);
+        delete m_dir;
+    }
+    void init()
+    {
+        g->stopConnectCheck();
+        g->m_connectionState = Opened;
+        g->m_protocolMode = NormalMode;
+        g->m_replySeen = false;
+        m_engine.clear();
+    }
+
+    void startNeedsOpenedLink_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::newRow("Offline") << int(Offline);
+        QTest::newRow("Closed") << int(Closed);
+        QTest::newRow("Error") << 3;
+    }
+    void startNeedsOpenedLink()
+    {
+        QFETCH(int, state);
+        g->m_connectionState = state;
+        g->startConnectCheck();
+        QVERIFY(!g->m_connectTimer->isActive());
+    }
+
+    // A second start neither restarts the timer nor adds a second connection.
+    void startIsIdempotent()
+    {
+        g->startConnectCheck();
+        QVERIFY(g->m_connectTimer->isActive());
+        const int remaining = g->m_connectTimer->remainingTime();
+        g->startConnectCheck();
+        QVERIFY(g->m_connectTimer->remainingTime() <= remaining);
+        tick();
+        QCOMPARE(resends(), 1);
+        QCOMPARE(g->m_resendCount.load(), 1);
+    }
+
+    // Five silent ticks resend; the sixth declares Offline, once.
+    void fiveResendsThenOffline_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("expectedResends");
+        QTest::newRow("polling") << int(NormalMode) << 5;
+        QTest::newRow("download: resends send nothing") << int(DownloadMode) << 0;
+    }
+    void fiveResendsThenOffline()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, expectedResends);
+        g->m_protocolMode = mode;
+        QSignalSpy spy(g, &Global::sigDisconnected);
+        g->startConnectCheck();
+        for (int i = 1; i <= Global::kMaxResends; ++i) {
+            g->m_versionChecked = true;
+            tick();
+            QCOMPARE(g->m_resendCount.load(), i);
+            QVERIFY(!g->m_versionChecked);
+            QCOMPARE(g->m_connectionState.load(), int(Opened));
+        }
+        QCOMPARE(spy.count(), 0);
+        tick();
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(g->m_connectionState.load(), int(Offline));
+        QVERIFY(!g->m_connectTimer->isActive());
+        QCOMPARE(g->m_resendCount.load(), 0);
+        QCOMPARE(resends(), expectedResends);
+        // A tick delivered after the stop changes nothing more.
+        tick();
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(resends(), expectedResends);
+        QCOMPARE(g->m_connectionState.load(), int(Offline));
+    }
+
+    // A frame received between silent ticks resets the count.
+    void replyResetsCount()
+    {
+        QSignalSpy spy(g, &Global::sigDisconnected);
+        g->startConnectCheck();
+        for (int i = 0; i < 3; ++i)
+            tick();
+        QCOMPARE(g->m_resendCount.load(), 3);
+        m_engine.reply(0x200000, 1);
+        tick();
+        QCOMPARE(g->m_resendCount.load(), 0);
+        QVERIFY(!g->m_replySeen);
+        QCOMPARE(g->m_connectionState.load(), int(Opened));
+        for (int i = 0; i < Global::kMaxResends; ++i)
+            tick();
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(resends(), 3 + Global::kMaxResends);
+        tick();
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void stopWhileStoppedResetsCount()
+    {
+        g->m_resendCount = 4;
+        g->stopConnectCheck();
+        QCOMPARE(g->m_resendCount.load(), 0);
+        QVERIFY(!g->m_connectTimer->isActive());
+    }
+
+    // Listeners of sigDisconnected run with nothing held: another thread can take the lock.
+    void disconnectedEmittedWithoutLock()
+    {
+        bool otherThreadGotLock = false;
+        connect(g, &Global::sigDisconnected, this, [&] {
+            std::thread t([&] {
+                otherThreadGotLock = g->m_spinLock.tryLock(2000);
+                if (otherThreadGotLock)
+                    g->m_spinLock.unlock();
+            });
+            t.join();
+        });
+        g->startConnectCheck();
+        for (int i = 0; i <= Global::kMaxResends; ++i)
+            tick();
+        QVERIFY(otherThreadGotLock);
+        disconnect(g, &Global::sigDisconnected, this, nullptr);
+    }
+
+    // The timer runs by itself: silence ends in Offline after the resends.
+    void realTimer()
+    {
+        Global::setSupervisionIntervalOverride(5);
+        QSignalSpy spy(g, &Global::sigDisconnected);
+        g->startConnectCheck();
+        QVERIFY(spy.wait(5000));
+        QCOMPARE(resends(), Global::kMaxResends);
+        QCOMPARE(g->m_connectionState.load(), int(Offline));
+        Global::setSupervisionIntervalOverride(3600 * 1000);
+    }
+
+    void stateText_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Opened") << int(Opened) << "<font color='green'> Opened </font>";
+        QTest::newRow("Closed") << int(Closed) << "<font color='gray'> Closed </font>";
+        QTest::newRow("Offline") << int(Offline) << "<font color='red'> Offline </font>";
+        QTest::newRow("3 is Error") << 3 << "<font color='red'> Error </font>";
+        QTest::newRow("-1 is Error") << -1 << "<font color='red'> Error </font>";
+    }
+    void stateText()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, text);
+        g->m_connectionState = state;
+        QCOMPARE(g->connectionStateText(), text);
+    }
+};
+
+QTEST_MAIN(TstSupervision)
+#include "tst_supervision.moc"
