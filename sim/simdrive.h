@@ -29,7 +29,7 @@ public:
     struct LogEntry
     {
         qint64 ms = 0;      // since the drive was created
-        QString link;       // "serial", "can", "text"
+        QString link;       // requests: "serial", "can", "text"; the drive's own events: "drive"
         QByteArray bytes;   // the request as received (frame, payload or text line)
         QString note;       // what the drive made of it
     };

@@ -221,6 +221,7 @@ void SimObjectTable::applyDefaultValues()
         {0x101800, 4, nullptr},
         {0x101801, 0x300, nullptr},
         {0x101802, 0x544D, nullptr},
+        {0x1F5101, 1, nullptr}, // program running
         {0x1F5601, 0x3F2A19C4, nullptr},
         {0x230008, 1, nullptr},
         {0x23000A, 100, nullptr},
@@ -233,6 +234,17 @@ void SimObjectTable::applyDefaultValues()
         {0x641003, 131072, nullptr},
         {0x651003, 3000, nullptr},
     };
+    // Subindex 0 of a record tells its highest subindex.
+    QHash<quint32, quint32> highest;
+    for (const SimObject &o : qAsConst(m_objects)) {
+        quint32 &h = highest[o.od >> 8];
+        h = qMax(h, o.od & 0xFF);
+    }
+    for (auto it = highest.constBegin(); it != highest.constEnd(); ++it) {
+        SimObject *o = find(it.key() << 8);
+        if (o && o->kind == SimObject::Numeric && o->size == 1 && !o->writable && o->value == 0 && it.value() > 0)
+            o->value = it.value();
+    }
     for (const auto &d : defaults) {
         SimObject *o = find(d.od);
         if (!o)
