@@ -145,6 +145,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
 
 MainWindow::~MainWindow()
 {
+    // The sub-windows go first, while the registry they leave still exists.
+    const QList<QMdiSubWindow *> windows = ui->mdiArea->subWindowList();
+    qDeleteAll(windows);
+
     // The objects this window kept in the poll lists leave with it.
     Global *g = Global::instance();
     {
@@ -219,21 +223,18 @@ void MainWindow::registerOD()
 void MainWindow::initStatusBar()
 {
     m_connectButton = new QToolButton;
-    m_connectButton->setObjectName(QStringLiteral("connectButton"));
     m_connectButton->setIcon(QIcon(QStringLiteral(":/Pictures/usb_blue.png")));
     ui->toolBar->insertWidget(ui->actionScope, m_connectButton);
     m_connectButton->setToolTip(tr("Disconnected"));
     connect(m_connectButton, &QToolButton::clicked, this, [this] { emit sigConnectClicked(); });
 
     m_writeSettingsButton = new QToolButton;
-    m_writeSettingsButton->setObjectName(QStringLiteral("writeSettingsButton"));
     m_writeSettingsButton->setIcon(QIcon(QStringLiteral(":/Pictures/in.png")));
     ui->toolBar->insertWidget(ui->actionObject_Dictionary, m_writeSettingsButton);
     connect(m_writeSettingsButton, &QToolButton::clicked, this,
             &MainWindow::on_actionR_W_Driver_Configuration_triggered);
 
     m_readSettingsButton = new QToolButton;
-    m_readSettingsButton->setObjectName(QStringLiteral("readSettingsButton"));
     m_readSettingsButton->setIcon(QIcon(QStringLiteral(":/Pictures/out2.png")));
     ui->toolBar->insertWidget(ui->actionObject_Dictionary, m_readSettingsButton);
     connect(m_readSettingsButton, &QToolButton::clicked, this,
@@ -249,7 +250,6 @@ void MainWindow::initStatusBar()
     retranslateTransferButtons();
 
     m_connectionLabel = new QLabel;
-    m_connectionLabel->setObjectName(QStringLiteral("connectionLabel"));
     ui->statusBar->addPermanentWidget(m_connectionLabel, 0);
     m_connectionLabel->setStyleSheet(QStringLiteral("QLabel{margin-right: 30px;}"));
     connect(m_connectionLabel, &QLabel::linkActivated, this, [this] { on_actionCommSetting_triggered(); });
@@ -301,7 +301,7 @@ void MainWindow::updateConnectionState()
     switch (g->m_connectionState.load()) {
     case Opened:
         if (!g->m_hasError)
-            ui->actionError_Display->setIcon(QIcon(QStringLiteral(":/Pictures/gray.png")));
+            setErrorLamp(QStringLiteral("gray"));
         m_connectButton->setStyleSheet(QStringLiteral("background:#20E040;"));
         m_connectButton->setToolTip(tr("Connected"));
         break;
@@ -393,8 +393,13 @@ void MainWindow::updateErrorState(uint od, QString strData)
     if (word1 == kErrorWordUnread || word2 == kErrorWordUnread)
         return;
     g->m_hasError = (word1 | word2) != 0;
-    ui->actionError_Display->setIcon(
-        QIcon(g->m_hasError ? QStringLiteral(":/Pictures/red.png") : QStringLiteral(":/Pictures/green.png")));
+    setErrorLamp(g->m_hasError ? QStringLiteral("red") : QStringLiteral("green"));
+}
+
+void MainWindow::setErrorLamp(const QString &look)
+{
+    m_errorLamp = look;
+    ui->actionError_Display->setIcon(QIcon(QStringLiteral(":/Pictures/%1.png").arg(look)));
 }
 
 // ---- language and developer mode ------------------------------------------------------

@@ -34,6 +34,8 @@ public:
     QToolButton *writeSettingsButton() const { return m_writeSettingsButton; }
     QToolButton *readSettingsButton() const { return m_readSettingsButton; }
     QLabel *connectionLabel() const { return m_connectionLabel; }
+    // The look of the error lamp: "gray" (nothing known), "green" or "red".
+    QString errorLamp() const { return m_errorLamp; }
 
     // The objects the main window keeps in poll lists A and B while it lives.
     static QList<uint> statusODs();
@@ -106,6 +108,7 @@ private:
     void retranslateTransferButtons();
     void removeTemporaryDir();
     void openErrorCodeFile();
+    void setErrorLamp(const QString &look);
     void returnToODWindow(QMdiSubWindow *dictionaryWindow);
     // Opens (or brings forward) the sub-window titled title around the page that
     // makePage builds; registers it under the object name of the requesting sender.
@@ -129,4 +132,5 @@ private:
     QLabel *m_connectionLabel = nullptr;
     // The update dialog of the automatic check at start; deleted with the window.
     QPointer<UpdaterDialog> m_startupUpdater;
+    QString m_errorLamp = QStringLiteral("gray");
 };

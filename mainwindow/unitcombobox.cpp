@@ -25,8 +25,9 @@ void UnitComboBox::contextMenuEvent(QContextMenuEvent *e)
 
 void UnitComboBox::showPopup()
 {
-    QComboBox::showPopup();
+    // Set first: the list takes the focus while it opens, which is no leaving of the cell.
     m_isPopupShown = true;
+    QComboBox::showPopup();
     if (auto *list = findChild<QListView *>())
         list->setStyleSheet(QStringLiteral("QListView {background-color: lightyellow;}"
                                            "QListView::item:selected {background-color: darkviolet;color: white;}"));
