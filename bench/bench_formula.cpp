@@ -1,0 +1,97 @@
+// Formula::toDisplay through a formula unit, per call, beside the same conversion with
+// a new script engine for every call. Prints "BENCH <name> <value> <unit>" lines.
+#include "core/formula.h"
+#include "core/global.h"
+#include "tests/core/tst_global_fixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QScriptEngine>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+const uint kOd = 0x200700; // "[DEC rpm]N/10"
+const QString kUnit = QStringLiteral("rpm");
+
+// Calls per second of toDisplay over n values.
+double displayRate(int n)
+{
+    QElapsedTimer t;
+    t.start();
+    int sink = 0;
+    for (int i = 0; i < n; ++i)
+        sink += Formula::toDisplay(kOd, kUnit, QString::number(i + 1)).size();
+    const double s = t.nsecsElapsed() / 1e9;
+    return sink > 0 ? n / s : 0;
+}
+
+// The same conversion (key choice, expression lookup, substitution) evaluated by a new
+// engine per call.
+double newEngineRate(int n)
+{
+    Global *g = Global::instance();
+    QElapsedTimer t;
+    t.start();
+    int sink = 0;
+    for (int i = 0; i < n; ++i) {
+        const QString value = QString::number(i + 1);
+        const QString key = g->getODFormulaKeys(kOd).contains(QStringLiteral("DEC ") + kUnit)
+                                ? QStringLiteral("DEC ") + kUnit
+                                : kUnit;
+        QString program = g->getODUnitFormula(kOd, key);
+        program.replace(QLatin1Char('N'), QLatin1Char('(') + value + QLatin1Char(')'));
+        QScriptEngine engine;
+        sink += engine.evaluate(program, QString(), 1).toString().size();
+    }
+    const double s = t.nsecsElapsed() / 1e9;
+    return sink > 0 ? n / s : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qInstallMessageHandler(quiet);
+    QTemporaryDir dir;
+    if (!dir.isValid() || !QDir::setCurrent(dir.path()) || !QDir().mkpath(QStringLiteral("sys"))) {
+        std::fprintf(stderr, "bench_formula: no temporary folder\n");
+        return 1;
+    }
+    Global::setLocaleNameOverride(QStringLiteral("en_US"));
+    if (!loadTestDictionary()) {
+        std::fprintf(stderr, "bench_formula: dictionary not loaded\n");
+        return 1;
+    }
+    if (Formula::toDisplay(kOd, kUnit, QStringLiteral("125")) != QLatin1String("12.5")) {
+        std::fprintf(stderr, "bench_formula: wrong result\n");
+        return 1;
+    }
+
+    displayRate(2000); // warm-up
+    newEngineRate(50);
+    std::vector<double> display, fresh, ratio;
+    for (int round = 0; round < 5; ++round) {
+        const double d = displayRate(100000);
+        const double f = newEngineRate(1000);
+        display.push_back(d);
+        fresh.push_back(f);
+        ratio.push_back(d / f);
+    }
+    std::printf("BENCH formula_display_per_s %.0f calls/s\n", median(display));
+    std::printf("BENCH formula_new_engine_per_s %.0f calls/s\n", median(fresh));
+    std::printf("BENCH formula_speedup_vs_new_engine %.1f x\n", median(ratio));
+    return 0;
+}
