@@ -37,6 +37,7 @@ QString SimDrive::helpText()
         "  drop N                      drop the next N replies\n"
         "  silence MS                  ignore every request for MS ms\n"
         "  delay MS                    delay every reply by MS ms (0 = off)\n"
+        "  wire BAUD|off               delay each serial reply by its wire time at BAUD\n"
         "  corrupt [N]                 next N replies: wrong checksum (serial), 7-byte payload (CAN)\n"
         "  split [PIECES [GAP_MS]]     next serial reply in pieces with gaps (default 2 5)\n"
         "  coalesce                    the next two replies leave in one write\n"
@@ -86,6 +87,16 @@ QString SimDrive::execute(const QString &commandLine)
     if (cmd == QLatin1String("delay") && n == 2 && toInt(a[1], &i1) && i1 >= 0) {
         setReplyDelay(i1);
         return QStringLiteral("ok delay %1 ms").arg(i1);
+    }
+    if (cmd == QLatin1String("wire") && n == 2) {
+        if (a[1] == QLatin1String("off")) {
+            setWireBaud(0);
+            return QStringLiteral("ok wire off");
+        }
+        if (toInt(a[1], &i1) && i1 > 0) {
+            setWireBaud(i1);
+            return QStringLiteral("ok wire %1 baud").arg(i1);
+        }
     }
     if (cmd == QLatin1String("corrupt") && n <= 2) {
         i1 = 1;

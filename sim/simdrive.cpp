@@ -4,6 +4,7 @@
 #include <QCanBus>
 #include <QCanBusDevice>
 #include <QCryptographicHash>
+#include <QEventLoop>
 #include <QSerialPort>
 #include <QTimer>
 
@@ -113,6 +114,22 @@ bool SimDrive::openCan(const QString &plugin, const QString &interfaceName, QStr
             *error = QStringLiteral("cannot connect CAN device %1/%2: %3").arg(plugin, interfaceName, dev->errorString());
         delete dev;
         return false;
+    }
+    if (dev->state() != QCanBusDevice::ConnectedState) {
+        // Some plugins connect in the background: wait (bounded) so the first request is heard.
+        QEventLoop loop;
+        connect(dev, &QCanBusDevice::stateChanged, &loop, [&loop](QCanBusDevice::CanBusDeviceState s) {
+            if (s == QCanBusDevice::ConnectedState || s == QCanBusDevice::UnconnectedState)
+                loop.quit();
+        });
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (dev->state() != QCanBusDevice::ConnectedState) {
+            if (error)
+                *error = QStringLiteral("CAN device %1/%2 did not connect: %3").arg(plugin, interfaceName, dev->errorString());
+            delete dev;
+            return false;
+        }
     }
     delete m_can;
     m_can = dev;

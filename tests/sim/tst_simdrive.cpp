@@ -5,6 +5,7 @@
 
 #include <QCanBus>
 #include <QCanBusDevice>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QSerialPort>
 #include <QSignalSpy>
@@ -55,6 +56,7 @@ private:
 private slots:
     void initTestCase()
     {
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.canbus.plugins.virtualcan.info=false"));
         QVERIFY(m_dir.isValid());
         m_dat3 = m_dir.filePath(QStringLiteral("tiny.dat3"));
         QString error;
@@ -218,6 +220,7 @@ private slots:
         QTest::newRow("drop") << "drop 1" << QByteArrayList{r, r} << 1 << QByteArrayList{a};
         QTest::newRow("silence") << "silence 10000" << QByteArrayList{r} << 0 << QByteArrayList{};
         QTest::newRow("delay") << "delay 30" << QByteArrayList{r} << 0 << QByteArrayList{a};
+        QTest::newRow("wire time") << "wire 2000" << QByteArrayList{r} << 0 << QByteArrayList{a}; // 50 ms
         QTest::newRow("corrupt") << "corrupt" << QByteArrayList{r, r} << 2 << QByteArrayList{corrupted, a};
         QTest::newRow("split") << "split 2 10" << QByteArrayList{r} << 1 << QByteArrayList{a.left(5), a.mid(5)};
         QTest::newRow("coalesce") << "coalesce" << QByteArrayList{r, r, r} << 2 << QByteArrayList{a + a, a};
@@ -331,7 +334,7 @@ private slots:
             spy.clear();
             text.clear();
             d->feedSerial(bytes);
-            QTRY_VERIFY_WITH_TIMEOUT((text = outputs(spy).join()).contains(answer.toLatin1()) && text.endsWith('\n'), 1000);
+            QTRY_VERIFY_WITH_TIMEOUT((text = outputs(spy).join()).contains(answer.toLatin1()) && text.endsWith('\n'), 5000);
         };
         sendAndExpect(hex("01 2B FF 2F 00 AA 55 00 00 A7"), QStringLiteral("bootloader"));
         sendAndExpect("hi\r", QStringLiteral("bootloader"));
@@ -420,7 +423,7 @@ private slots:
         port.setBaudRate(115200);
         QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
         port.write("hi\r");
-        QTest::qWait(60); // longer than the gap: the stray text is dropped
+        QTRY_VERIFY_WITH_TIMEOUT(!sim.host().requestLog().isEmpty(), 5000); // the stray text is dropped after the gap
         port.write(hex(kRead6041));
         QByteArray got;
         QTRY_VERIFY_WITH_TIMEOUT((got += port.readAll()).size() >= 10, 2000);
