@@ -9,7 +9,7 @@
 #include "core/global.h"
 #include "core/myinifile.h"
 #include "tests/comm/commtestutil.h"
-#include "tests/mainwindow/promptrecorder.h"
+#include "tests/comm/tst_commdialog_prompt.h"
 #include "tests/support/testworkdir.h"
 
 #include <QComboBox>
@@ -95,7 +95,7 @@ private:
 
     std::unique_ptr<TestWorkDir> m_dir;
     std::unique_ptr<PtyPeer> m_peer;
-    std::unique_ptr<PromptRecorder> m_prompt;
+    std::unique_ptr<DialogPromptRecorder> m_prompt;
 };
 
 void TstCommDialog::initTestCase()
@@ -114,7 +114,7 @@ void TstCommDialog::init()
     m_peer.reset(new PtyPeer);
     QVERIFY(m_peer->isValid());
     qputenv(MySerialPort::kExtraPortsVariable, m_peer->slavePath().toLocal8Bit());
-    m_prompt.reset(new PromptRecorder);
+    m_prompt.reset(new DialogPromptRecorder);
     Global *g = Global::instance();
     g->m_connectionState = Closed;
     g->m_connectionType = RS232;
@@ -409,22 +409,26 @@ void TstCommDialog::badPort()
         QVERIFY(f.open(QIODevice::WriteOnly));
         qputenv(MySerialPort::kExtraPortsVariable, port.toLocal8Bit());
     } else {
-        port = m_peer->slavePath();
+        // A link of our own to the port, so that no other process can take its name over.
+        port = m_dir->filePath(QStringLiteral("ttyGONE"));
+        QVERIFY(QFile::link(m_peer->slavePath(), port));
+        qputenv(MySerialPort::kExtraPortsVariable, port.toLocal8Bit());
     }
     freshDialog();
     QComboBox *ports = child<QComboBox>("comboBoxRS232Ports");
     ports->setCurrentText(port);
     QCOMPARE(ports->currentText(), port);
     if (kind == QLatin1String("vanished"))
-        m_peer.reset();
+        QVERIFY(QFile::remove(port));
 
     QSignalSpy comm(CommDialog::instance(), &CommDialog::commSignal);
     child<QLineEdit>("lineEditRS232DriverID")->setText(QStringLiteral("1"));
     QTest::mouseClick(child<QPushButton>("pushButtonOpenRS232"), Qt::LeftButton);
 
     QCOMPARE(m_prompt->messages.size(), 1);
-    const PromptRecorder::Message m = m_prompt->messages.first();
+    const DialogPromptRecorder::Message m = m_prompt->messages.first();
     QCOMPARE(m.title, QStringLiteral("Tips"));
+    QVERIFY(!m.hasParent);
     QVERIFY2(m.text.startsWith(QStringLiteral("Serial open failed!\n")), qPrintable(m.text));
     QVERIFY2(m.text.contains(port), qPrintable(m.text));
     QCOMPARE(comm.count(), 1);

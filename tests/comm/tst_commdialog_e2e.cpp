@@ -7,7 +7,7 @@
 #include "core/mysubject.h"
 #include "sim/simdrivehost.h"
 #include "tests/comm/commtestutil.h"
-#include "tests/mainwindow/promptrecorder.h"
+#include "tests/comm/tst_commdialog_prompt.h"
 #include "tests/support/testworkdir.h"
 
 #include <QComboBox>
@@ -47,7 +47,7 @@ private:
 
     std::unique_ptr<TestWorkDir> m_work;
     std::unique_ptr<SimDriveHost> m_sim;
-    std::unique_ptr<PromptRecorder> m_prompt;
+    std::unique_ptr<DialogPromptRecorder> m_prompt;
     std::unique_ptr<QSignalSpy> m_values;
 };
 
@@ -66,7 +66,7 @@ void TstCommDialogE2E::initTestCase()
 
 void TstCommDialogE2E::init()
 {
-    m_prompt.reset(new PromptRecorder);
+    m_prompt.reset(new DialogPromptRecorder);
     m_sim.reset(new SimDriveHost);
     QString error;
     QVERIFY2(m_sim->start(QStringLiteral("vorin.dat3"), &error), qPrintable(error));
