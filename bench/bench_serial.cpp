@@ -1,0 +1,143 @@
+// The serial link's poll rate and CPU cost against the simulated drive, run as its own
+// process on a pseudo-terminal with 115200 baud wire time emulated.
+//   serial_poll_ratio_vs_pacing  achieved requests/s over 1 / (10 ms + round trip)
+//   serial_cpu_polling_pct       CPU of this process while it polls, % of one core
+//   cpu_no_link_pct              CPU of this process with no link open (port watcher running)
+// Prints "BENCH <name> <value> <unit>" lines.
+#include "comm/comchange.h"
+#include "comm/rs232protocol.h"
+#include "core/global.h"
+#include "core/mysubject.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+void runFor(int ms)
+{
+    QTimer t;
+    t.setSingleShot(true);
+    QEventLoop loop;
+    QObject::connect(&t, &QTimer::timeout, &loop, &QEventLoop::quit);
+    t.start(ms);
+    loop.exec();
+}
+
+std::atomic<int> s_replies{0};
+
+// Replies per second while polling for ms, and the CPU share of this process meanwhile.
+void measure(int ms, double *perSecond, double *cpuPct)
+{
+    runFor(300); // settle
+    const int before = s_replies.load();
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    runFor(ms);
+    const double secs = wall.nsecsElapsed() / 1e9;
+    *perSecond = (s_replies.load() - before) / secs;
+    *cpuPct = (cpuSeconds() - cpu0) / secs * 100.0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qInstallMessageHandler(quiet);
+    const QString bin = QStringLiteral(VT_BIN_DIR);
+    const QString simdrive = QDir(bin).filePath(QStringLiteral("simdrive"));
+    const QString dat3 = QDir(bin).filePath(QStringLiteral("vorin.dat3"));
+    if (!QFileInfo::exists(simdrive) || !QFileInfo::exists(dat3)) {
+        std::fprintf(stderr, "bench_serial: needs simdrive and vorin.dat3 in %s\n", qPrintable(bin));
+        return 1;
+    }
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("ttySIM"));
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sim.start(simdrive, {QStringLiteral("--serial-link"), link, QStringLiteral("--dat"), dat3,
+                         QStringLiteral("--emulate-wire"), QStringLiteral("--baud"), QStringLiteral("115200")});
+    for (int i = 0; i < 100 && !QFileInfo::exists(link); ++i)
+        QThread::msleep(50);
+    if (!QFileInfo::exists(link)) {
+        std::fprintf(stderr, "bench_serial: simdrive did not open its link\n");
+        return 1;
+    }
+
+    Global *g = Global::instance();
+    g->m_datFilePath = dat3;
+    g->loadDatabase();
+    MySubject::instance();
+    RS232Protocol *engine = RS232Protocol::instance();
+    QObject::connect(engine, &EngineInterface::sigReply, engine, [] { ++s_replies; }, Qt::DirectConnection);
+    QString error;
+    if (!engine->open(link, 115200, &error)) {
+        std::fprintf(stderr, "bench_serial: %s\n", qPrintable(error));
+        return 1;
+    }
+    g->m_driverID = 1;
+    g->m_connectionType = RS232;
+    g->m_connectionState = Opened;
+    {
+        std::lock_guard<MySpinLock> lock(g->m_spinLock);
+        // Numbers only, so that every request is answered by one reply.
+        g->m_pollListA = {0x604100, 0x606300, 0x606C00, 0x606400};
+        g->m_pollListB = {0x607A00, 0x606000, 0x604000};
+    }
+
+    // Round trip: poll without pacing, each reply at once followed by the next request.
+    ProtocolEngine::setPacingOverride(0, 0);
+    g->reRead();
+    double unpaced = 0, cpu = 0;
+    measure(2000, &unpaced, &cpu);
+    const double roundTripMs = unpaced > 0 ? 1000.0 / unpaced : 0;
+
+    // Paced polling as shipped.
+    ProtocolEngine::setPacingOverride(-1, -1);
+    double paced = 0;
+    measure(5000, &paced, &cpu);
+    const double limit = 1000.0 / (ProtocolEngine::kPacingSleepMs + roundTripMs);
+    std::printf("BENCH serial_round_trip_ms %.3f ms\n", roundTripMs);
+    std::printf("BENCH serial_requests_per_s %.1f 1/s\n", paced);
+    std::printf("BENCH serial_pacing_limit_per_s %.1f 1/s\n", limit);
+    std::printf("BENCH serial_poll_ratio_vs_pacing %.3f ratio\n", limit > 0 ? paced / limit : 0.0);
+    std::printf("BENCH serial_cpu_polling_pct %.2f %%\n", cpu);
+    std::fflush(stdout);
+
+    // No link: the port closed, the watcher looking at the port list.
+    g->m_connectionState = Closed;
+    g->stopConnectCheck();
+    engine->close();
+    ComChange::instance();
+    runFor(500);
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    runFor(5000);
+    const double idlePct = (cpuSeconds() - cpu0) / (wall.nsecsElapsed() / 1e9) * 100.0;
+    std::printf("BENCH cpu_no_link_pct %.2f %%\n", idlePct);
+
+    sim.terminate();
+    sim.waitForFinished(2000);
+    return 0;
+}
