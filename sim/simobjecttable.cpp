@@ -1,7 +1,6 @@
 #include "sim/simobjecttable.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
