@@ -1,3 +1,5 @@
+#include "comm/comchange.h"
+#include "comm/rs232protocol.h"
 #include "core/apppaths.h"
 #include "core/global.h"
 #include "core/messagehandler.h"
@@ -21,13 +23,6 @@ void raiseTimerResolution() {}
 
 int main(int argc, char **argv)
 {
-    // Process-wide objects of the communication layer, in this order, before anything
-    // else: first the serial engine (it starts its worker thread), then the serial-port
-    // watcher. Each registers, through ShutdownHooks::add, the stop-and-join of its
-    // thread, so the threads end after the event loop and before any singleton dies.
-    //   1. serial engine
-    //   2. port watcher
-
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "1");
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
@@ -36,6 +31,13 @@ int main(int argc, char **argv)
     qDebug() << QStyleFactory::keys();
 
     QApplication app(argc, argv);
+    // The process-wide objects of the communication layer, in this order: the serial
+    // engine (it starts its worker thread here, before the GUI thread's priority is
+    // raised), then the serial-port watcher (its poll timer needs the application).
+    // The engine registers the stop-and-join of its thread with ShutdownHooks, so the
+    // thread ends after the event loop and before any singleton is destroyed.
+    RS232Protocol::instance();
+    ComChange::instance();
     raiseTimerResolution();
     QThread::currentThread()->setPriority(QThread::TimeCriticalPriority);
     QCoreApplication::addLibraryPath(AppPaths::programDir());
