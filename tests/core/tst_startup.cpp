@@ -1,4 +1,6 @@
 // The real program, started offscreen from a temporary copy of its folder.
+#include "core/apppaths.h"
+#include "core/shutdownhooks.h"
 #include "tests/support/testworkdir.h"
 #include <QtTest>
 
@@ -54,6 +56,32 @@ private slots:
 
         // A missing dictionary is not created.
         QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.dat3")}, QDir::Files).isEmpty(), !withDictionary);
+    }
+
+    void shutdownHooksRunLastFirstAndOnce()
+    {
+        QStringList ran;
+        ShutdownHooks::add([&ran] { ran << "engine"; });
+        ShutdownHooks::add([&ran] {
+            ran << "watcher";
+            ShutdownHooks::add([&ran] { ran << "added while running"; });
+        });
+        ShutdownHooks::add(nullptr);
+        ShutdownHooks::runAll();
+        ShutdownHooks::runAll();
+        QCOMPARE(ran, (QStringList{"watcher", "added while running", "engine"}));
+    }
+
+    void programFolders()
+    {
+        QCOMPARE(AppPaths::programDir(), QCoreApplication::applicationDirPath());
+        QCOMPARE(AppPaths::temporaryDir(), QCoreApplication::applicationDirPath() + "/Temporary");
+        TestWorkDir dir(false);
+        QCOMPARE(AppPaths::workDir(), QDir::currentPath());
+        AppPaths::setProgramDirOverride(dir.path());
+        QCOMPARE(AppPaths::temporaryDir(), dir.path() + "/Temporary");
+        AppPaths::setProgramDirOverride(QString());
+        QCOMPARE(AppPaths::programDir(), QCoreApplication::applicationDirPath());
     }
 };
 
