@@ -1,6 +1,9 @@
 #include "comm/commdialoglink.h"
 
+#include "comm/canopenprotocol.h"
+#include "comm/canthread.h"
 #include "comm/comchange.h"
+#include "comm/peakcanthread.h"
 #include "comm/myserialport.h"
 #include "comm/rs232protocol.h"
 #include "core/engineinterface.h"
@@ -17,8 +20,12 @@ namespace CommLink {
 void connectReceivePaths()
 {
     // The serial engine owns its port on its own thread and reads it there.
-    // CAN: the adapters' receive signals are wired to the CAN engine here once the CAN
-    // links are part of the build.
+    // The CAN adapters hand each reply payload to the CAN engine's thread, in order.
+    CANopenProtocol *engine = CANopenProtocol::instance();
+    QObject::connect(CANThread::instance(), &CANThread::sigReceiveData, engine, &CANopenProtocol::dealRecvData,
+                     Qt::ConnectionType(Qt::UniqueConnection | Qt::QueuedConnection));
+    QObject::connect(PeakCanThread::instance(), &PeakCanThread::sigReceiveData, engine,
+                     &CANopenProtocol::dealRecvData, Qt::ConnectionType(Qt::UniqueConnection | Qt::QueuedConnection));
 }
 
 QObject *portWatcher()
@@ -64,49 +71,61 @@ void serialClose()
 }
 
 // ---- CAN adapters --------------------------------------------------------------------------
-// The CAN adapters are not part of the build yet. Until they are, no interface is found
-// and an open fails, which the dialog reports as a device that cannot be opened.
 
 QStringList peakScan()
 {
-    return {};
+    PeakCanThread *peak = PeakCanThread::instance();
+    peak->scanCan();
+    return peak->m_portNames;
 }
 
 bool peakIsOpen()
 {
-    return false;
+    return PeakCanThread::instance()->isOpen();
 }
 
 bool peakOpen(const QString &interfaceName, int bitrate)
 {
-    qDebug() << "PEAK CAN adapter not available:" << interfaceName << bitrate;
-    return false;
+    return PeakCanThread::instance()->openDevice(interfaceName, bitrate);
 }
 
-void peakClose() {}
+void peakClose()
+{
+    PeakCanThread::instance()->closeDevice();
+}
 
 bool controlCanRunning()
 {
-    return false;
+    return CANThread::instance()->m_running;
 }
 
 bool controlCanOpen(int deviceType, int deviceIndex, int kbit, int channel)
 {
-    qDebug() << "ControlCAN adapter not available:" << deviceType << deviceIndex << kbit << channel;
-    return false;
+    CANThread *adapter = CANThread::instance();
+    adapter->m_devType = quint32(deviceType);
+    adapter->m_devIndex = quint32(deviceIndex);
+    adapter->m_baudRate = quint32(qMax(0, kbit));
+    adapter->m_channel = quint32(qMax(0, channel));
+    return adapter->openCAN();
 }
 
-void controlCanClose() {}
+void controlCanClose()
+{
+    CANThread::instance()->closeCAN();
+}
 
-void controlCanStop() {}
+void controlCanStop()
+{
+    CANThread::instance()->stop();
+}
 
 // ---- engines ---------------------------------------------------------------------------------
 
 void resetEngineBuffers(int connectionType)
 {
     // The serial engine empties its buffers on its own thread as part of open().
-    // CAN: the CAN engine's buffers, once it is part of the build.
-    Q_UNUSED(connectionType)
+    if (connectionType == PeakCAN || connectionType == ChuangxinCAN || connectionType == ZlgCAN)
+        CANopenProtocol::instance()->resetBuffers();
 }
 
 void sendRequest(int connectionType, uint od, quint8 cmd, quint32 data)

@@ -171,8 +171,9 @@ void ProtocolEngine::queueFrame(const QByteArray &bytes)
     if (bytes.isEmpty())
         return;
     m_lastFrame = bytes;
-    // A frame already waiting for its slot is not queued twice (repeats while paced).
-    if (!m_outQueue.contains(bytes))
+    // A frame already waiting for its pacing slot is not queued twice (repeats asked for
+    // while paced); firmware download frames are never paced and always go out.
+    if (Global::instance()->m_protocolMode == DownloadMode || !m_outQueue.contains(bytes))
         m_outQueue.append(bytes);
     flushFrames();
 }
@@ -228,7 +229,7 @@ uint ProtocolEngine::odFromPayload(const QByteArray &payload)
     return (uint(byteAt(payload, 2)) << 16) | (uint(byteAt(payload, 1)) << 8) | byteAt(payload, 3);
 }
 
-quint32 ProtocolEngine::decodeReply(const QByteArray &payload, quint8 requestCmd, bool *ok)
+quint32 ProtocolEngine::decodeReply(const QByteArray &payload, quint8 requestCmd, bool *ok, int objectBytes)
 {
     if (ok)
         *ok = true;
@@ -249,8 +250,13 @@ quint32 ProtocolEngine::decodeReply(const QByteArray &payload, quint8 requestCmd
         return le32(payload, 4);
     case 0x40:
         switch (c) {
-        case 0x41:
         case 0x42:
+            if (objectBytes == 4)
+                return le32(payload, 4);
+            if (objectBytes == 2)
+                return le32(payload, 4) & 0xFFFF;
+            return byteAt(payload, 4);
+        case 0x41:
         case 0x4F:
             return byteAt(payload, 4);
         case 0x4B:
@@ -268,8 +274,10 @@ quint32 ProtocolEngine::decodeReply(const QByteArray &payload, quint8 requestCmd
 quint32 ProtocolEngine::parseReply(const QByteArray &payload, quint8 cmd, bool *ok)
 {
     Global *g = Global::instance();
-    const quint32 value = decodeReply(payload, cmd, ok);
     const quint8 c = byteAt(payload, 0);
+    // A reply without its size takes the width of the object it answers.
+    const int objectBytes = c == 0x42 ? g->getODBitLength(odFromPayload(payload)) / 8 : 1;
+    const quint32 value = decodeReply(payload, cmd, ok, objectBytes);
     if (c == 0x80) {
         g->m_replyOk = false;
         QString bytes;
@@ -322,9 +330,16 @@ void ProtocolEngine::handleReply(const QByteArray &payload, const QByteArray &ra
     }
     m_lastRaw = raw;
     const quint8 requestCmd = m_cmd;
+    const uint recvOD = odFromPayload(payload);
+    // A reply for another object answers no outstanding request: drop it before it can
+    // touch the upload state (segment replies carry data where the object key would be).
+    if ((mode == NormalMode || mode == FormulaMode) && requestCmd != 0x60 && requestCmd != 0x70 && recvOD != m_od) {
+        qDebug() << "stray reply dropped:" << hexText(recvOD, 6) << "awaiting" << hexText(m_od, 6);
+        m_rxBuffer.clear();
+        return;
+    }
     bool ok = true;
     const quint32 value = parseReply(payload, requestCmd, &ok);
-    const uint recvOD = odFromPayload(payload);
 
     // The drive reports its recording complete: start the upload of its buffer.
     if (requestCmd == 0x40 && ok && recvOD == 0x230007 && value == 0 && g->m_driverScopeState == ControlRead) {

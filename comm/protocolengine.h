@@ -58,7 +58,9 @@ public:
     static uint odFromPayload(const QByteArray &payload);
     // The value a reply carries, by the reply's command byte and the command byte of
     // the request it answers. ok is false for an abort reply (the value is its code).
-    static quint32 decodeReply(const QByteArray &payload, quint8 requestCmd, bool *ok = nullptr);
+    // A read reply that does not indicate its size (0x42) carries objectBytes bytes (1, 2
+    // or 4: the object's size in the dictionary; anything else reads one byte).
+    static quint32 decodeReply(const QByteArray &payload, quint8 requestCmd, bool *ok = nullptr, int objectBytes = 1);
     // Data bytes in an upload segment reply with command byte c.
     static int segmentLength(quint8 c) { return 7 - ((c >> 1) & 7); }
 
