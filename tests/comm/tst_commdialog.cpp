@@ -85,6 +85,8 @@ private slots:
     void badPort_data();
     void badPort();
     void openSecondLinkClosesFirst();
+    void dealConnectUsesSavedChoice();
+    void unknownTypeConnectsNothing();
     void scopeFileClosesAndRefuses();
 
 private:
@@ -457,6 +459,44 @@ void TstCommDialog::openSecondLinkClosesFirst()
     QVERIFY(child<QComboBox>("comboBoxRS232Ports")->isEnabled());
     QCOMPARE(child<QPushButton>("pushButtonOpenRS485")->text(), QStringLiteral("Close"));
     QVERIFY(RS232Protocol::instance()->isOpen());
+}
+
+// The main window's connect button opens the saved link with the saved port, rate and
+// node ID, and closes it on the next press.
+void TstCommDialog::dealConnectUsesSavedChoice()
+{
+    setIni({{"/sys/connection_type", "1"},
+            {"/RS485/serial", m_peer->slavePath()},
+            {"/RS485/baudrate", "57600"},
+            {"/RS485/driverID", "3"}});
+    CommDialog *d = freshDialog();
+    // Unsaved edits are not what the button opens.
+    child<QLineEdit>("lineEditRS485DriverID")->setText(QStringLiteral("99"));
+    QSignalSpy comm(d, &CommDialog::commSignal);
+    d->dealConnect();
+    QCOMPARE(comm.count(), 1);
+    QCOMPARE(Global::instance()->m_connectionState.load(), int(Opened));
+    QCOMPARE(Global::instance()->m_connectionType.load(), int(RS485));
+    QCOMPARE(Global::instance()->m_driverID.load(), 3);
+    QCOMPARE(child<QComboBox>("comboBoxRS485Baud")->currentText(), QStringLiteral("57600"));
+    QVERIFY(RS232Protocol::instance()->isOpen());
+    d->dealConnect();
+    QCOMPARE(comm.count(), 2);
+    QCOMPARE(Global::instance()->m_connectionState.load(), int(Closed));
+    QVERIFY(!RS232Protocol::instance()->isOpen());
+}
+
+void TstCommDialog::unknownTypeConnectsNothing()
+{
+    setIni({{"/sys/connection_type", "4"}});
+    CommDialog *d = freshDialog();
+    QSignalSpy comm(d, &CommDialog::commSignal);
+    d->dealConnect();
+    QCOMPARE(comm.count(), 0);
+    QVERIFY(!RS232Protocol::instance()->isOpen());
+    d->closeConnection();
+    QCOMPARE(comm.count(), 1);
+    QCOMPARE(Global::instance()->m_connectionState.load(), int(Closed));
 }
 
 void TstCommDialog::scopeFileClosesAndRefuses()
