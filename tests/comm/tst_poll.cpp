@@ -34,6 +34,7 @@ private slots:
     void emptyLists();
     void queuedWritesBeforePolls();
     void writeWithoutCommandDropped();
+    void strayReplyDropped_data();
     void strayReplyDropped();
     void shrunkenListRestarts();
     void abortKeepsValue();
@@ -149,17 +150,37 @@ void TstPoll::writeWithoutCommandDropped()
     QCOMPARE(m_engine->lastSent().toHex(), readOf(kA1).toHex());
 }
 
+void TstPoll::strayReplyDropped_data()
+{
+    QTest::addColumn<uint>("od");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("number read") << kA1 << int(NormalMode) << answer(kA1, 2);
+    QTest::newRow("string read") << STR << int(NormalMode) << payload(0x47, STR, 0x00434241);
+    QTest::newRow("formula input") << U32 << int(FormulaMode) << answer(U32, 2);
+}
+
 void TstPoll::strayReplyDropped()
 {
-    m_engine->request(kA1, 0x40, 0);
+    QFETCH(uint, od);
+    QFETCH(int, mode);
+    QFETCH(QByteArray, reply);
+    Global *g = Global::instance();
+    g->m_protocolMode = mode;
+    {
+        std::lock_guard<MySpinLock> lock(g->m_spinLock);
+        g->m_formulaODList = {U32};
+    }
+    m_engine->request(od, 0x40, 0);
     m_engine->clearSent();
     QSignalSpy replies(m_engine.get(), &EngineInterface::sigReply);
-    m_engine->reply(answer(kB0, 99)); // answers nothing outstanding
+    m_engine->reply(payload(0x41, kB0, 99)); // answers nothing outstanding
     QCOMPARE(m_engine->sentCount(), 0);
     QCOMPARE(replies.size(), 0);
-    m_engine->reply(answer(kA1, 2)); // the awaited reply still counts
-    QCOMPARE(replies.size(), 1);
+    QCOMPARE(m_engine->onEngine<int>([this] { return int(m_engine->lastCmd()); }), 0x40);
+    m_engine->reply(reply); // the awaited reply still counts
     QCOMPARE(m_engine->sentCount(), 1);
+    QCOMPARE(replies.size(), mode == NormalMode ? 1 : 0);
 }
 
 void TstPoll::shrunkenListRestarts()
