@@ -43,6 +43,9 @@ public:
     // ---- engines -------------------------------------------------------------------
     // The engine that serves a link type (0/1 serial, 2..4 CAN); nullptr when none.
     EngineInterface *engineFor(int connectionType) const;
+    // An engine registers itself here once (nullptr unregisters). From then on Global
+    // posts its requests to it, and MySubject relays every sigReply it emits (queued
+    // into the GUI thread), whether MySubject exists yet or is created later.
     void setSerialEngine(EngineInterface *engine);
     void setCanEngine(EngineInterface *engine);
 

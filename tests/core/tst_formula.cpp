@@ -187,7 +187,7 @@ private slots:
             "(125)/10", "0.1+0.2", "(1e21)*1", "1/0", "0/0", "(-5)*1", "10-(-5)", "Math.sqrt(2)",
             "Math.max(1,2)>=2?7:8", "(3)%(2)", "(1)+", "()", "x=5", "x", "var y = 3; y", "y",
             "Math.abs = function(){return 1}; 0", "Math.abs(-2)", "this.z = 4", "z", "'a'+1", "Math.PI*2",
-            "0x1F*1", "1e-7*1", "(12a)*10", "Unknown_Error*1",
+            "0x1F*1", "1e-7*1", "(12a)*10", "Unknown_Error*1", "sqrt(4)", "E*1", "(5)==(5)", "Math.round(2.5)",
         };
         for (const char *p : programs)
             QTest::newRow(p) << QString::fromLatin1(p);
