@@ -1,0 +1,269 @@
+// Both CAN adapters end to end: opened through the connection dialog against the
+// simulated drive on a private virtual CAN bus, polling, writes, a string upload, foreign
+// frames on the bus, a drive that falls silent, and closing.
+#include "comm/canopenprotocol.h"
+#include "comm/canthread.h"
+#include "comm/commdialog.h"
+#include "comm/peakcanthread.h"
+#include "core/global.h"
+#include "core/mysubject.h"
+#include "tests/comm/commtestutil.h"
+#include "tests/comm/tst_commdialog_prompt.h"
+#include "tests/support/simdrivefixture.h"
+#include "tests/support/testworkdir.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+namespace {
+const uint kStatus = 0x604100, kPos = 0x606300, kTarget = 0x607A00, kVersion = 0x100A00;
+
+template<typename T> T *child(const char *name)
+{
+    return CommDialog::instance()->findChild<T *>(QString::fromLatin1(name));
+}
+
+bool adapterOpen(int type)
+{
+    return type == PeakCAN ? PeakCanThread::instance()->isOpen() : CANThread::instance()->isOpen();
+}
+
+QObject *adapter(int type)
+{
+    return type == PeakCAN ? static_cast<QObject *>(PeakCanThread::instance()) : CANThread::instance();
+}
+} // namespace
+
+class TstCanE2E : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void openPollWriteClose_data();
+    void openPollWriteClose();
+    void foreignFramesIgnored_data();
+    void foreignFramesIgnored();
+    void silenceGoesOffline_data();
+    void silenceGoesOffline();
+
+private:
+    void clickOpen(int type);
+    // Waits until n more good values of od have reached the windows.
+    bool valuesArrive(uint od, int n, int timeoutMs = 5000);
+    int count(uint od);
+    int canRequests();
+
+    std::unique_ptr<TestWorkDir> m_work;
+    std::unique_ptr<SimDriveFixture> m_sim;
+    std::unique_ptr<DialogPromptRecorder> m_prompt;
+    std::unique_ptr<QSignalSpy> m_values;
+};
+
+void TstCanE2E::initTestCase()
+{
+    qRegisterMetaType<QByteArray>();
+    m_work.reset(new TestWorkDir);
+    QVERIFY(m_work->isValid());
+    Global *g = Global::instance();
+    g->m_datFilePath = QStringLiteral("./vorin.dat3");
+    g->loadDatabase();
+    QVERIFY(g->hasOD(kStatus) && g->hasOD(kVersion));
+    MySubject::instance();
+    CANopenProtocol::instance();
+}
+
+void TstCanE2E::init()
+{
+    m_prompt.reset(new DialogPromptRecorder);
+    m_sim.reset(new SimDriveFixture(QFileInfo(QStringLiteral("vorin.dat3")).absoluteFilePath()));
+    QString error;
+    QVERIFY2(m_sim->startCan(&error), qPrintable(error));
+    const QString iface = m_sim->canInterface();
+    QVERIFY(iface.endsWith(QLatin1String("/can0")));
+    // Both adapters on the drive's bus: PEAK through the plugin override, ControlCAN
+    // through our adapter library (channel 0 is can0, channel 1 can1).
+    qputenv("VT_PEAK_PLUGIN", "virtualcan");
+    qputenv("VT_PEAK_INTERFACE", iface.toUtf8());
+    qputenv("VT_CONTROLCAN_PLUGIN", "virtualcan");
+    qputenv("VT_CONTROLCAN_INTERFACE", (iface.left(iface.size() - 1) + QStringLiteral("%1")).toUtf8());
+    resetPollState({kStatus, kPos}, {kVersion});
+    Global::instance()->m_connectionState = Closed;
+    m_values.reset(new QSignalSpy(MySubject::instance(), &MySubject::updateData));
+    CommDialog::resetInstance();
+}
+
+void TstCanE2E::cleanup()
+{
+    CommDialog::resetInstance();
+    Global *g = Global::instance();
+    g->stopConnectCheck();
+    g->m_connectionState = Closed;
+    PeakCanThread::instance()->closeDevice();
+    CANThread::instance()->closeCAN();
+    m_values.reset();
+    m_sim.reset();
+    m_prompt.reset();
+}
+
+void TstCanE2E::cleanupTestCase() { m_work.reset(); }
+
+void TstCanE2E::clickOpen(int type)
+{
+    child<QComboBox>("comboBoxCANTypes")->setCurrentText(type == PeakCAN ? QStringLiteral("peakCAN")
+                                                                          : QStringLiteral("chuangxinCAN"));
+    CommDialog::instance()->updateCANPort();
+    child<QComboBox>("comboBoxCANBauds")->setCurrentText(QStringLiteral("500 KBit/s"));
+    child<QLineEdit>("lineEditCANDriverID")->setText(QStringLiteral("1"));
+    QTest::mouseClick(child<QPushButton>("pushButtonOpenCAN"), Qt::LeftButton);
+}
+
+int TstCanE2E::count(uint od)
+{
+    int c = 0;
+    for (const QList<QVariant> &args : *m_values)
+        c += args.at(0).toUInt() == od && args.at(2).toBool();
+    return c;
+}
+
+bool TstCanE2E::valuesArrive(uint od, int n, int timeoutMs)
+{
+    const int target = count(od) + n;
+    QElapsedTimer clock;
+    clock.start();
+    while (count(od) < target && clock.elapsed() < timeoutMs)
+        QTest::qWait(10);
+    return count(od) >= target;
+}
+
+int TstCanE2E::canRequests()
+{
+    int n = 0;
+    for (const SimDrive::LogEntry &e : m_sim->host().requestLog())
+        n += e.link == QLatin1String("can");
+    return n;
+}
+
+void TstCanE2E::openPollWriteClose_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("PEAK") << int(PeakCAN);
+    QTest::newRow("ControlCAN") << int(ChuangxinCAN);
+}
+
+void TstCanE2E::openPollWriteClose()
+{
+    QFETCH(int, type);
+    Global *g = Global::instance();
+    QSignalSpy comm(CommDialog::instance(), &CommDialog::commSignal);
+
+    clickOpen(type);
+    QVERIFY2(m_prompt->messages.isEmpty(), qPrintable(m_prompt->messages.value(0).text));
+    QCOMPARE(comm.count(), 1);
+    QCOMPARE(g->m_connectionState.load(), int(Opened));
+    QCOMPARE(g->m_connectionType.load(), type);
+    QVERIFY(adapterOpen(type));
+    QCOMPARE(child<QPushButton>("pushButtonOpenCAN")->text(), QStringLiteral("Close"));
+
+    // Polling: values of list A, and the version string of list B over segments.
+    QVERIFY(valuesArrive(kStatus, 5));
+    QVERIFY(valuesArrive(kVersion, 1));
+    QCOMPARE(g->m_protocolMode.load(), int(NormalMode));
+    const QByteArray version = m_sim->host().bytesValue(kVersion);
+    const int end = version.indexOf('\0');
+    QCOMPARE(g->getODValue(kVersion), QString::fromLatin1(end < 0 ? version : version.left(end)));
+
+    // A queued write reaches the drive.
+    QVERIFY(g->insertWriteOD(kTarget, QStringLiteral("-100"), QStringLiteral("DEC")));
+    QTRY_COMPARE_WITH_TIMEOUT(qint32(m_sim->host().numericValue(kTarget)), -100, 3000);
+
+    // Every request the drive saw came on its SDO request identifier as 8 bytes.
+    for (const SimDrive::LogEntry &e : m_sim->host().requestLog()) {
+        if (e.link == QLatin1String("can"))
+            QVERIFY2(e.bytes.size() == 8, qPrintable(e.note));
+    }
+
+    // Close: Closed, adapter closed, the drive hears nothing more.
+    QTest::mouseClick(child<QPushButton>("pushButtonOpenCAN"), Qt::LeftButton);
+    QCOMPARE(g->m_connectionState.load(), int(Closed));
+    QCOMPARE(comm.count(), 2);
+    QVERIFY(!adapterOpen(type));
+    QCOMPARE(child<QPushButton>("pushButtonOpenCAN")->text(), QStringLiteral("Open"));
+    QTest::qWait(100);
+    const int after = canRequests();
+    QTest::qWait(200);
+    QCOMPARE(canRequests(), after);
+}
+
+void TstCanE2E::foreignFramesIgnored_data() { openPollWriteClose_data(); }
+
+void TstCanE2E::foreignFramesIgnored()
+{
+    QFETCH(int, type);
+    QString error;
+    // A status value that no foreign frame below carries.
+    QVERIFY(m_sim->host().drive());
+    bool set = false;
+    m_sim->host().call([&](SimDrive &d) { set = d.setValue(kStatus, QStringLiteral("4660"), &error); });
+    QVERIFY2(set, qPrintable(error));
+    QSignalSpy passed(adapter(type), SIGNAL(sigReceiveData(QByteArray)));
+    clickOpen(type);
+    QCOMPARE(Global::instance()->m_connectionState.load(), int(Opened));
+    QVERIFY(valuesArrive(kStatus, 2));
+
+    // EMCY, PDO, another node's SDO reply, the drive's reply identifier in extended
+    // format, and an SDO reply of 7 bytes.
+    for (int round = 0; round < 3; ++round) {
+        for (const char *kind : {"emcy", "pdo", "other", "ext"})
+            QVERIFY(m_sim->host().command(QStringLiteral("foreign %1").arg(QLatin1String(kind))).startsWith("ok"));
+        QVERIFY(m_sim->host().command(QStringLiteral("foreign frame 581 4B41600037020000 ext")).startsWith("ok"));
+        QVERIFY(m_sim->host().command(QStringLiteral("foreign frame 581 4B416000370200")).startsWith("ok"));
+        QVERIFY(valuesArrive(kStatus, 2));
+    }
+
+    const QList<QByteArray> foreign = {QByteArray::fromHex("1023010000000000"), QByteArray::fromHex("3702000010270000"),
+                                       QByteArray::fromHex("4B41600037020000")};
+    QVERIFY(passed.count() > 5);
+    for (const QList<QVariant> &args : passed) {
+        const QByteArray p = args.at(0).toByteArray();
+        QCOMPARE(p.size(), 8);
+        QVERIFY2(!foreign.contains(p), p.toHex().constData());
+    }
+    // Every value shown is the drive's own.
+    for (const QList<QVariant> &args : *m_values) {
+        if (args.at(0).toUInt() == kStatus)
+            QVERIFY2(args.at(1).toString() != QLatin1String("567"), qPrintable(args.at(1).toString()));
+    }
+}
+
+void TstCanE2E::silenceGoesOffline_data() { openPollWriteClose_data(); }
+
+void TstCanE2E::silenceGoesOffline()
+{
+    QFETCH(int, type);
+    Global *g = Global::instance();
+    clickOpen(type);
+    QCOMPARE(g->m_connectionState.load(), int(Opened));
+    QVERIFY(valuesArrive(kStatus, 2));
+
+    // The drive stops answering; foreign traffic on the bus does not keep the link alive.
+    QVERIFY(m_sim->host().command(QStringLiteral("silence 20000")).startsWith("ok"));
+    QElapsedTimer clock;
+    clock.start();
+    while (g->m_connectionState.load() == Opened && clock.elapsed() < 8000) {
+        m_sim->host().command(QStringLiteral("foreign other"));
+        m_sim->host().command(QStringLiteral("foreign emcy"));
+        QTest::qWait(50);
+    }
+    QCOMPARE(g->m_connectionState.load(), int(Offline));
+    QVERIFY(!adapterOpen(type));
+    QCOMPARE(child<QPushButton>("pushButtonOpenCAN")->text(), QStringLiteral("Open"));
+}
+
+QTEST_MAIN(TstCanE2E)
+#include "tst_can_e2e.moc"
