@@ -219,6 +219,7 @@ void TstSerialE2E::faults_data()
     QTest::newRow("two replies in one read") << "coalesce" << "" << true;
     QTest::newRow("stray reply") << "stray 606C00 5" << "" << true;
     QTest::newRow("lost reply") << "drop 1" << "" << true;
+    QTest::newRow("late duplicate reply") << "duplicate 30" << "" << true;
     QTest::newRow("abort") << "abort 606400 0x06020000" << "606400" << false;
     QTest::newRow("0x42 reply") << "reply 606400 0x42" << "606400" << true;
     QTest::newRow("0x47 reply") << "reply 606400 0x47" << "606400" << true;
