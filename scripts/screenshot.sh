@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Screenshots of the main window under Xvfb, in English and in Chinese, with the link
+# open to the simulated drive (when it is built) and with a few windows open.
+# Usage: scripts/screenshot.sh [build-dir] [output-dir]
+# Needs: xvfb-run, ImageMagick's import; the targets shot_mainwindow (and simdrive).
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$(cd "${1:-$here/build}" && pwd)"
+out="${2:-$build/screenshots}"
+bin="$build/bin"
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+
+if [ ! -x "$bin/shot_mainwindow" ]; then
+  cmake --build "$build" --target shot_mainwindow
+fi
+command -v xvfb-run >/dev/null || { echo "screenshot.sh: xvfb-run is missing" >&2; exit 1; }
+command -v import >/dev/null || { echo "screenshot.sh: ImageMagick's import is missing" >&2; exit 1; }
+
+work="$(mktemp -d)"
+sim_pid=""
+cleanup() {
+  if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# shot <name> <language 0|1> <extra options...>
+# Start-up keeps Chinese only on a zh_CN system, so the Chinese shots run with that locale.
+shot() {
+  local name="$1" language="$2" locale="C.UTF-8"
+  shift 2
+  [ "$language" = 0 ] && locale="zh_CN.UTF-8"
+  local dir="$work/$name"
+  mkdir -p "$dir"
+  cp -r "$bin/sys" "$dir/"
+  cp "$bin"/*.dat3 "$dir/"
+  local link="$dir/ttySIMDRIVE" extra_ports=""
+  sim_pid=""
+  if [ -x "$bin/simdrive" ]; then
+    "$bin/simdrive" --serial-link "$link" --dat "$dir/vorin.dat3" --any-node > "$dir/simdrive.log" 2>&1 < /dev/null &
+    sim_pid=$!
+    for _ in $(seq 1 50); do [ -e "$link" ] && break; sleep 0.1; done
+    extra_ports="$link"
+  fi
+  (
+    cd "$dir"
+    LANG="$locale" VT_EXTRA_SERIAL_PORTS="$extra_ports" xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
+      ./shot "$@" --ready ready --hold 30 > shot.log 2>&1 &
+      pid=$!
+      for _ in $(seq 1 300); do [ -e ready ] && break; sleep 0.1; done
+      import -window root "'"$out/$name.png"'"
+      kill $pid 2>/dev/null || true
+      wait $pid 2>/dev/null || true
+    ' shot --set "/sys/language=$language" --set /sys/connection_type=0 \
+           --set "/RS232/serial=$link" --set /RS232/baudrate=115200 --set /RS232/driverID=1 "$@"
+  )
+  if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; sim_pid=""; fi
+  echo "$out/$name.png ($(grep -m1 '^state' "$dir/shot.log" 2>/dev/null || echo 'no log'))"
+}
+
+# The driver runs from the working folder, as the program does.
+for name in main_en main_zh windows_en windows_zh; do mkdir -p "$work/$name"; ln -sf "$bin/shot_mainwindow" "$work/$name/shot"; done
+
+shot main_en 1 --connect
+shot main_zh 0 --connect
+shot windows_en 1 --connect --windows
+shot windows_zh 0 --connect --windows

@@ -1,0 +1,103 @@
+// Starts the program's main window for a screenshot: the working folder as the program
+// would use it, optionally the link opened (connect button) and some windows open. It
+// writes the file named by --ready once the window shows live values (or after the wait),
+// then stays up until --hold seconds have passed, so an outside tool can capture the screen.
+//
+//   shot_mainwindow [--set /group/key=value]... [--connect] [--windows] [--wait S] [--hold S]
+//                   [--ready FILE] [--grab FILE]
+#include "core/global.h"
+#include "core/myinifile.h"
+#include "core/mysubject.h"
+#include "mainwindow/mainwindow.h"
+#include "ui_mainwindow.h"
+#ifdef VT_HAVE_COMMDIALOG
+#include "comm/commdialog.h"
+#endif
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScreen>
+#include <QStyleFactory>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char **argv)
+{
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOptions({{"set", "A key of ./sys/sys.ini written before start.", "key=value"},
+                       {"connect", "Open the link of the stored connection type."},
+                       {"windows", "Open a few tool windows."},
+                       {"wait", "Seconds to wait for live values.", "s", "5"},
+                       {"hold", "Seconds to stay up after ready.", "s", "5"},
+                       {"ready", "File written when ready.", "file"},
+                       {"grab", "PNG of the main window written when ready.", "file"}});
+    parser.process(app);
+    for (const QString &setting : parser.values("set")) {
+        const int eq = setting.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            MyIniFile::writeValue(QStringLiteral("./sys/sys.ini"), setting.left(eq), setting.mid(eq + 1));
+    }
+
+    Global *g = Global::instance();
+    g->loadDatabase();
+    g->loadDigitIOSettings();
+    std::unique_ptr<MainWindow> window(new MainWindow);
+    window->show();
+    // Without a window manager nothing maximises the window: give it the screen.
+    if (QScreen *screen = window->screen())
+        window->setGeometry(screen->availableGeometry());
+
+    int replies = 0;
+    QObject::connect(MySubject::instance(), &MySubject::updateData, [&replies](uint, const QString &, bool ok) {
+        replies += ok ? 1 : 0;
+    });
+    if (parser.isSet("connect")) {
+#ifdef VT_HAVE_COMMDIALOG
+        QTimer::singleShot(300, window.get(), [&window] { emit window->sigConnectClicked(); });
+#else
+        std::fprintf(stderr, "shot_mainwindow: this build has no connection dialog\n");
+#endif
+    }
+    if (parser.isSet("windows")) {
+        QTimer::singleShot(200, window.get(), [&window] {
+            Ui_MainWindow *ui = window->form();
+            ui->actionScope->trigger();
+            ui->actionDigital_In->trigger();
+            ui->actionBasicOperationSpecialist->trigger();
+            ui->mdiArea->tileSubWindows();
+        });
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 waitMs = qint64(parser.value("wait").toDouble() * 1000);
+    // Live values: a couple of rounds of the status objects after the link opened.
+    while (clock.elapsed() < waitMs && !(parser.isSet("connect") && replies >= 40))
+        app.processEvents(QEventLoop::AllEvents, 50);
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 500)
+        app.processEvents(QEventLoop::AllEvents, 50);
+
+    std::printf("state %d replies %d\n", g->m_connectionState.load(), replies);
+    std::fflush(stdout);
+    if (parser.isSet("grab"))
+        window->grab().save(parser.value("grab"));
+    if (parser.isSet("ready")) {
+        QFile ready(parser.value("ready"));
+        if (ready.open(QIODevice::WriteOnly))
+            ready.write("ready\n");
+    }
+    QTimer::singleShot(int(parser.value("hold").toDouble() * 1000), &app, &QCoreApplication::quit);
+    const int result = app.exec();
+    window.reset();
+    return result;
+}

@@ -1,0 +1,115 @@
+// The main window against the simulated drive on a pseudo-terminal: the connect button
+// opens the stored link, the status strip shows the drive's live values in their units,
+// the error lamp follows the drive's error words, and the button closes the link again.
+#include "comm/commdialog.h"
+#include "comm/myserialport.h"
+#include "comm/rs232protocol.h"
+#include "core/apppaths.h"
+#include "core/global.h"
+#include "core/myinifile.h"
+#include "core/mysubject.h"
+#include "mainwindow/mainwindow.h"
+#include "sim/simdrivehost.h"
+#include "tests/mainwindow/promptrecorder.h"
+#include "tests/support/testworkdir.h"
+#include "ui_mainwindow.h"
+
+#include <QLabel>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+class TstMainWindowE2E : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void liveStatusValues();
+
+private:
+    std::unique_ptr<TestWorkDir> m_work;
+    std::unique_ptr<SimDriveHost> m_sim;
+};
+
+void TstMainWindowE2E::initTestCase()
+{
+    m_work.reset(new TestWorkDir);
+    QVERIFY(m_work->isValid());
+    AppPaths::setProgramDirOverride(m_work->path());
+    Global *g = Global::instance();
+    g->m_datFilePath = QStringLiteral("./vorin.dat3");
+    g->loadDatabase();
+    QVERIFY(g->hasOD(0x604100));
+    MySubject::instance();
+    RS232Protocol::instance();
+
+    m_sim.reset(new SimDriveHost);
+    QString error;
+    QVERIFY2(m_sim->start(QStringLiteral("vorin.dat3"), &error), qPrintable(error));
+    QVERIFY2(m_sim->openPty(QString(), &error), qPrintable(error));
+    qputenv(MySerialPort::kExtraPortsVariable, m_sim->ptyPath().toLocal8Bit());
+    const QString ini = QStringLiteral("./sys/sys.ini");
+    MyIniFile::writeValue(ini, QStringLiteral("/sys/language"), QStringLiteral("1"));
+    MyIniFile::writeValue(ini, QStringLiteral("/sys/connection_type"), QStringLiteral("0"));
+    MyIniFile::writeValue(ini, QStringLiteral("/RS232/serial"), m_sim->ptyPath());
+    MyIniFile::writeValue(ini, QStringLiteral("/RS232/baudrate"), QStringLiteral("115200"));
+    MyIniFile::writeValue(ini, QStringLiteral("/RS232/driverID"), QStringLiteral("1"));
+}
+
+void TstMainWindowE2E::cleanupTestCase()
+{
+    CommDialog::resetInstance();
+    RS232Protocol::instance()->close();
+    Global::instance()->stopConnectCheck();
+    Global::instance()->m_connectionState = Closed;
+    m_sim.reset();
+    qunsetenv(MySerialPort::kExtraPortsVariable);
+    AppPaths::setProgramDirOverride(QString());
+    m_work.reset();
+}
+
+void TstMainWindowE2E::liveStatusValues()
+{
+    PromptRecorder prompt;
+    // Status word 0x1637, speed 1234.5 rpm (raw 0.1 rpm), no error.
+    QVERIFY(m_sim->command(QStringLiteral("set 604100 0x1637")).startsWith(QLatin1String("ok")));
+    QVERIFY(m_sim->command(QStringLiteral("set 606C00 12345")).startsWith(QLatin1String("ok")));
+    QVERIFY(m_sim->command(QStringLiteral("set 260100 0")).startsWith(QLatin1String("ok")));
+    QVERIFY(m_sim->command(QStringLiteral("set 260200 0")).startsWith(QLatin1String("ok")));
+
+    Global *g = Global::instance();
+    MainWindow window;
+    Ui_MainWindow *ui = window.form();
+    QCOMPARE(window.errorLamp(), QStringLiteral("gray"));
+
+    window.connectButton()->click();
+    QVERIFY2(prompt.messages.isEmpty(), qPrintable(prompt.messages.value(0).text));
+    QTRY_COMPARE(g->m_connectionState.load(), int(Opened));
+    QCOMPARE(window.connectButton()->styleSheet(), QStringLiteral("background:#20E040;"));
+    QVERIFY(window.connectionLabel()->text().contains(QLatin1String("RS232")));
+
+    QCOMPARE(ui->comboBoxStatusWord->currentText(), QStringLiteral("HEX"));
+    QTRY_COMPARE_WITH_TIMEOUT(ui->lineEditStatusWord->text(), QStringLiteral("1637"), 5000);
+    QCOMPARE(ui->comboBoxSpeedReal->currentText(), QStringLiteral("rpm"));
+    QTRY_COMPARE_WITH_TIMEOUT(ui->lineEditSpeedReal->text(), QStringLiteral("1234.50"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.errorLamp(), QStringLiteral("green"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(g->m_versionChecked.load(), 5000);
+
+    // The drive reports an error: the lamp turns red on the next reading.
+    QVERIFY(m_sim->command(QStringLiteral("set 260100 4")).startsWith(QLatin1String("ok")));
+    QTRY_COMPARE_WITH_TIMEOUT(window.errorLamp(), QStringLiteral("red"), 5000);
+    // A new value reaches the read-out.
+    QVERIFY(m_sim->command(QStringLiteral("set 604100 0x0237")).startsWith(QLatin1String("ok")));
+    QTRY_COMPARE_WITH_TIMEOUT(ui->lineEditStatusWord->text(), QStringLiteral("0237"), 5000);
+
+    // The button closes the link again.
+    window.connectButton()->click();
+    QTRY_COMPARE(g->m_connectionState.load(), int(Closed));
+    QCOMPARE(window.connectButton()->styleSheet(), QString());
+    QTRY_VERIFY(!RS232Protocol::instance()->isOpen());
+}
+
+QTEST_MAIN(TstMainWindowE2E)
+#include "tst_mainwindow_e2e.moc"
