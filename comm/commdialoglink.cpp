@@ -3,6 +3,7 @@
 #include "comm/canopenprotocol.h"
 #include "comm/canthread.h"
 #include "comm/comchange.h"
+#include "comm/downloadconnectionchecker.h"
 #include "comm/peakcanthread.h"
 #include "comm/myserialport.h"
 #include "comm/rs232protocol.h"
@@ -135,15 +136,29 @@ void sendRequest(int connectionType, uint od, quint8 cmd, quint32 data)
 }
 
 // ---- firmware download ---------------------------------------------------------------------------
-// The download dialogues and their watchdog are not part of the build yet: no download
-// can be waiting for a link.
+// A download waits for the link when its page has set the first stage (RS485 and CAN 0,
+// RS232 1) with an image loaded. A stage left from a failed or interrupted download, or
+// no image at all, is no download to resume: the link then reads normally.
 
 bool downloadPending(int connectionType)
 {
-    Q_UNUSED(connectionType)
-    return false;
+    DownloadConnectionChecker *checker = DownloadConnectionChecker::instance();
+    switch (connectionType) {
+    case RS232:
+        return checker->RS232BootloaderStage.load() == 1 && !RS232Protocol::instance()->m_firmwareImage.isEmpty();
+    case RS485:
+        return checker->m_rs485Stage.load() == RS485_232DownloadState::Firmware
+               && !RS232Protocol::instance()->m_firmwareImage.isEmpty();
+    case PeakCAN:
+    case ChuangxinCAN:
+    case ZlgCAN:
+        return checker->m_canStage.load() == CANDownloadState::Firmware
+               && !CANopenProtocol::instance()->m_firmwareImage.isEmpty();
+    default:
+        return false;
+    }
 }
 
-void resumeRS232Download() {}
+void resumeRS232Download() { RS232Protocol::instance()->greetBootLoader(); }
 
 } // namespace CommLink

@@ -396,7 +396,7 @@ void ProtocolEngine::repeatLastRequest()
 
 void ProtocolEngine::handleScopeComputerState(uint, quint32, bool) {}
 void ProtocolEngine::handleScopeDriverState(const QByteArray &, quint32, bool) {}
-void ProtocolEngine::handleDownloadReply(const QByteArray &) {}
+// The firmware download (handleDownloadReply) is in enginedownload.cpp.
 
 void ProtocolEngine::emitReply(uint od, quint32 data, const QByteArray &ba, bool ok)
 {

@@ -53,6 +53,33 @@ public:
     // Used by open/close of a link and by tests to look at the engine's state.
     void runOnEngineThread(const std::function<void()> &f);
 
+    // ---- firmware download (object-based on RS485 and CAN) -------------------------------
+    // Pause before the stop, clear and initiate requests and before the end after the
+    // start command; the download clock emits at most every kDownloadClockMs.
+    static constexpr int kDownloadPauseMs = 200;
+    static constexpr int kDownloadClockMs = 10;
+    // Tests may shorten the pause (a negative value restores the default).
+    static void setDownloadPauseOverride(int ms);
+    static int downloadPauseMs();
+
+    // The image to download, set by the download page before it starts a download.
+    QByteArray m_firmwareImage;
+    // Object download: offset of the next segment's first byte; text bootloader: index of
+    // the next block. The download page sets it to 0 at each start.
+    std::atomic<int> m_downloadPos{0};
+
+    // Starts the download clock unless it runs (engine thread: the receive path).
+    void startDownloadTimer();
+    // Stops the download clock and voids pauses of the running download. Any thread: the
+    // clock is stopped on the engine thread.
+    void stopDownloadTimer();
+    bool isDownloadClockRunning() const { return m_downloadClockRunning; }
+
+    // One segment of the program data from pos: control byte (toggle (pos & 1), trailing
+    // bytes without data, last flag) and up to seven image bytes, zero-filled. last is set
+    // when fewer than seven image bytes remain from pos.
+    static QByteArray buildDownloadSegment(const QByteArray &image, int pos, bool *last);
+
     // ---- SDO payload codec (shared by both links) ----------------------------------
     static QByteArray buildPayload(uint od, quint8 cmd, quint32 data);
     static uint odFromPayload(const QByteArray &payload);
@@ -124,6 +151,36 @@ protected:
     bool readQueuedOD();
     // Polling from the head of list A (list B when A is empty).
     void restartPolling();
+
+    // ---- firmware download (enginedownload.cpp) ----------------------------------------------
+    // The link's frame around an SDO payload sent as it is (download segments).
+    virtual QByteArray framePayload(const QByteArray &payload) const { return payload; }
+    // The object download's stage word for the link in use; nullptr on RS232.
+    std::atomic<int> *objectDownloadStage() const;
+    // Sends a request after the download pause, unless the download it belongs to has
+    // moved on meanwhile (other stage, stopped, ended, link closed or mode changed).
+    void writeAfterPause(std::atomic<int> *stage, uint od, quint8 cmd, quint32 data);
+    bool downloadStillOn(quint32 run, std::atomic<int> *stage, int stageValue, int connectionType) const;
+    // Ends a download in failure: stage, watchdog and clock stopped, message shown.
+    void failObjectDownload(std::atomic<int> *stage, int stageValue, quint32 abortCode);
+    // Ends a download that succeeded: stage 0, watchdog and clock stopped, reading again.
+    void finishDownload(std::atomic<int> *stage);
+    // True when the reply acknowledges the segment last sent (or the initiate before it).
+    bool isSegmentAck(const QByteArray &payload) const;
+    // A text of the download translated in the context of the engine's own class.
+    QString engineText(const char *source) const;
+    void onDownloadClockTick();
+    void stopDownloadClockHere();
+
+    QTimer *m_downloadClock = nullptr;
+    qint64 m_downloadStartMs = 0;
+    std::atomic<bool> m_downloadClockRunning{false};
+    // Changes whenever a download starts or ends: pauses of an older one send nothing.
+    std::atomic<quint32> m_downloadRun{0};
+    // Toggle of the last segment sent; -1 while the initiate is the last request.
+    int m_segmentToggle = -1;
+    // The start command was answered and the closing pause runs.
+    bool m_downloadFinishing = false;
 
     // ---- other protocol modes: filled in by the scope capture and the firmware download --
     virtual void handleScopeComputerState(uint recvOD, quint32 value, bool ok);

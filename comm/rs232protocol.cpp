@@ -157,7 +157,8 @@ void RS232Protocol::dealRecvData()
     Global *g = Global::instance();
     if (g->m_protocolMode == DownloadMode && g->m_connectionType != RS485) {
         g->m_replySeen = true;
-        return; // the RS232 text bootloader dialogue reads the port itself
+        receiveBootLoaderText(); // the RS232 text bootloader dialogue reads the port itself
+        return;
     }
     processBytes(m_port->readAll());
 }

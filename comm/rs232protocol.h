@@ -43,17 +43,49 @@ public:
     // Test seam: the bytes as if the port had delivered them (engine thread).
     void receiveBytes(const QByteArray &bytes);
 
+    // ---- text bootloader (RS232 firmware download, rs232download.cpp) ---------------------
+    // A block of the image, sent in pieces of kBootPieceSize bytes and closed by "\r".
+    static constexpr int kBootBlockSize = 4120;
+    static constexpr int kBootPieceSize = 20;
+    // Wait after "go" before the drive's result is read.
+    static constexpr int kBootResultDelayMs = 300;
+    // Tests may shorten that wait (a negative value restores the default).
+    static void setBootResultDelayOverride(int ms);
+    static int bootResultDelayMs();
+
+    // The firmware kind named by the firmware file's header, sent to the bootloader.
+    QString m_firmwareKind;
+
+    // Why an image and kind cannot go through the text bootloader (empty when they can): no
+    // kind, no whole block, or bytes beyond the whole blocks other than one line end.
+    static QString bootImageProblem(const QByteArray &image, const QString &kind);
+    // Starts (or resumes on a link that just opened) the text bootloader dialogue: refuses
+    // an unusable image with a warning and sends nothing then; otherwise stage 1, the
+    // greeting "hi\r" and, after the download pause, startBootLoader(). Any thread.
+    void greetBootLoader();
+
 public slots:
     // The port has new bytes.
     void dealRecvData();
+    // Second step of the text bootloader start: asks the running drive to enter its
+    // bootloader and starts the watchdog. Does nothing unless an RS232 download is on.
+    void startBootLoader();
+    // Handles the bootloader's text (the receive path, and once after "go").
+    void dealRS232Download();
 
 protected:
     QByteArray encodeRequest(uint od, quint8 cmd, quint32 data) const override;
     bool transmit(const QByteArray &bytes) override;
     void releaseOnThread() override;
+    QByteArray framePayload(const QByteArray &payload) const override;
 
 private:
     void processBytes(const QByteArray &bytes);
+    // Text bootloader: the receive path's share, and the end of a failed dialogue.
+    void receiveBootLoaderText();
+    bool bootLoaderActive() const;
+    void failBootLoader(const QString &message);
+    bool m_bootRetryPending = false;
 
     MySerialPort *m_port = nullptr;
     std::atomic<bool> m_open{false};
