@@ -74,6 +74,8 @@ private slots:
     void menus_data();
     void menus();
     void toolBar();
+    void pictures_data();
+    void pictures();
     void pollListsForTheWindowsLife();
     void errorLamp_data();
     void errorLamp();
@@ -90,6 +92,8 @@ private slots:
     void keptAndDeletedWindows();
     void tableWindowSizes();
     void transferButtonsChooseTheTab();
+    void languageSwitch();
+    void storedDeveloperMode();
     void paintAndCloseLeaveNoTrace_data();
     void paintAndCloseLeaveNoTrace();
 
@@ -310,6 +314,47 @@ void TstMainWindow::toolBar()
     QCOMPARE(m_window->readSettingsButton()->toolTip(), QStringLiteral("Read Settings from Driver"));
     QVERIFY(ui()->pushButtonWorkMode->isHidden());
     QVERIFY(ui()->pushButtonWarningWord->isHidden());
+}
+
+void TstMainWindow::pictures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("action");
+    const char *rows[][2] = {
+        {":/Pictures/new.png", "actionNew"},
+        {":/Pictures/open.png", "actionOpen"},
+        {":/Pictures/save32x32.png", "actionSave"},
+        {":/Pictures/settings.svg", "CommSetting"},
+        {":/Pictures/scope.png", "actionScope"},
+        {":/Pictures/IO_in.png", "actionDigital_In"},
+        {":/Pictures/IO_out.png", "actionDigital_Out"},
+        {":/Pictures/gray.png", "actionError_Display"},
+        {":/Pictures/out.png", "actionDCF_Converter"},
+        {":/Pictures/info.png", "actionAbout_DCF"},
+        {":/Pictures/dictionary.png", "actionObject_Dictionary"},
+        {":/Pictures/green.png", ""},
+        {":/Pictures/red.png", ""},
+        {":/Pictures/usb_blue.png", ""},
+        {":/Pictures/in.png", ""},
+        {":/Pictures/out2.png", ""},
+        {":/Pictures/rezadidiv.ico", ""},
+        {":/Pictures/RX8.png", ""},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
+}
+
+void TstMainWindow::pictures()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, action);
+    QVERIFY(!QPixmap(path).isNull());
+    QVERIFY(!QIcon(path).pixmap(32, 32).isNull());
+    if (!action.isEmpty()) {
+        auto *owner = m_window->findChild<QAction *>(action, Qt::FindDirectChildrenOnly);
+        QVERIFY(owner);
+        QVERIFY(!owner->icon().pixmap(32, 32).isNull());
+    }
 }
 
 void TstMainWindow::pollListsForTheWindowsLife()
@@ -699,6 +744,49 @@ void TstMainWindow::transferButtonsChooseTheTab()
     QCOMPARE(windows, 1);
     // Opened from a button, the window is registered under an empty name.
     QVERIFY(m_window->getSubWindowByActionName(QString()));
+}
+
+void TstMainWindow::languageSwitch()
+{
+    const QString ini = QStringLiteral("./sys/sys.ini");
+    QSignalSpy changed(m_window.get(), &MainWindow::sigLanguageChanged);
+    // The language in use: nothing happens.
+    ui()->actionEnglish->trigger();
+    QCOMPARE(changed.count(), 0);
+
+    ui()->actionChinese->trigger();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(Global::instance()->m_language.load(), 0);
+    QCOMPARE(MyIniFile::readValue(ini, QStringLiteral("/sys/language")), QStringLiteral("0"));
+    QCOMPARE(ui()->actionChinese->text(), QString::fromUtf8("*中文"));
+    QCOMPARE(ui()->actionEnglish->text(), QStringLiteral("English"));
+    QVERIFY(m_window->connectionLabel()->text().startsWith(QLatin1String("<a href='#'>")));
+    // The compiled-in catalogue translates the menus.
+    QVERIFY(ui()->menuFile->title() != QLatin1String("&File"));
+
+    ui()->actionEnglish->trigger();
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(ui()->menuFile->title(), QStringLiteral("&File"));
+    QCOMPARE(ui()->actionAbout_DCF->text(), QStringLiteral("About "));
+    QCOMPARE(ui()->actionEnglish->text(), QStringLiteral("*English"));
+    QCOMPARE(m_window->writeSettingsButton()->toolTip(), QStringLiteral("Write Settings to Driver"));
+    QCOMPARE(MyIniFile::readValue(ini, QStringLiteral("/sys/language")), QStringLiteral("1"));
+}
+
+void TstMainWindow::storedDeveloperMode()
+{
+    const QString ini = QStringLiteral("./sys/sys.ini");
+    MyIniFile::writeValue(ini, QStringLiteral("/sys/dev_mode"), QStringLiteral("2"));
+    m_window.reset(new MainWindow);
+    QVERIFY(Global::instance()->m_isDevMode.load());
+    QCOMPARE(ui()->actionSwitchMode->text(), QStringLiteral("Normal Mode"));
+    QCOMPARE(MyIniFile::readValue(ini, QStringLiteral("/sys/dev_mode")), QStringLiteral("1"));
+    // Leaving developer mode takes one click and no code.
+    ui()->actionSwitchMode->trigger();
+    QVERIFY(!Global::instance()->m_isDevMode.load());
+    QCOMPARE(ui()->actionSwitchMode->text(), QStringLiteral("Dev Mode"));
+    QCOMPARE(ui()->actionSwitchMode->toolTip(), QStringLiteral("Switch to Develop Mode"));
+    QCOMPARE(MyIniFile::readValue(ini, QStringLiteral("/sys/dev_mode")), QStringLiteral("0"));
 }
 
 void TstMainWindow::paintAndCloseLeaveNoTrace_data()
