@@ -394,8 +394,7 @@ void ProtocolEngine::repeatLastRequest()
     write(m_od, m_cmd, m_data);
 }
 
-void ProtocolEngine::handleScopeComputerState(uint, quint32, bool) {}
-void ProtocolEngine::handleScopeDriverState(const QByteArray &, quint32, bool) {}
+// The scope modes (handleScopeComputerState, handleScopeDriverState) are in enginescope.cpp.
 // The firmware download (handleDownloadReply) is in enginedownload.cpp.
 
 void ProtocolEngine::emitReply(uint od, quint32 data, const QByteArray &ba, bool ok)

@@ -104,6 +104,14 @@ public:
     // States of a segmented string upload.
     enum SegmentState { NoUpload = 0, UploadRunning = 1, UploadComplete = 2 };
 
+    // ---- scope capture ------------------------------------------------------------------
+    // Empties the buffers of a drive-recorded upload (after its end). Any thread: it runs
+    // on the engine's thread, before any request asked for after it.
+    void resetScopeBuffers();
+    // Upload bytes received so far and the first byte not yet decoded (engine thread).
+    QByteArray scopeBuffer() const { return m_scope_ba; }
+    int scopeParsePos() const { return m_scopeParsePos; }
+
 signals:
     void sigProgress(int progress);
     void sigShowMsg(QString title, QString message);
@@ -186,6 +194,9 @@ protected:
     virtual void handleScopeComputerState(uint recvOD, quint32 value, bool ok);
     virtual void handleScopeDriverState(const QByteArray &payload, quint32 value, bool ok);
     virtual void handleDownloadReply(const QByteArray &payload);
+    // Appends the data bytes of one segment reply of the scope buffer, emits the values of
+    // every sample row it completes and returns its number of data bytes (0 to 7).
+    int parseScopeSamples(const QByteArray &payload);
 
     void emitReply(uint od, quint32 data, const QByteArray &ba, bool ok);
 
@@ -199,6 +210,11 @@ protected:
     QByteArray m_uploadBuffer;
     QByteArray m_lastRaw;
     QThread *m_thread = nullptr;
+    // Drive-recorded scope upload: bytes received, first byte not yet decoded, and whether
+    // no segment of the current upload has been decoded yet.
+    QByteArray m_scope_ba;
+    int m_scopeParsePos = 0;
+    bool m_isFirstScopeRead = true;
 
 private:
     template<typename F> void post(F &&f);
@@ -207,6 +223,20 @@ private:
     void onPaceTimeout();
     void sendNow(const QByteArray &bytes);
     bool onEngineThread() const;
+
+    // Scope capture helpers (enginescope.cpp).
+    // Passes on the reply to a request interleaved into a scope capture; false when the
+    // caller must stop there (a string read asks for its next segment, a stray reply).
+    bool passOnInterleaved(uint recvOD, quint32 value, bool ok, uint *answered);
+    void passOnScopeReply(uint od, quint32 value, const QByteArray &ba, bool ok);
+    void endScopeUpload(int state, int n);
+    // Where PC sampling resumes after interleaved requests; the segment reply and stage
+    // kept while requests interleave the buffer upload.
+    uint m_scopeResumeOD = 0;
+    QByteArray m_savedScopeReply;
+    quint32 m_savedScopeValue = 0;
+    bool m_savedScopeOk = true;
+    int m_savedScopeState = 0;
 
     QTimer *m_paceTimer = nullptr;
     QElapsedTimer m_sendClock;

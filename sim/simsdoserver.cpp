@@ -98,7 +98,11 @@ SimSdoServer::Outcome SimSdoServer::handle(const QByteArray &request)
         if (abortByOd.contains(od))
             return abort(od, abortByOd.value(od), QStringLiteral("injected"));
         return handleRead(od);
-    case 3: // upload segment
+    case 3: // upload segment (the request's index and subindex select an injected abort)
+        if (abortByOd.contains(od)) {
+            m_upload = Upload();
+            return abort(od, abortByOd.value(od), QStringLiteral("injected"));
+        }
         return handleUploadSegment(cmd);
     case 4: { // abort from the client
         Outcome out;

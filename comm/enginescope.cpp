@@ -1,0 +1,330 @@
+// Scope capture in the engine core, alike for both links:
+//  - protocol mode 2: the PC samples the active channel objects in turn, one read per
+//    reply, with queued writes and read-once requests slipped in between two channels;
+//  - protocol mode 3: the drive has recorded; its buffer (2300h sub 10h) is uploaded
+//    segment by segment and cut into sample rows as the segments arrive.
+// Samples leave like polled values: one sigReply per channel value.
+#include "comm/protocolengine.h"
+
+#include "core/formula.h"
+#include "core/global.h"
+
+#include <QDebug>
+#include <QThread>
+#include <QtEndian>
+
+namespace {
+
+constexpr uint kScopeBufferOD = 0x230010;
+constexpr uint kSegment60OD = 0x230060;
+constexpr uint kSegment70OD = 0x230070;
+
+QString odText(uint od) { return QString::number(od, 16).rightJustified(6, QLatin1Char('0')).toUpper(); }
+
+QList<uint> scopeChannels()
+{
+    Global *g = Global::instance();
+    MySpinLockGuard lock(&g->m_spinLock);
+    return g->m_scopeODList;
+}
+
+bool readOnceWaiting()
+{
+    Global *g = Global::instance();
+    MySpinLockGuard lock(&g->m_spinLock);
+    return !g->m_readOnceList.isEmpty();
+}
+
+bool anyActive(const QList<uint> &channels)
+{
+    for (uint od : channels) {
+        if (od != 0)
+            return true;
+    }
+    return false;
+}
+
+// Upload segment replies have the command specifier 0 (toggle, count and last bit below).
+bool isSegmentReply(quint8 c) { return (c & 0xE0) == 0; }
+
+const char *stateName(int state)
+{
+    switch (state) {
+    case Idle:
+        return "DriverScopeState::Idle";
+    case ControlRead:
+        return "DriverScopeState::ControlRead";
+    case UploadInit:
+        return "DriverScopeState::UploadInit";
+    case Read60:
+        return "DriverScopeState::Read60";
+    case Read70:
+        return "DriverScopeState::Read70";
+    case ReadWrite:
+        return "DriverScopeState::ReadWrite";
+    default:
+        return "DriverScopeState::?";
+    }
+}
+
+} // namespace
+
+void ProtocolEngine::resetScopeBuffers()
+{
+    auto reset = [this] {
+        m_uploadBuffer.clear();
+        m_scope_ba.clear();
+        m_rxBuffer.clear();
+        m_scopeParsePos = 0;
+        m_isFirstScopeRead = true;
+    };
+    if (QThread::currentThread() == thread())
+        reset();
+    else
+        QMetaObject::invokeMethod(this, reset, Qt::QueuedConnection);
+}
+
+void ProtocolEngine::passOnScopeReply(uint od, quint32 value, const QByteArray &ba, bool ok)
+{
+    // An abort leaves the previous value text in place.
+    if (ok)
+        Global::instance()->setODValue(od, Formula::valueToString(od, value, ba));
+    emitReply(od, value, ba, ok);
+}
+
+bool ProtocolEngine::passOnInterleaved(uint recvOD, quint32 value, bool ok, uint *answered)
+{
+    switch (m_segmentState) {
+    case UploadRunning:
+        // A text object read between two scope requests: its next segment first.
+        write(m_od, m_cmd, 0);
+        return false;
+    case UploadComplete:
+        *answered = m_od;
+        passOnScopeReply(m_od, value, m_uploadBuffer, ok);
+        m_uploadBuffer.clear();
+        m_segmentState = NoUpload;
+        return true;
+    default:
+        break;
+    }
+    if (recvOD != m_od) {
+        // Answers no outstanding request; the awaited reply may still come.
+        qDebug() << "stray reply dropped:" << odText(recvOD) << "awaiting" << odText(m_od);
+        return false;
+    }
+    *answered = recvOD;
+    passOnScopeReply(recvOD, value, QByteArray(), ok);
+    return true;
+}
+
+// ---- protocol mode 2: sampled by the PC ------------------------------------------------------
+
+void ProtocolEngine::handleScopeComputerState(uint recvOD, quint32 value, bool ok)
+{
+    Global *g = Global::instance();
+    m_scopeParsePos = 0;
+    uint r = 0;
+    if (!passOnInterleaved(recvOD, value, ok, &r))
+        return;
+
+    // Queued writes, then read-once requests, go out between two channel reads.
+    const bool writeWaiting = g->hasPendingWrite();
+    if (writeWaiting || readOnceWaiting()) {
+        if (g->m_scopeWriteState != 1)
+            m_scopeResumeOD = r;
+        g->m_scopeWriteState = 1;
+        if (writeWaiting && writeNextOD())
+            return;
+        if (readQueuedOD())
+            return;
+    }
+    if (g->m_scopeWriteState == 1) {
+        g->m_scopeWriteState = 2;
+        r = m_scopeResumeOD; // the channel whose reply the interleaving followed
+    }
+
+    const QList<uint> channels = scopeChannels();
+    if (!anyActive(channels)) {
+        qDebug() << "scope sampling: no active channel, nothing to read";
+        return;
+    }
+    const int size = channels.size();
+    int index = g->m_scopeChannelIndex;
+    if (r != 0 && channels.contains(r)) {
+        // The cursor advances from its own slot to the next active one.
+        if (index < 0 || index >= size)
+            index = size - 1;
+        do {
+            index = (index + 1) % size;
+        } while (channels.at(index) == 0);
+    } else {
+        // The first reply after the start answers a normal poll: begin at the first active channel.
+        index = 0;
+        while (channels.at(index) == 0)
+            ++index;
+    }
+    g->m_scopeChannelIndex = index;
+    write(channels.at(index), 0x40, 0);
+}
+
+// ---- protocol mode 3: the drive's recording, uploaded --------------------------------------
+
+void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 value, bool ok)
+{
+    Global *g = Global::instance();
+    int state = g->m_driverScopeState;
+    const uint recvOD = odFromPayload(payload);
+    const quint8 c = payload.isEmpty() ? 0 : quint8(payload.at(0));
+
+    // Replies that answer nothing outstanding are dropped; the awaited one may still come.
+    if (state == ReadWrite) {
+        uint answered = 0;
+        if (!passOnInterleaved(recvOD, value, ok, &answered))
+            return;
+    } else if (state == UploadInit && recvOD != kScopeBufferOD) {
+        qDebug() << "stray reply dropped:" << odText(recvOD) << "awaiting" << odText(kScopeBufferOD);
+        return;
+    } else if ((state == Read60 || state == Read70) && ok && !isSegmentReply(c)) {
+        qDebug() << "stray reply dropped during the scope upload, command byte" << QString::number(c, 16);
+        // The reply decoding took it for a segment: the outstanding request stays the one
+        // a repeat sends.
+        m_cmd = state == Read60 ? 0x60 : 0x70;
+        m_segmentState = NoUpload;
+        return;
+    }
+
+    // Queued writes, then read-once requests, go out between two segments; the segment
+    // reply waits meanwhile and is decoded (once) when they are done.
+    QByteArray reply = payload;
+    const bool writeWaiting = g->hasPendingWrite();
+    if (writeWaiting || readOnceWaiting()) {
+        if (state != ReadWrite) {
+            m_savedScopeReply = payload;
+            m_savedScopeValue = value;
+            m_savedScopeOk = ok;
+            m_savedScopeState = state;
+            g->m_driverScopeState = ReadWrite;
+            state = ReadWrite;
+        }
+        if (writeWaiting && writeNextOD())
+            return;
+        if (readQueuedOD())
+            return;
+    }
+    if (state == ReadWrite) {
+        reply = m_savedScopeReply;
+        value = m_savedScopeValue;
+        ok = m_savedScopeOk;
+        state = m_savedScopeState;
+        g->m_driverScopeState = state;
+    }
+
+    switch (state) {
+    case UploadInit:
+    case Read60:
+    case Read70: {
+        if (!ok) {
+            // The drive refused the buffer or a segment: the upload ends here.
+            qDebug() << "scope upload aborted by the drive, abort code" << QString::number(value, 16).rightJustified(8, QLatin1Char('0')).toUpper()
+                     << "m_scope_ba length is" << m_scope_ba.size();
+            passOnScopeReply(kScopeBufferOD, value, QByteArray(), false);
+            emit sigDriverSampleFinished();
+            return;
+        }
+        if (g->m_scopeRowBytes <= 0 || !anyActive(scopeChannels())) {
+            qDebug() << "scope upload: no active channel, the upload ends";
+            emit sigDriverSampleFinished();
+            return;
+        }
+        if (state == UploadInit) {
+            // The initiation's content is not used: the segments follow, toggle 0 first.
+            g->m_driverScopeState = Read60;
+            m_scope_ba.clear();
+            m_scopeParsePos = 0;
+            m_isFirstScopeRead = true;
+            write(kSegment60OD, 0x60, 0);
+            return;
+        }
+        const int n = parseScopeSamples(reply);
+        if (m_isFirstScopeRead) {
+            m_isFirstScopeRead = false;
+            qDebug() << (state == Read60 ? "第一次读示波器数据DriverScopeState::Read60" : "第一次读示波器数据DriverScopeState::Read70")
+                     << "m_scope_ba length is" << m_scope_ba.size();
+        }
+        if (n == 7) {
+            const bool next70 = state == Read60;
+            g->m_driverScopeState = next70 ? Read70 : Read60;
+            write(next70 ? kSegment70OD : kSegment60OD, next70 ? 0x70 : 0x60, 0);
+            return;
+        }
+        endScopeUpload(state, n);
+        return;
+    }
+    case Idle:
+    case ControlRead:
+    case ReadWrite:
+        qDebug() << "示波器驱动器采集中不应该有这个状态，请检查" << stateName(state);
+        return;
+    default:
+        return;
+    }
+}
+
+void ProtocolEngine::endScopeUpload(int state, int n)
+{
+    // The stage stays Read60 / Read70: the scope window decides what follows.
+    qDebug() << n;
+    qDebug() << (state == Read60 ? "驱动器采集完毕---Read60" : "驱动器采集完毕---Read70") << "m_scope_ba length is"
+             << m_scope_ba.size();
+    emit sigDriverSampleFinished();
+}
+
+int ProtocolEngine::parseScopeSamples(const QByteArray &payload)
+{
+    if (payload.isEmpty())
+        return 0;
+    const int n = segmentLength(quint8(payload.at(0)));
+    m_scope_ba.append(payload.mid(1, n));
+
+    Global *g = Global::instance();
+    const int rowBytes = g->m_scopeRowBytes;
+    if (rowBytes > 0 && m_scope_ba.size() - m_scopeParsePos >= rowBytes) {
+        const QList<uint> channels = scopeChannels();
+        QVector<int> widths;
+        widths.reserve(channels.size());
+        for (uint od : channels)
+            widths.append(od ? g->getODBitLength(od) / 8 : 0);
+
+        while (m_scope_ba.size() - m_scopeParsePos >= rowBytes) {
+            const uchar *row = reinterpret_cast<const uchar *>(m_scope_ba.constData()) + m_scopeParsePos;
+            int p = 0;
+            for (int i = 0; i < channels.size(); ++i) {
+                const uint od = channels.at(i);
+                if (od == 0)
+                    continue;
+                const int w = widths.at(i);
+                quint32 sample = 0;
+                // Each value is widened without its sign; the object's type gives it back.
+                if (w > 0 && p + w > rowBytes) {
+                    qDebug() << "data error";
+                } else if (w == 1) {
+                    sample = row[p];
+                } else if (w == 2) {
+                    sample = qFromLittleEndian<quint16>(row + p);
+                } else if (w == 4) {
+                    sample = qFromLittleEndian<quint32>(row + p);
+                } else {
+                    qDebug() << "data error";
+                }
+                passOnScopeReply(od, sample, QByteArray(), true);
+                p += w;
+            }
+            m_scopeParsePos += rowBytes;
+        }
+    }
+    // Bytes of an incomplete last row are dropped.
+    if (n < 7)
+        m_scopeParsePos = 0;
+    return n;
+}
