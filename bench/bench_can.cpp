@@ -1,0 +1,201 @@
+// The CAN links' poll rate and CPU cost against the simulated drive, run as its own
+// process on a virtual CAN bus, once through each adapter (PEAK path on "virtualcan",
+// ControlCAN through our adapter library on "virtualcan").
+//   can_<adapter>_round_trip_ms           request to reply, unpaced
+//   can_<adapter>_poll_ratio_vs_pacing    achieved requests/s over 1 / (10 ms + round trip)
+//   can_<adapter>_cpu_polling_pct         CPU of this process while it polls, % of one core
+//   can_<adapter>_cpu_idle_open_pct       CPU with the link open and nothing sent
+//   can_poll_ratio_vs_pacing, can_cpu_polling_pct   the lower ratio and the higher CPU of the two
+// Prints "BENCH <name> <value> <unit>" lines.
+#include "comm/canopenprotocol.h"
+#include "comm/canthread.h"
+#include "comm/peakcanthread.h"
+#include "core/global.h"
+#include "core/mysubject.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTimer>
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+void runFor(int ms)
+{
+    QTimer t;
+    t.setSingleShot(true);
+    QEventLoop loop;
+    QObject::connect(&t, &QTimer::timeout, &loop, &QEventLoop::quit);
+    t.start(ms);
+    loop.exec();
+}
+
+std::atomic<int> s_replies{0};
+
+void measure(int ms, double *perSecond, double *cpuPct)
+{
+    runFor(300); // settle
+    const int before = s_replies.load();
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    runFor(ms);
+    const double secs = wall.nsecsElapsed() / 1e9;
+    *perSecond = (s_replies.load() - before) / secs;
+    *cpuPct = (cpuSeconds() - cpu0) / secs * 100.0;
+}
+
+struct Figures
+{
+    double ratio = 0, cpu = 0;
+};
+
+// Opens the adapter of type, polls unpaced then paced, and closes it again.
+bool run(int type, const char *name, const QString &iface, Figures *out)
+{
+    Global *g = Global::instance();
+    g->m_connectionType = type;
+    bool opened = false;
+    if (type == PeakCAN) {
+        opened = PeakCanThread::instance()->openDevice(iface, 500000);
+    } else {
+        CANThread *a = CANThread::instance();
+        a->m_devType = 4;
+        a->m_devIndex = 0;
+        a->m_baudRate = 500;
+        a->m_channel = 0;
+        opened = a->openCAN();
+    }
+    if (!opened) {
+        std::fprintf(stderr, "bench_can: cannot open the %s adapter\n", name);
+        return false;
+    }
+    g->m_connectionState = Opened;
+    CANopenProtocol::instance()->resetBuffers();
+
+    // Open and idle: nothing is sent.
+    double idleRate = 0, idleCpu = 0;
+    measure(2000, &idleRate, &idleCpu);
+
+    ProtocolEngine::setPacingOverride(0, 0);
+    g->m_protocolMode = NormalMode;
+    g->reRead();
+    double unpaced = 0, cpu = 0;
+    measure(2000, &unpaced, &cpu);
+    const double roundTripMs = unpaced > 0 ? 1000.0 / unpaced : 0;
+
+    ProtocolEngine::setPacingOverride(-1, -1);
+    double paced = 0;
+    measure(5000, &paced, &cpu);
+    const double limit = 1000.0 / (ProtocolEngine::kPacingSleepMs + roundTripMs);
+    out->ratio = limit > 0 ? paced / limit : 0.0;
+    out->cpu = cpu;
+    std::printf("BENCH can_%s_round_trip_ms %.3f ms\n", name, roundTripMs);
+    std::printf("BENCH can_%s_requests_per_s %.1f 1/s\n", name, paced);
+    std::printf("BENCH can_%s_pacing_limit_per_s %.1f 1/s\n", name, limit);
+    std::printf("BENCH can_%s_poll_ratio_vs_pacing %.3f ratio\n", name, out->ratio);
+    std::printf("BENCH can_%s_cpu_polling_pct %.2f %%\n", name, cpu);
+    std::printf("BENCH can_%s_cpu_idle_open_pct %.2f %%\n", name, idleCpu);
+    std::fflush(stdout);
+
+    g->m_connectionState = Closed;
+    g->stopConnectCheck();
+    if (type == PeakCAN)
+        PeakCanThread::instance()->closeDevice();
+    else
+        CANThread::instance()->closeCAN();
+    runFor(200); // the last reply drains
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qInstallMessageHandler(quiet);
+    const QString bin = QStringLiteral(VT_BIN_DIR);
+    const QString simdrive = QDir(bin).filePath(QStringLiteral("simdrive"));
+    const QString dat3 = QDir(bin).filePath(QStringLiteral("vorin.dat3"));
+    if (!QFileInfo::exists(simdrive) || !QFileInfo::exists(dat3)) {
+        std::fprintf(stderr, "bench_can: needs simdrive and vorin.dat3 in %s\n", qPrintable(bin));
+        return 1;
+    }
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        port = probe.serverPort();
+    }
+    const QString iface = QStringLiteral("tcp://127.0.0.1:%1/can0").arg(port);
+
+    // The drive's process hosts the bus.
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::SeparateChannels);
+    sim.start(simdrive, {QStringLiteral("--dat"), dat3, QStringLiteral("--can-plugin"), QStringLiteral("virtualcan"),
+                         QStringLiteral("--can-interface"), iface});
+    QByteArray said;
+    QElapsedTimer wait;
+    wait.start();
+    while (!said.contains("can:") && wait.elapsed() < 10000 && sim.state() != QProcess::NotRunning) {
+        sim.waitForReadyRead(100);
+        said += sim.readAllStandardOutput();
+    }
+    if (!said.contains("can:")) {
+        std::fprintf(stderr, "bench_can: simdrive did not open its CAN link\n");
+        return 1;
+    }
+
+    qputenv("VT_PEAK_PLUGIN", "virtualcan");
+    qputenv("VT_CONTROLCAN_PLUGIN", "virtualcan");
+    qputenv("VT_CONTROLCAN_INTERFACE", QStringLiteral("tcp://127.0.0.1:%1/can%2").arg(port).arg(QStringLiteral("%1")).toUtf8());
+
+    Global *g = Global::instance();
+    g->m_datFilePath = dat3;
+    g->loadDatabase();
+    MySubject::instance();
+    CANopenProtocol *engine = CANopenProtocol::instance();
+    QObject::connect(engine, &EngineInterface::sigReply, engine, [] { ++s_replies; }, Qt::DirectConnection);
+    QObject::connect(CANThread::instance(), &CANThread::sigReceiveData, engine, &CANopenProtocol::dealRecvData,
+                     Qt::QueuedConnection);
+    QObject::connect(PeakCanThread::instance(), &PeakCanThread::sigReceiveData, engine,
+                     &CANopenProtocol::dealRecvData, Qt::QueuedConnection);
+    g->m_driverID = 1;
+    {
+        std::lock_guard<MySpinLock> lock(g->m_spinLock);
+        // Numbers only, so that every request is answered by one reply.
+        g->m_pollListA = {0x604100, 0x606300, 0x606C00, 0x606400};
+        g->m_pollListB = {0x607A00, 0x606000, 0x604000};
+    }
+
+    Figures peak, controlCan;
+    const bool okPeak = run(PeakCAN, "peak", iface, &peak);
+    const bool okControl = run(ChuangxinCAN, "controlcan", iface, &controlCan);
+    if (okPeak && okControl) {
+        std::printf("BENCH can_poll_ratio_vs_pacing %.3f ratio\n", qMin(peak.ratio, controlCan.ratio));
+        std::printf("BENCH can_cpu_polling_pct %.2f %%\n", qMax(peak.cpu, controlCan.cpu));
+    }
+
+    sim.write("quit\n");
+    if (!sim.waitForFinished(2000)) {
+        sim.terminate();
+        sim.waitForFinished(2000);
+    }
+    return okPeak && okControl ? 0 : 1;
+}
