@@ -42,6 +42,14 @@ bool isCanType(int type)
     return type == PeakCAN || type == ChuangxinCAN;
 }
 
+// The bit rate of a CAN rate item ("500 KBit/s") in kbit/s.
+int canKbit(const QString &baudText)
+{
+    QString number = baudText;
+    number.remove(QStringLiteral(" KBit/s"));
+    return number.toInt();
+}
+
 } // namespace
 
 CommDialog *CommDialog::instance()
@@ -453,13 +461,6 @@ void CommDialog::setCanBoxesEnabled(bool enabled)
     ui->comboBoxCANTypes->setEnabled(enabled);
     ui->comboBoxCANPorts->setEnabled(enabled);
     ui->comboBoxCANBauds->setEnabled(enabled);
-}
-
-static int canKbit(const QString &baudText)
-{
-    QString number = baudText;
-    number.remove(QStringLiteral(" KBit/s"));
-    return number.toInt();
 }
 
 void CommDialog::peakCanOpenBtn_clicked()
