@@ -31,6 +31,7 @@
 #endif
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDesktopServices>
@@ -103,6 +104,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
     ui->setupUi(this);
     qDebug() << "MainWindow" << QThread::currentThreadId();
 
+    // The program's icon, also of the sub-windows that have none of their own.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/Pictures/rezadidiv.ico")));
     QCoreApplication::setOrganizationName(QStringLiteral("MyOrganization"));
     QCoreApplication::setApplicationName(QStringLiteral("MyApplication"));
 

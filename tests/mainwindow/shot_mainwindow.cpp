@@ -18,6 +18,8 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QThread>
@@ -72,7 +74,24 @@ int main(int argc, char **argv)
             ui->actionScope->trigger();
             ui->actionDigital_In->trigger();
             ui->actionBasicOperationSpecialist->trigger();
-            ui->mdiArea->tileSubWindows();
+            ui->actionCommSetting->trigger();
+        });
+        // Once the window has its final size.
+        QTimer::singleShot(1000, window.get(), [&window] {
+            QMdiArea *area = window->form()->mdiArea;
+            const int w = area->viewport()->width() - 4, h = area->viewport()->height() - 4;
+            const struct { const char *name; QRect rect; } places[] = {
+                {"actionBasicOperationSpecialist", QRect(0, 0, w / 2, h)},
+                {"actionDigital_In", QRect(w / 2, 0, w - w / 2, h / 2)},
+                {"actionScope", QRect(w / 2, h / 2, w - w / 2, h - h / 2)},
+                {"CommSetting", QRect(w / 8, h / 3, 450, 200)},
+            };
+            for (const auto &place : places) {
+                if (QMdiSubWindow *sub = window->getSubWindowByActionName(QLatin1String(place.name)))
+                    sub->setGeometry(place.rect);
+            }
+            if (QMdiSubWindow *sub = window->getSubWindowByActionName(QStringLiteral("CommSetting")))
+                area->setActiveSubWindow(sub);
         });
     }
 
