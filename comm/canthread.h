@@ -18,7 +18,7 @@ class CANThread : public QThread
     Q_OBJECT
 public:
     static constexpr int kReceiveCapacity = 2500;
-    static constexpr int kReceiveWaitMs = 20;
+    static constexpr int kReceiveWaitMs = 50;
 
     static CANThread *instance();
 

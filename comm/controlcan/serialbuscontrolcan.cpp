@@ -390,16 +390,27 @@ quint32 SerialBusControlCan::transmit(quint32, quint32 devIndex, quint32 channel
             frame.setFrameType(QCanBusFrame::RemoteRequestFrame);
         out.append(frame);
     }
-    quint32 sent = 0;
-    runOnDeviceThread([&] {
-        QCanBusDevice *device = m_channels[channel].device;
-        for (const QCanBusFrame &frame : qAsConst(out)) {
-            if (!device || !device->writeFrame(frame))
-                break;
-            ++sent;
-        }
-    });
-    return sent;
+    if (out.isEmpty())
+        return 0;
+    // Like an adapter's send queue: the frames are accepted here and leave on the
+    // device's thread; a failure there is logged.
+    QMutexLocker locker(&m_mutex);
+    if (!m_context)
+        return 0;
+    QMetaObject::invokeMethod(
+        m_context,
+        [this, channel, out] {
+            QCanBusDevice *device = m_channels[channel].device;
+            for (const QCanBusFrame &frame : out) {
+                if (!device || !device->writeFrame(frame)) {
+                    qDebug().noquote() << "ControlCAN: frame not sent on channel" << channel
+                                       << (device ? device->errorString() : QStringLiteral("(not started)"));
+                    return;
+                }
+            }
+        },
+        Qt::QueuedConnection);
+    return quint32(out.size());
 }
 
 quint32 SerialBusControlCan::receive(quint32, quint32 devIndex, quint32 channel, VCI_CAN_OBJ *frames,
