@@ -1,6 +1,7 @@
 // The connection dialog against the simulated drive on a pseudo-terminal: opening and
 // closing both serial links, values arriving, a drive that falls silent, and reopening.
 #include "comm/commdialog.h"
+#include "comm/downloadconnectionchecker.h"
 #include "comm/myserialport.h"
 #include "comm/rs232protocol.h"
 #include "core/global.h"
@@ -36,7 +37,8 @@ private slots:
     void cleanupTestCase();
     void openCloseLoseReopen_data();
     void openCloseLoseReopen();
-    void leftoverDownloadModeReadsNormally();
+    void downloadResumesOnlyWhenPending_data();
+    void downloadResumesOnlyWhenPending();
 
 private:
     // Fills the tab of type with the drive's port, 115200 and node 1, and clicks Open.
@@ -185,17 +187,72 @@ void TstCommDialogE2E::openCloseLoseReopen()
     QVERIFY(m_prompt->messages.isEmpty());
 }
 
-// A download mode left over from a stopped or failed download does not keep the new
-// link silent: the link starts reading normally.
-void TstCommDialogE2E::leftoverDownloadModeReadsNormally()
+// Opening a link in download mode gives the download its first request again only when
+// a download page really waits for the link; a mode left over from a stopped or failed
+// download does not keep the new link silent.
+void TstCommDialogE2E::downloadResumesOnlyWhenPending_data()
 {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<bool>("image");
+    QTest::addColumn<bool>("resumes");
+
+    QTest::newRow("RS485 waiting") << int(RS485) << 0 << true << true;
+    QTest::newRow("RS485 failed before") << int(RS485) << 6 << true << false;
+    QTest::newRow("RS485 no image") << int(RS485) << 0 << false << false;
+    QTest::newRow("RS232 waiting") << int(RS232) << 1 << true << true;
+    QTest::newRow("RS232 gave up before") << int(RS232) << 7 << true << false;
+}
+
+void TstCommDialogE2E::downloadResumesOnlyWhenPending()
+{
+    QFETCH(int, type);
+    QFETCH(int, stage);
+    QFETCH(bool, image);
+    QFETCH(bool, resumes);
     Global *g = Global::instance();
+    DownloadConnectionChecker *checker = DownloadConnectionChecker::instance();
+    RS232Protocol *engine = RS232Protocol::instance();
+    engine->runOnEngineThread([&] {
+        engine->m_firmwareImage = image ? QByteArray(4120, 'a') + '\n' : QByteArray();
+        engine->m_firmwareKind = QStringLiteral("RX8");
+    });
+    (type == RS232 ? checker->RS232BootloaderStage : checker->m_rs485Stage) = stage;
     g->m_protocolMode = DownloadMode;
-    clickOpen(RS485);
+
+    clickOpen(type);
     QCOMPARE(g->m_connectionState.load(), int(Opened));
-    QVERIFY(g->m_protocolMode != DownloadMode);
-    QVERIFY(g->m_connectTimer->isActive());
-    QVERIFY(valuesArrive(2));
+    if (resumes) {
+        QVERIFY(!g->m_connectTimer->isActive());
+        QCOMPARE(g->m_protocolMode.load(), int(DownloadMode));
+        auto greeted = [this, type] {
+            for (const SimDrive::LogEntry &e : m_sim->requestLog()) {
+                // The greeting, read as a text line (bootloader) or as stray bytes (application).
+                if (type == RS232 && e.bytes.startsWith("hi") && e.bytes.size() <= 3)
+                    return true;
+                if (type == RS485 && e.link == QLatin1String("serial") && e.bytes.size() == 10
+                    && quint8(e.bytes.at(1)) == 0x40 && RS232Protocol::odFromFrame(e.bytes) == 0x1F5601)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(greeted(), 3000);
+        // Let the dialogue take its next step before the link closes.
+        QTest::qWait(300);
+    } else {
+        QVERIFY(g->m_protocolMode != DownloadMode);
+        QVERIFY(g->m_connectTimer->isActive());
+        QVERIFY(valuesArrive(2));
+    }
+
+    QTest::mouseClick(openButton(type), Qt::LeftButton);
+    QCOMPARE(g->m_connectionState.load(), int(Closed));
+    checker->stopDownloadConnectCheck();
+    engine->stopDownloadTimer();
+    g->m_protocolMode = NormalMode;
+    checker->RS232BootloaderStage = 0;
+    checker->m_rs485Stage = 0;
+    engine->runOnEngineThread([&] { engine->m_firmwareImage.clear(); });
 }
 
 QTEST_MAIN(TstCommDialogE2E)
