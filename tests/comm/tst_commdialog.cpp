@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTranslator>
 #include <QtTest>
 #include <memory>
 
@@ -88,6 +89,7 @@ private slots:
     void dealConnectUsesSavedChoice();
     void unknownTypeConnectsNothing();
     void scopeFileClosesAndRefuses();
+    void languageSwitch();
 
 private:
     // Fresh dialog over the current settings; the pseudo-terminal is the extra port.
@@ -518,6 +520,32 @@ void TstCommDialog::scopeFileClosesAndRefuses()
     d->dealScopeFileOpen(false);
     openSerial(RS232);
     QCOMPARE(Global::instance()->m_connectionState.load(), int(Opened));
+}
+
+// The texts come back in the new language; the open link's button still says Close.
+void TstCommDialog::languageSwitch()
+{
+    QTranslator cn;
+    QVERIFY(cn.load(QStringLiteral(":/VorinTune3_CN.qm")));
+    CommDialog *d = freshDialog();
+    openSerial(RS232, QStringLiteral("12"));
+    QCoreApplication::installTranslator(&cn);
+    d->changeLanguage();
+    QCOMPARE(child<QPushButton>("pushButtonOpenRS232")->text(), QStringLiteral("关闭"));
+    QCOMPARE(child<QPushButton>("pushButtonOpenRS485")->text(), QStringLiteral("打开"));
+    QCOMPARE(child<QLabel>("label_8")->text(), QStringLiteral("站号："));
+    QCOMPARE(d->windowTitle(), QStringLiteral("设置"));
+    QCOMPARE(child<QLineEdit>("lineEditRS232DriverID")->text(), QStringLiteral("12"));
+    QCOMPARE(child<QComboBox>("comboBoxRS485Protocol")->currentText(), QStringLiteral("RS232"));
+
+    // Closing in the new language works on the translated text.
+    QTest::mouseClick(child<QPushButton>("pushButtonOpenRS232"), Qt::LeftButton);
+    QCOMPARE(Global::instance()->m_connectionState.load(), int(Closed));
+    QCOMPARE(child<QPushButton>("pushButtonOpenRS232")->text(), QStringLiteral("打开"));
+
+    QCoreApplication::removeTranslator(&cn);
+    d->changeLanguage();
+    QCOMPARE(child<QPushButton>("pushButtonOpenRS232")->text(), QStringLiteral("Open"));
 }
 
 QTEST_MAIN(TstCommDialog)
