@@ -401,8 +401,15 @@ void MainWindow::updateErrorState(uint od, QString strData)
 
 void MainWindow::setErrorLamp(const QString &look)
 {
+    // Every reading of an error word judges the lamp: only a change of look repaints,
+    // and the three pictures are decoded once.
+    if (look == m_errorLamp)
+        return;
+    auto found = m_lampIcons.find(look);
+    if (found == m_lampIcons.end())
+        found = m_lampIcons.insert(look, QIcon(QStringLiteral(":/Pictures/%1.png").arg(look)));
     m_errorLamp = look;
-    ui->actionError_Display->setIcon(QIcon(QStringLiteral(":/Pictures/%1.png").arg(look)));
+    ui->actionError_Display->setIcon(found.value());
 }
 
 // ---- language and developer mode ------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "core/myobserver.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QMainWindow>
 #include <QPixmap>
@@ -133,4 +134,5 @@ private:
     // The update dialog of the automatic check at start; deleted with the window.
     QPointer<UpdaterDialog> m_startupUpdater;
     QString m_errorLamp = QStringLiteral("gray");
+    QHash<QString, QIcon> m_lampIcons;
 };
