@@ -395,7 +395,7 @@ quint32 SerialBusControlCan::transmit(quint32, quint32 devIndex, quint32 channel
     // Like an adapter's send queue: the frames are accepted here and leave on the
     // device's thread; a failure there is logged.
     QMutexLocker locker(&m_mutex);
-    if (!m_context)
+    if (!m_open || !m_context)
         return 0;
     QMetaObject::invokeMethod(
         m_context,

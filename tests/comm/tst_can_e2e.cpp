@@ -51,6 +51,8 @@ private slots:
     void foreignFramesIgnored();
     void silenceGoesOffline_data();
     void silenceGoesOffline();
+    void peakReopenClosesFirst();
+    void peakWithoutAdapterLibrary();
 
 private:
     void clickOpen(int type);
@@ -262,6 +264,48 @@ void TstCanE2E::silenceGoesOffline()
     }
     QCOMPARE(g->m_connectionState.load(), int(Offline));
     QVERIFY(!adapterOpen(type));
+    QCOMPARE(child<QPushButton>("pushButtonOpenCAN")->text(), QStringLiteral("Open"));
+}
+
+void TstCanE2E::peakReopenClosesFirst()
+{
+    Global *g = Global::instance();
+    g->m_driverID = 1;
+    g->m_connectionType = PeakCAN;
+    PeakCanThread *peak = PeakCanThread::instance();
+    QVERIFY2(peak->openDevice(m_sim->canInterface(), 500000), qPrintable(peak->lastError()));
+    QVERIFY(peak->isOpen());
+    // Opening again replaces the device: still one open link that carries requests.
+    QVERIFY2(peak->openDevice(m_sim->canInterface(), 250000), qPrintable(peak->lastError()));
+    QVERIFY(peak->isOpen());
+    CANopenProtocol::instance()->resetBuffers();
+    const int before = canRequests();
+    CANopenProtocol::instance()->write(kStatus, 0x40, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(canRequests() > before, 2000);
+    QVERIFY(peak->closeDevice());
+    QVERIFY(!peak->isOpen());
+    QVERIFY(!peak->isRunning());
+}
+
+void TstCanE2E::peakWithoutAdapterLibrary()
+{
+    // The plugin as shipped, whose adapter library is not installed here.
+    qunsetenv("VT_PEAK_PLUGIN");
+    qunsetenv("VT_PEAK_INTERFACE");
+    Global *g = Global::instance();
+    QSignalSpy comm(CommDialog::instance(), &CommDialog::commSignal);
+    child<QComboBox>("comboBoxCANTypes")->setCurrentText(QStringLiteral("peakCAN"));
+    CommDialog::instance()->updateCANPort();
+    QCOMPARE(child<QComboBox>("comboBoxCANPorts")->count(), 0);
+    child<QLineEdit>("lineEditCANDriverID")->setText(QStringLiteral("1"));
+    QTest::mouseClick(child<QPushButton>("pushButtonOpenCAN"), Qt::LeftButton);
+    QCOMPARE(m_prompt->messages.size(), 1);
+    QCOMPARE(m_prompt->messages.at(0).text, QStringLiteral("Connection failed, please check device!"));
+    QCOMPARE(g->m_connectionState.load(), int(Offline));
+    QCOMPARE(comm.count(), 1);
+    QVERIFY(!PeakCanThread::instance()->isOpen());
+    QVERIFY(!PeakCanThread::instance()->isRunning());
+    QVERIFY(!PeakCanThread::instance()->lastError().isEmpty());
     QCOMPARE(child<QPushButton>("pushButtonOpenCAN")->text(), QStringLiteral("Open"));
 }
 

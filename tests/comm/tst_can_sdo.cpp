@@ -2,6 +2,7 @@
 // request they answer, payloads of a wrong length, segmented string uploads and the links
 // that send nothing. The engine sends through the ControlCAN adapter on a fake library.
 #include "comm/canopenprotocol.h"
+#include "comm/rs232protocol.h"
 #include "tests/comm/cantestutil.h"
 #include "tests/comm/commtestutil.h"
 
@@ -29,6 +30,8 @@ private slots:
     void segmentedUpload();
     void nothingSentWithoutAdapter_data();
     void nothingSentWithoutAdapter();
+    void serialTakesTheSameWidth_data();
+    void serialTakesTheSameWidth();
 
 private:
     // Sends a request through the engine and waits until it left.
@@ -241,6 +244,30 @@ void TstCanSdo::nothingSentWithoutAdapter()
     m_engine->resend();
     m_engine->runOnEngineThread([] {});
     QCOMPARE(m_link->lib.sentFrames().size(), 0);
+}
+
+void TstCanSdo::serialTakesTheSameWidth_data()
+{
+    QTest::addColumn<uint>("od");
+    QTest::addColumn<uint>("value");
+    QTest::newRow("1-byte object") << U8 << 0xEFu;
+    QTest::newRow("2-byte object") << U16 << 0xCDEFu;
+    QTest::newRow("4-byte object") << U32 << 0x89ABCDEFu;
+}
+
+void TstCanSdo::serialTakesTheSameWidth()
+{
+    QFETCH(uint, od);
+    QFETCH(uint, value);
+    // The serial link decodes a reply without its size by the same rule (shared core).
+    RS232Protocol serial;
+    QSignalSpy spy(&serial, &EngineInterface::sigReply);
+    serial.write(od, 0x40, 0);
+    const QByteArray frame = RS232Protocol::buildFrame(od, 0x42, 0x89ABCDEFu, 1);
+    serial.runOnEngineThread([&] { serial.receiveBytes(frame); });
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.at(0).at(1).toUInt(), value);
+    CANopenProtocol::instance(); // the CAN engine stays the one Global uses for CAN
 }
 
 QTEST_GUILESS_MAIN(TstCanSdo)
