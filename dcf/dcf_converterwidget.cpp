@@ -4,5 +4,5 @@
 
 DCF_ConverterWidget::DCF_ConverterWidget(QWidget *parent) : QWidget(parent)
 {
-    PlaceholderPage::fill(this, tr("DCF Generator"));
+    PlaceholderPage::fill(this, "DCF Generator");
 }

@@ -4,5 +4,5 @@
 
 DcfAboutWidget::DcfAboutWidget(QWidget *parent) : QWidget(parent)
 {
-    PlaceholderPage::fill(this, tr("About"));
+    PlaceholderPage::fill(this, "About");
 }

@@ -4,7 +4,7 @@
 
 DigitalInWidget::DigitalInWidget(QWidget *parent) : MyWidget(parent)
 {
-    PlaceholderPage::fill(this, tr("Digital In"));
+    PlaceholderPage::fill(this, "Digital In");
 }
 
 void DigitalInWidget::changeLanguage() {}

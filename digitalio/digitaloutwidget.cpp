@@ -4,7 +4,7 @@
 
 DigitalOutWidget::DigitalOutWidget(QWidget *parent) : QWidget(parent)
 {
-    PlaceholderPage::fill(this, tr("Digital Out"));
+    PlaceholderPage::fill(this, "Digital Out");
 }
 
 void DigitalOutWidget::changeLanguage() {}

@@ -5,7 +5,7 @@
 DownloadWidget::DownloadWidget(QWidget *parent) : MyWidget(parent)
 {
     setObjectName(QStringLiteral("DownloadWidget"));
-    PlaceholderPage::fill(this, tr("Load Firmware"));
+    PlaceholderPage::fill(this, "Load Firmware");
 }
 
 void DownloadWidget::changeLanguage() {}

@@ -669,7 +669,7 @@ void MainWindow::on_actionCommSetting_triggered()
         return static_cast<QWidget *>(CommDialog::instance());
 #else
         auto *page = new QWidget;
-        PlaceholderPage::fill(page, tr("Setting"));
+        PlaceholderPage::fill(page, "Setting");
         return page;
 #endif
     });

@@ -12,7 +12,7 @@ ChangeDatWidget *ChangeDatWidget::instance()
 
 ChangeDatWidget::ChangeDatWidget(QWidget *parent) : QWidget(parent)
 {
-    PlaceholderPage::fill(this, tr("Change Dat"));
+    PlaceholderPage::fill(this, "Change Dat");
 }
 
 void ChangeDatWidget::changeDat(QString strDatFilePath)

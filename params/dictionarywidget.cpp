@@ -12,7 +12,7 @@ DictionaryWidget *DictionaryWidget::instance()
 
 DictionaryWidget::DictionaryWidget(QWidget *parent) : QWidget(parent)
 {
-    PlaceholderPage::fill(this, tr("Object Dictionary"));
+    PlaceholderPage::fill(this, "Object Dictionary");
 }
 
 void DictionaryWidget::showCurrentOD() {}

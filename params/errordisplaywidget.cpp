@@ -4,7 +4,7 @@
 
 ErrorDisplayWidget::ErrorDisplayWidget(QWidget *parent) : QWidget(parent)
 {
-    PlaceholderPage::fill(this, tr("Error Display"));
+    PlaceholderPage::fill(this, "Error Display");
 }
 
 void ErrorDisplayWidget::changeLanguage() {}

@@ -4,7 +4,7 @@
 
 InitSaveRebootWidget::InitSaveRebootWidget(QWidget *parent) : QWidget(parent)
 {
-    PlaceholderPage::fill(this, tr("Init Save Reboot"));
+    PlaceholderPage::fill(this, "Init Save Reboot");
 }
 
 void InitSaveRebootWidget::changeLanguage() {}

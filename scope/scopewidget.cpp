@@ -5,7 +5,7 @@
 ScopeWidget::ScopeWidget(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ScopeWidget"));
-    PlaceholderPage::fill(this, tr("Scope"));
+    PlaceholderPage::fill(this, "Scope");
 }
 
 void ScopeWidget::changeLanguage() {}

@@ -4,7 +4,7 @@
 
 AboutWidget::AboutWidget(QWidget *parent) : QWidget(parent)
 {
-    PlaceholderPage::fill(this, tr("About"));
+    PlaceholderPage::fill(this, "About");
 }
 
 void AboutWidget::changeLanguage() {}

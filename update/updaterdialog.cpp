@@ -5,7 +5,7 @@
 UpdaterDialog::UpdaterDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(tr("Check Update"));
-    PlaceholderPage::fill(this, tr("Check Update"));
+    PlaceholderPage::fill(this, "Check Update");
 }
 
 void UpdaterDialog::checkForUpdates() {}

@@ -5,13 +5,14 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-void PlaceholderPage::fill(QWidget *page, const QString &name)
+void PlaceholderPage::fill(QWidget *page, const char *windowTitle)
 {
     auto *layout = new QVBoxLayout(page);
     auto *label = new QLabel(page);
     label->setObjectName(QStringLiteral("labelPlaceholder"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
+    const QString name = QCoreApplication::translate("MainWindow", windowTitle);
     label->setText(QCoreApplication::translate("PlaceholderPage", "%1\n\nThis window is not available yet.").arg(name));
     layout->addWidget(label);
     page->setMinimumSize(360, 220);
