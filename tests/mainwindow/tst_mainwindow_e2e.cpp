@@ -27,6 +27,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void liveStatusValues();
+    void dictionarySwitchWhileLinkRuns();
 
 private:
     std::unique_ptr<TestWorkDir> m_work;
@@ -109,6 +110,35 @@ void TstMainWindowE2E::liveStatusValues()
     QTRY_COMPARE(g->m_connectionState.load(), int(Closed));
     QCOMPARE(window.connectButton()->styleSheet(), QString());
     QTRY_VERIFY(!RS232Protocol::instance()->isOpen());
+    // Replies still under way when the link closed are dropped while it stays closed.
+    QTest::qWait(300);
+}
+
+void TstMainWindowE2E::dictionarySwitchWhileLinkRuns()
+{
+    PromptRecorder prompt;
+    Global *g = Global::instance();
+    g->m_versionChecked = false;
+    QVERIFY(m_sim->command(QStringLiteral("set 100A00 RX1Y8 V1.02")).startsWith(QLatin1String("ok")));
+    QVERIFY(m_sim->command(QStringLiteral("set 604100 0x0031")).startsWith(QLatin1String("ok")));
+    MainWindow window;
+    Ui_MainWindow *ui = window.form();
+    window.connectButton()->click();
+    QTRY_COMPARE(g->m_connectionState.load(), int(Opened));
+
+    // The drive names the other model: its dictionary is loaded while the link runs.
+    QTRY_COMPARE_WITH_TIMEOUT(g->m_datFilePath, QStringLiteral("./vorin_RX1Y8.dat3"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(g->m_versionChecked.load(), 5000);
+    QCOMPARE(g->m_connectionState.load(), int(Opened));
+    // Reading goes on after the switch.
+    QVERIFY(m_sim->command(QStringLiteral("set 604100 0x0637")).startsWith(QLatin1String("ok")));
+    QTRY_COMPARE_WITH_TIMEOUT(ui->lineEditStatusWord->text(), QStringLiteral("0637"), 5000);
+    QVERIFY2(prompt.messages.isEmpty(), qPrintable(prompt.messages.value(0).text));
+
+    window.connectButton()->click();
+    QTRY_COMPARE(g->m_connectionState.load(), int(Closed));
+    g->m_datFilePath = QStringLiteral("./vorin.dat3");
+    g->loadDatabase();
 }
 
 QTEST_MAIN(TstMainWindowE2E)
