@@ -12,6 +12,7 @@
 
 #include "core/global.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QThread>
 #include <QTimer>
@@ -180,6 +181,12 @@ void RS232Protocol::dealRS232Download()
             m_rxBuffer.clear();
             stage = Erasing;
             writeArray(QByteArrayLiteral("e\r"));
+        } else if (!m_rxBuffer.contains("bootloader")) {
+            // Any other answer to the kind is the bootloader's refusal. It answers every
+            // repeat the same way, so waiting for silence would never end the download.
+            qDebug() << "firmware kind refused:" << m_rxBuffer;
+            m_rxBuffer.clear();
+            failBootLoader(QCoreApplication::translate("DownloadConnectionChecker", "Firmware not match!"));
         }
         break;
     case Erasing:
