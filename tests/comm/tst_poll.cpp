@@ -44,6 +44,8 @@ private slots:
     void stringUpload_data();
     void stringUpload();
     void supervisionRepeat();
+    void scopeRecordingDone_data();
+    void scopeRecordingDone();
 
 private:
     std::unique_ptr<CaptureEngine> m_engine;
@@ -58,6 +60,8 @@ void TstPoll::initTestCase()
     addTestObject(I16, QStringLiteral("Integer16"));
     addTestObject(STR, QStringLiteral("Visible String"));
     addTestObject(NOCMD, QStringLiteral("Visible String"));
+    addTestObject(0x230007, QStringLiteral("Unsigned8"));
+    addTestObject(0x230010, QStringLiteral("Visible String"));
 }
 
 void TstPoll::init()
@@ -327,6 +331,38 @@ void TstPoll::supervisionRepeat()
     m_engine->supervisionRepeat();
     QCOMPARE(m_engine->lastSent().toHex(), readOf(STR).toHex());
     QVERIFY(m_engine->onEngine<bool>([this] { return m_engine->uploadBuffer().isEmpty(); }));
+}
+
+void TstPoll::scopeRecordingDone_data()
+{
+    QTest::addColumn<int>("requestCmd");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("read answers 0") << 0x40 << payload(0x4F, 0x230007, 0) << true;
+    QTest::newRow("read answers 1") << 0x40 << payload(0x4F, 0x230007, 1) << false;
+    QTest::newRow("read refused") << 0x40 << abortOf(0x230007, 0) << false;
+    QTest::newRow("write of 0 answered") << 0x2F << payload(0x60, 0x230007, 0) << false;
+}
+
+void TstPoll::scopeRecordingDone()
+{
+    QFETCH(int, requestCmd);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, starts);
+    Global *g = Global::instance();
+    g->m_driverScopeState = ControlRead;
+    m_engine->request(0x230007, quint8(requestCmd), 0);
+    QSignalSpy replies(m_engine.get(), &EngineInterface::sigReply);
+    m_engine->reply(reply);
+    QCOMPARE(g->m_protocolMode.load(), int(starts ? DriverScopeMode : NormalMode));
+    QCOMPARE(g->m_driverScopeState.load(), int(starts ? UploadInit : ControlRead));
+    if (starts) {
+        QCOMPARE(m_engine->lastSent().toHex(), readOf(0x230010).toHex());
+        QCOMPARE(replies.size(), 0); // the reply itself is not passed on
+    } else {
+        QCOMPARE(replies.size(), 1);
+    }
+    g->m_driverScopeState = Idle;
 }
 
 QTEST_GUILESS_MAIN(TstPoll)
