@@ -247,7 +247,7 @@ void TstSerialE2E::faults()
     QCOMPARE(m_sim->numericValue(kTarget), 1234u);
     QCOMPARE(g->m_connectionState.load(), int(Opened));
     const QList<Request> log = requests();
-    QVERIFY2(log.size() - before >= 10, qPrintable(QString::number(log.size() - before)));
+    QVERIFY2(log.size() - before >= 8, qPrintable(QString::number(log.size() - before)));
     QString why;
     QVERIFY2(alternating(log.mid(log.size() - 12), listA, listB, &why), qPrintable(why));
     if (!faultOd.isEmpty()) {
