@@ -495,16 +495,21 @@ void MainWindow::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    const QRect area = ui->mdiArea->geometry();
     const QPoint topLeft = mapFromGlobal(ui->mdiArea->mapToGlobal(QPoint(0, 0)));
+    const QRect area(topLeft, ui->mdiArea->geometry().size());
+    painter.drawPixmap(drivePictureRect(m_drivePixmap.size(), area), m_drivePixmap);
+}
+
+QRect MainWindow::drivePictureRect(const QSize &picture, const QRect &area)
+{
+    if (picture.width() <= 0 || picture.height() <= 0)
+        return QRect();
     const int w = area.width();
     const int h = area.height();
-    const double scale = qMin(double(w) / m_drivePixmap.width(), double(h) / m_drivePixmap.height());
-    const int drawnWidth = qRound(m_drivePixmap.width() * scale);
-    const int drawnHeight = qRound(m_drivePixmap.height() * scale);
-    const int left = topLeft.x() + (w - drawnWidth) / 2;
-    const int top = topLeft.y() + (h - drawnHeight) / 2;
-    painter.drawPixmap(QRect(left, top, drawnWidth, drawnHeight), m_drivePixmap);
+    const double scale = qMin(double(w) / picture.width(), double(h) / picture.height());
+    const int drawnWidth = qRound(picture.width() * scale);
+    const int drawnHeight = qRound(picture.height() * scale);
+    return QRect(area.left() + (w - drawnWidth) / 2, area.top() + (h - drawnHeight) / 2, drawnWidth, drawnHeight);
 }
 
 void MainWindow::moveEvent(QMoveEvent *event)

@@ -98,6 +98,8 @@ public slots:
 public:
     // The table name of a parameter-table action ("actionF002Specialist" -> "F002").
     static QString tableNameFromActionName(const QString &actionName);
+    // Where the drive picture is drawn: scaled to fit area, centred.
+    static QRect drivePictureRect(const QSize &picture, const QRect &area);
     // Brings the first sub-window with this title forward; false when there is none.
     bool activateExistingSubWindow(const QString &title);
 

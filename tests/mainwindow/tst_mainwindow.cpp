@@ -76,6 +76,8 @@ private slots:
     void toolBar();
     void pictures_data();
     void pictures();
+    void drivePicturePlace_data();
+    void drivePicturePlace();
     void pollListsForTheWindowsLife();
     void errorLamp_data();
     void errorLamp();
@@ -355,6 +357,27 @@ void TstMainWindow::pictures()
         QVERIFY(owner);
         QVERIFY(!owner->icon().pixmap(32, 32).isNull());
     }
+}
+
+void TstMainWindow::drivePicturePlace_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("drawn");
+    QTest::newRow("wide area: full height, centred across")
+        << QSize(200, 400) << QRect(10, 60, 1000, 500) << QRect(10 + 375, 60, 250, 500);
+    QTest::newRow("tall area: full width, centred down")
+        << QSize(400, 200) << QRect(0, 0, 300, 900) << QRect(0, 375, 300, 150);
+    QTest::newRow("rounded halves away from zero") << QSize(2, 1) << QRect(0, 0, 5, 100) << QRect(0, 48, 5, 3);
+    QTest::newRow("no picture") << QSize(0, 0) << QRect(0, 0, 100, 100) << QRect();
+}
+
+void TstMainWindow::drivePicturePlace()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QRect, area);
+    QFETCH(QRect, drawn);
+    QCOMPARE(MainWindow::drivePictureRect(picture, area), drawn);
 }
 
 void TstMainWindow::pollListsForTheWindowsLife()
