@@ -1,0 +1,274 @@
+// Object-based firmware download of a 64 KiB image against the simulated drive, run as its
+// own process: over a pseudo-terminal with 115200 baud wire time emulated (RS485), and
+// over a virtual CAN bus with the drive's replies delayed by 1 ms (the emulated wire time).
+// Each request/reply round trip carries 7 image bytes, so the link's limit is 7 bytes per
+// round trip. The round trip is measured in the same run on the same link with plain reads
+// of 10-byte frames (8-byte payloads), back to back, so the drive's timer granularity and
+// the pseudo-terminal or bus are part of the reference; the nominal figure (7 bytes per
+// emulated wire delay alone) is printed beside it.
+//   download_ratio_rs485, download_ratio_can   download bytes/s over the measured limit
+//   download_bytes_per_s_*, download_limit_bytes_per_s_*, download_nominal_limit_bytes_per_s_*
+// Prints "BENCH <name> <value> <unit>" lines.
+#include "comm/canopenprotocol.h"
+#include "comm/commdialoglink.h"
+#include "comm/downloadconnectionchecker.h"
+#include "comm/rs232protocol.h"
+#include "core/global.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr int kImageSize = 64 * 1024;
+constexpr int kBaud = 115200;
+
+void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool waitFor(const std::function<bool()> &pred, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!pred() && clock.elapsed() < timeoutMs)
+        runFor(5);
+    return pred();
+}
+
+struct Result
+{
+    bool ok = false;
+    double bytesPerSecond = 0;
+};
+
+// One download through engine; the rate over the segments, from the first segment sent
+// to the last one sent.
+Result download(ProtocolEngine *engine, int connectionType)
+{
+    QByteArray image(kImageSize, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char((i * 131 + 7) & 0xFF);
+    QElapsedTimer clock;
+    std::atomic<qint64> first{-1}, last{-1};
+    std::atomic<bool> finished{false}, failed{false};
+    clock.start();
+    const QMetaObject::Connection progress = QObject::connect(
+        engine, &ProtocolEngine::sigProgress, engine,
+        [&](int p) {
+            qint64 none = -1;
+            first.compare_exchange_strong(none, clock.nsecsElapsed());
+            if (p == 100)
+                last = clock.nsecsElapsed();
+        },
+        Qt::DirectConnection);
+    const QMetaObject::Connection msg = QObject::connect(
+        engine, &ProtocolEngine::sigShowMsg, engine,
+        [&](const QString &title, const QString &) {
+            if (title == QLatin1String("Warning"))
+                failed = true;
+            else
+                finished = true;
+        },
+        Qt::DirectConnection);
+
+    Global *g = Global::instance();
+    DownloadConnectionChecker *checker = DownloadConnectionChecker::instance();
+    engine->m_firmwareImage = image;
+    engine->m_downloadPos = 0;
+    (connectionType == RS485 ? checker->m_rs485Stage : checker->m_canStage) = 0;
+    g->m_protocolMode = DownloadMode;
+    g->stopConnectCheck();
+    engine->write(0x1F5601, 0x40, 0);
+    waitFor([&] { return finished.load() || failed.load(); }, 120000);
+    QObject::disconnect(progress);
+    QObject::disconnect(msg);
+    g->stopConnectCheck();
+    g->m_protocolMode = FormulaMode;
+
+    Result r;
+    const int segments = (kImageSize + 6) / 7 + (kImageSize % 7 == 0 ? 1 : 0);
+    if (finished && first >= 0 && last > first) {
+        r.ok = true;
+        r.bytesPerSecond = 7.0 * (segments - 1) / ((last - first) / 1e9);
+    }
+    return r;
+}
+
+// Milliseconds per request/reply round trip of plain reads, polled back to back for ms.
+double roundTripMs(ProtocolEngine *engine, int ms)
+{
+    Global *g = Global::instance();
+    std::atomic<int> replies{0};
+    const QMetaObject::Connection counter = QObject::connect(
+        engine, &EngineInterface::sigReply, engine, [&] { ++replies; }, Qt::DirectConnection);
+    {
+        std::lock_guard<MySpinLock> lock(g->m_spinLock);
+        g->m_pollListA = {0x604100};
+        g->m_pollListB.clear();
+    }
+    ProtocolEngine::setPacingOverride(0, 0);
+    g->m_protocolMode = NormalMode;
+    engine->write(0x604100, 0x40, 0);
+    runFor(300); // settle
+    const int before = replies.load();
+    QElapsedTimer wall;
+    wall.start();
+    runFor(ms);
+    const int n = replies.load() - before;
+    const double elapsed = wall.nsecsElapsed() / 1e6;
+    // End the poll cycle: the reply still on its way meets a failed download stage.
+    DownloadConnectionChecker *checker = DownloadConnectionChecker::instance();
+    checker->m_rs485Stage = RS485_232DownloadState::Failed;
+    checker->m_canStage = CANDownloadState::Failed;
+    g->m_protocolMode = DownloadMode;
+    runFor(100);
+    QObject::disconnect(counter);
+    ProtocolEngine::setPacingOverride(-1, -1);
+    return n > 0 ? elapsed / n : 0;
+}
+
+void report(const char *link, const Result &r, double roundTrip, double nominalWireMs)
+{
+    if (!r.ok || roundTrip <= 0) {
+        std::fprintf(stderr, "bench_download: the %s download did not complete\n", link);
+        return;
+    }
+    const double limit = 7.0 * 1000.0 / roundTrip;
+    std::printf("BENCH download_round_trip_ms_%s %.3f ms\n", link, roundTrip);
+    std::printf("BENCH download_bytes_per_s_%s %.0f B/s\n", link, r.bytesPerSecond);
+    std::printf("BENCH download_limit_bytes_per_s_%s %.0f B/s\n", link, limit);
+    std::printf("BENCH download_nominal_limit_bytes_per_s_%s %.0f B/s\n", link, 7.0 * 1000.0 / nominalWireMs);
+    std::printf("BENCH download_ratio_%s %.3f ratio\n", link, r.bytesPerSecond / limit);
+    std::fflush(stdout);
+}
+
+bool startSim(QProcess &sim, const QString &program, const QStringList &args)
+{
+    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sim.start(program, args);
+    if (!sim.waitForStarted(5000))
+        return false;
+    return waitFor([&] { return sim.canReadLine(); }, 5000);
+}
+
+void stopSim(QProcess &sim)
+{
+    sim.write("quit\n");
+    if (!sim.waitForFinished(2000)) {
+        sim.terminate();
+        sim.waitForFinished(2000);
+    }
+}
+
+quint16 freeTcpPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qInstallMessageHandler(quiet);
+    const QString bin = QStringLiteral(VT_BIN_DIR);
+    const QString simdrive = QDir(bin).filePath(QStringLiteral("simdrive"));
+    const QString dat3 = QDir(bin).filePath(QStringLiteral("vorin.dat3"));
+    if (!QFileInfo::exists(simdrive) || !QFileInfo::exists(dat3)) {
+        std::fprintf(stderr, "bench_download: needs simdrive and vorin.dat3 in %s\n", qPrintable(bin));
+        return 1;
+    }
+    Global *g = Global::instance();
+    g->m_datFilePath = dat3;
+    g->loadDatabase();
+    g->m_driverID = 1;
+    ProtocolEngine::setDownloadPauseOverride(0);
+    RS232Protocol *serial = RS232Protocol::instance();
+    CANopenProtocol *can = CANopenProtocol::instance();
+    CommLink::connectReceivePaths();
+    DownloadConnectionChecker::instance();
+
+    // RS485 over a pseudo-terminal; the drive delays each reply by its wire time.
+    {
+        QTemporaryDir dir;
+        const QString link = dir.filePath(QStringLiteral("ttySIM"));
+        QProcess sim;
+        if (!startSim(sim, simdrive,
+                      {QStringLiteral("--serial-link"), link, QStringLiteral("--dat"), dat3,
+                       QStringLiteral("--emulate-wire"), QStringLiteral("--baud"), QString::number(kBaud)})) {
+            std::fprintf(stderr, "bench_download: simdrive did not open its serial link\n");
+            return 1;
+        }
+        QString error;
+        if (!serial->open(link, kBaud, &error)) {
+            std::fprintf(stderr, "bench_download: %s\n", qPrintable(error));
+            return 1;
+        }
+        g->m_connectionType = RS485;
+        g->m_connectionState = Opened;
+        // The drive rounds the wire time of a 10-byte reply to whole milliseconds.
+        const double wireMs = std::max(1.0, double(std::lround(10 * 10 * 1000.0 / kBaud)));
+        const double roundTrip = roundTripMs(serial, 3000);
+        report("rs485", download(serial, RS485), roundTrip, wireMs);
+        g->m_connectionState = Closed;
+        serial->close();
+        stopSim(sim);
+    }
+
+    // CAN through the ControlCAN adapter on a private virtual bus; replies delayed 1 ms.
+    {
+        const QString iface = QStringLiteral("tcp://127.0.0.1:%1/can").arg(freeTcpPort());
+        QProcess sim;
+        if (!startSim(sim, simdrive,
+                      {QStringLiteral("--can-plugin"), QStringLiteral("virtualcan"), QStringLiteral("--can-interface"),
+                       iface + QLatin1Char('0'), QStringLiteral("--dat"), dat3})) {
+            std::fprintf(stderr, "bench_download: simdrive did not open its CAN link\n");
+            return 1;
+        }
+        sim.write("delay 1\n");
+        qputenv("VT_CONTROLCAN_PLUGIN", "virtualcan");
+        qputenv("VT_CONTROLCAN_INTERFACE", (iface + QStringLiteral("%1")).toUtf8());
+        g->m_connectionType = ChuangxinCAN;
+        if (!CommLink::controlCanOpen(4, 0, 500, 0)) {
+            std::fprintf(stderr, "bench_download: the CAN adapter did not open\n");
+            return 1;
+        }
+        CommLink::resetEngineBuffers(ChuangxinCAN);
+        g->m_connectionState = Opened;
+        // The bus clients connect in the background: wait until a read is answered.
+        std::atomic<int> replies{0};
+        const QMetaObject::Connection probe = QObject::connect(
+            can, &EngineInterface::sigReply, can, [&] { ++replies; }, Qt::DirectConnection);
+        g->m_protocolMode = NormalMode;
+        for (int i = 0; i < 50 && replies == 0; ++i) {
+            can->write(0x604100, 0x40, 0);
+            waitFor([&] { return replies > 0; }, 100);
+        }
+        QObject::disconnect(probe);
+        const double roundTrip = roundTripMs(can, 3000);
+        report("can", download(can, ChuangxinCAN), roundTrip, 1.0);
+        g->m_connectionState = Closed;
+        CommLink::controlCanClose();
+        stopSim(sim);
+    }
+    return 0;
+}
