@@ -51,6 +51,7 @@ private slots:
     void pcSampling_data();
     void pcSampling();
     void pcSamplingStrayReply();
+    void textReadBetweenChannels();
 
 private:
     // Channel channels and row size as the scope window sets them.
@@ -490,6 +491,29 @@ void TstScope::pcSamplingStrayReply()
     m_engine->reply(payload(0x4B, U16, 6));
     QCOMPARE(m_engine->lastSent(), payload(0x40, I32, 0));
     QCOMPARE(m_engine->sentCount(), sent + 1);
+}
+
+void TstScope::textReadBetweenChannels()
+{
+    Global *g = Global::instance();
+    setChannels({U16, 0, 0, 0});
+    m_engine->request(U16, 0x40, 0);
+    g->m_protocolMode = PcScopeMode;
+    {
+        MySpinLockGuard lock(&g->m_spinLock);
+        g->m_readOnceList.append(TXT);
+    }
+    m_engine->reply(payload(0x4B, U16, 1));
+    QCOMPARE(m_engine->lastSent(), payload(0x40, TXT, 0));
+    // The text arrives in segments before sampling goes on.
+    m_engine->reply(payload(0x41, TXT, 3));
+    QCOMPARE(m_engine->lastSent(), payload(0x60, TXT, 0));
+    m_engine->reply(QByteArray::fromHex("0941424300000000"));
+    QCOMPARE(m_engine->lastSent(), payload(0x40, U16, 0));
+    const QList<QVariant> text = m_replies->last();
+    QCOMPARE(text.at(0).toUInt(), TXT);
+    QCOMPARE(text.at(2).toByteArray(), QByteArray("ABC"));
+    QCOMPARE(g->getODValue(TXT), QStringLiteral("ABC"));
 }
 
 QTEST_GUILESS_MAIN(TstScope)
