@@ -95,7 +95,7 @@ QString SerialBusControlCan::configuredPlugin()
 
 QString SerialBusControlCan::configuredInterface(int channel)
 {
-    QString name = setting("VT_CONTROLCAN_INTERFACE", QStringLiteral("/ControlCAN/interface"), QStringLiteral("can%1"));
+    QString name = setting("VT_CONTROLCAN_INTERFACE", QStringLiteral("/ControlCAN/interface"), QStringLiteral("can0"));
     return name.replace(QStringLiteral("%1"), QString::number(channel));
 }
 

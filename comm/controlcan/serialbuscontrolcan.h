@@ -15,9 +15,10 @@ class QThread;
 // Our adapter library over Qt SerialBus: adapter index 0 with two channels, each a
 // QCanBusDevice of one plugin. Plugin and interface come from the environment
 // (VT_CONTROLCAN_PLUGIN, VT_CONTROLCAN_INTERFACE), else from "./sys/sys.ini"
-// ("/ControlCAN/plugin", "/ControlCAN/interface"), else "socketcan" and "can%1".
-// A "%1" in the interface is replaced by the channel number (0 or 1); without it both
-// channels use the same interface. They are read when the adapter is opened.
+// ("/ControlCAN/plugin", "/ControlCAN/interface"), else "socketcan" and "can0".
+// A "%1" in the interface is replaced by the channel number (0 or 1), e.g. "can%1" for
+// a two-channel adapter; without it both channels use the same interface. They are read
+// when the adapter is opened.
 //
 // The devices live on a thread of the library's own and receive on framesReceived;
 // receive() waits on a condition for the first frame, so an idle adapter costs nothing.

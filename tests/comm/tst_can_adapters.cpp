@@ -335,7 +335,7 @@ void TstCanAdapters::standInInterfaces()
     qunsetenv("VT_CONTROLCAN_INTERFACE");
     qunsetenv("VT_CONTROLCAN_PLUGIN");
     QCOMPARE(SerialBusControlCan::configuredPlugin(), QStringLiteral("socketcan"));
-    QCOMPARE(SerialBusControlCan::configuredInterface(1), QStringLiteral("can1"));
+    QCOMPARE(SerialBusControlCan::configuredInterface(1), QStringLiteral("can0"));
 }
 
 void TstCanAdapters::standInMissingPlugin()
