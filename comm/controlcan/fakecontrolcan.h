@@ -66,6 +66,11 @@ public:
         QMutexLocker l(&m_mutex);
         return m_sent;
     }
+    int pendingFrames() const
+    {
+        QMutexLocker l(&m_mutex);
+        return m_rx.size();
+    }
     int receiveCalls() const
     {
         QMutexLocker l(&m_mutex);

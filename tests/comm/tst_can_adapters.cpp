@@ -274,12 +274,13 @@ void TstCanAdapters::receiveFilter()
     QFETCH(bool, passed);
     QSignalSpy spy(m_adapter, &CANThread::sigReceiveData);
     QVERIFY(m_adapter->openCAN());
+    Global::instance()->m_replySeen = false;
+    const int calls = m_lib->receiveCalls();
     m_lib->queueFrame(frame);
-    // A reply behind it shows that the frame has been looked at.
-    const VCI_CAN_OBJ marker = canObj(0x581, QByteArray::fromHex("43FFFFFF01020304"));
-    m_lib->queueFrame(marker);
-    QTRY_VERIFY(!spy.isEmpty() && spy.last().at(0).toByteArray() == frameData(marker));
-    QCOMPARE(spy.size(), passed ? 2 : 1);
+    // Two more receive calls after the frame was taken: the loop has looked at it.
+    QTRY_VERIFY(m_lib->pendingFrames() == 0 && m_lib->receiveCalls() > calls + 1);
+    QCOMPARE(spy.size(), passed ? 1 : 0);
+    QCOMPARE(Global::instance()->m_replySeen.load(), passed); // only replies mark the link alive
     if (passed)
         QCOMPARE(spy.first().at(0).toByteArray(), frameData(frame));
 }
