@@ -79,8 +79,13 @@ bool RS232Protocol::open(const QString &portName, qint32 baudRate, QString *erro
         m_port->setStopBits(QSerialPort::OneStop);
         m_port->setFlowControl(QSerialPort::NoFlowControl);
         ok = m_port->open(QIODevice::ReadWrite);
-        if (!ok)
+        if (ok) {
+            // Bytes the system still buffers from before (a reply that was on its way when the
+            // link last closed) must not be taken for answers of this session.
+            m_port->clear(QSerialPort::AllDirections);
+        } else {
             error = m_port->errorString();
+        }
         m_open = ok;
     });
     if (errorText)
