@@ -2,10 +2,13 @@
 #include "ui_mainwindow.h"
 
 #include "core/apppaths.h"
+#include "core/desktop.h"
 #include "core/global.h"
 #include "core/myinifile.h"
 #include "core/mylist.h"
 #include "core/mysubject.h"
+#include "core/prompt.h"
+#include "mainwindow/switchmodepassworddialog.h"
 #include "mainwindow/placeholders/placeholderpage.h"
 
 #include "dcf/dcf_converterwidget.h"
@@ -32,15 +35,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTableView>
+#include <QTimer>
 #include <QThread>
 #include <QToolBar>
 #include <QToolButton>
@@ -179,19 +186,14 @@ void MainWindow::initConnections()
     connect(this, &MainWindow::sigConnectClicked, comm, &CommDialog::dealConnect);
 #endif
 
-    const QList<QAction *> specialistActions = {
-        ui->actionBasicOperationSpecialist,   ui->actionPositionLoopSpecialist,
-        ui->actionVelocityLoopSpecialist,     ui->actionCurrentLoopSpecialist,
-        ui->actionPulseModeSpecialist,        ui->actionAnalogVelocityModeSpecialist,
-        ui->actionAnalogTorqueModeSpecialist, ui->actionDINPositionModeSpecialist,
-        ui->actionDINVelocityModeSpecialist,  ui->actionHomingModeSpecialist,
-        ui->actionAutoTuningSpecialist,       ui->actionAutoReverseSpecialist,
-        ui->actionDriverConfigurationSpecialist, ui->actionMotorSettings,
-        ui->actionECANSettings,               ui->actionF002Specialist,
-        ui->actionF003Specialist,             ui->actionF004Specialist,
-        ui->actionF005Specialist,
-    };
-    for (QAction *action : specialistActions)
+    // Every change of developer mode arrives through the password dialog's signal.
+    SwitchModePasswordDialog *password = SwitchModePasswordDialog::instance();
+    connect(password, &SwitchModePasswordDialog::sigSwichMode, this, &MainWindow::switchMode);
+#ifdef VT_HAVE_COMMDIALOG
+    connect(password, &SwitchModePasswordDialog::sigSwichMode, comm, &CommDialog::switchMode, Qt::UniqueConnection);
+#endif
+
+    for (QAction *action : specialistActions())
         connect(action, &QAction::triggered, this, &MainWindow::actionSpecialist_triggered_slot);
 
     // Both are hidden; a workspace file that names them opens nothing.
@@ -262,7 +264,7 @@ void MainWindow::initStatusBar()
 
     // The stored developer mode.
     const int devMode = MyIniFile::readValue(kSysIni, QStringLiteral("/sys/dev_mode")).toInt();
-    switchMode(devMode != 0);
+    emit SwitchModePasswordDialog::instance()->sigSwichMode(devMode != 0);
 }
 
 void MainWindow::updateStatusBar()
@@ -435,6 +437,8 @@ void MainWindow::setLanguage(int language)
     m_qtTranslator->load(english ? QStringLiteral(":/qt_zh_EN.qm") : QStringLiteral(":/qt_zh_CN.qm"));
     m_appTranslator->load(english ? QStringLiteral(":/VorinTune3_EN.qm") : QStringLiteral(":/VorinTune3_CN.qm"));
     ui->retranslateUi(this);
+    // The form's texts name normal mode; the entry shows the mode the program is in.
+    applyModeTexts(Global::instance()->m_isDevMode);
     emit sigLanguageChanged();
     ui->actionChinese->setText(english ? QStringLiteral("中文") : QStringLiteral("*中文"));
     ui->actionEnglish->setText(english ? QStringLiteral("*English") : QStringLiteral("English"));
@@ -465,6 +469,12 @@ void MainWindow::retranslateTransferButtons()
 void MainWindow::switchMode(bool isDevMode)
 {
     Global::instance()->m_isDevMode = isDevMode;
+    applyModeTexts(isDevMode);
+    MyIniFile::writeValue(kSysIni, QStringLiteral("/sys/dev_mode"), isDevMode ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void MainWindow::applyModeTexts(bool isDevMode)
+{
     if (isDevMode) {
         ui->actionSwitchMode->setText(tr("Normal Mode"));
         ui->actionSwitchMode->setToolTip(tr("Switch to Normal Mode"));
@@ -472,15 +482,16 @@ void MainWindow::switchMode(bool isDevMode)
         ui->actionSwitchMode->setText(tr("Dev Mode"));
         ui->actionSwitchMode->setToolTip(tr("Switch to Develop Mode"));
     }
-    MyIniFile::writeValue(kSysIni, QStringLiteral("/sys/dev_mode"), isDevMode ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void MainWindow::on_actionSwitchMode_triggered()
 {
-    // Leaving developer mode needs no code; entering it asks for the access code in the
-    // password dialog, which is not part of the program yet.
+    // Leaving developer mode needs no code; entering it asks for the access code.
+    SwitchModePasswordDialog *password = SwitchModePasswordDialog::instance();
     if (Global::instance()->m_isDevMode)
-        switchMode(false);
+        emit password->sigSwichMode(false);
+    else
+        password->exec();
 }
 
 // ---- painting, closing --------------------------------------------------------------
@@ -546,6 +557,7 @@ void MainWindow::removeTemporaryDir()
 
 QString MainWindow::requestName() const
 {
+    // A call without a sender (a direct call) registers under an empty name.
     const QObject *requester = sender();
     return requester ? requester->objectName() : QString();
 }
@@ -554,14 +566,35 @@ void MainWindow::insertSubWindowToActionHash(QMdiSubWindow *subWindow, QString a
 {
     if (!subWindow)
         return;
+    // The name now belongs to this window: an older window of that name keeps no claim.
+    if (QMdiSubWindow *older = m_subWindowByActionName.value(actionName, nullptr)) {
+        if (older != subWindow && m_actionNameBySubWindow.value(older) == actionName)
+            m_actionNameBySubWindow.remove(older);
+    }
+    // A window registered anew leaves its former name.
+    const auto former = m_actionNameBySubWindow.constFind(subWindow);
+    if (former != m_actionNameBySubWindow.constEnd() && former.value() != actionName
+        && m_subWindowByActionName.value(former.value()) == subWindow)
+        m_subWindowByActionName.remove(former.value());
     m_actionNameBySubWindow.insert(subWindow, actionName);
     m_subWindowByActionName.insert(actionName, subWindow);
-    connect(subWindow, &QObject::destroyed, this, [this, subWindow, actionName] {
-        m_actionNameBySubWindow.remove(subWindow);
-        // A newer window registered under the same name keeps its entry.
-        if (m_subWindowByActionName.value(actionName) == subWindow)
-            m_subWindowByActionName.remove(actionName);
-    });
+    // One connection per window, however often it registers.
+    connect(subWindow, &QObject::destroyed, this, &MainWindow::removeSubWindowFromActionHash,
+            Qt::UniqueConnection);
+}
+
+void MainWindow::removeSubWindowFromActionHash(QObject *subWindow)
+{
+    // Only the entries of the window that went: a newer window of the same name stays.
+    auto *key = static_cast<QMdiSubWindow *>(subWindow);
+    m_actionNameBySubWindow.remove(key);
+    for (auto it = m_subWindowByActionName.begin(); it != m_subWindowByActionName.end();) {
+        if (it.value() == key)
+            it = m_subWindowByActionName.erase(it);
+        else
+            ++it;
+    }
+    qDebug() << "subwindow is destroyed 2";
 }
 
 QMdiSubWindow *MainWindow::getSubWindowByActionName(QString actionName)
@@ -586,8 +619,12 @@ QString MainWindow::tableNameFromActionName(const QString &actionName)
 
 bool MainWindow::activateExistingSubWindow(const QString &title)
 {
+    qDebug() << "activateExistingSubWindow" << title;
     const QList<QMdiSubWindow *> windows = ui->mdiArea->subWindowList(QMdiArea::CreationOrder);
     for (QMdiSubWindow *window : windows) {
+        // A window that deletes itself on close and is hidden is on its way out.
+        if (window->testAttribute(Qt::WA_DeleteOnClose) && window->isHidden())
+            continue;
         if (window->windowTitle() != title)
             continue;
         qDebug() << "Window already exists:" << title;
@@ -601,9 +638,11 @@ bool MainWindow::activateExistingSubWindow(const QString &title)
     return false;
 }
 
-QMdiSubWindow *MainWindow::openPageWindow(const QString &title, const std::function<QWidget *()> &makePage,
-                                          bool deleteOnClose)
+QMdiSubWindow *MainWindow::openPageWindow(const char *titleSource, const std::function<QWidget *()> &makePage,
+                                          bool deleteOnClose, const std::function<void(QWidget *)> &pageLanguage,
+                                          Qt::ConnectionType languageConnection)
 {
+    const QString title = tr(titleSource);
     if (activateExistingSubWindow(title))
         return nullptr;
     const QString name = requestName();
@@ -612,27 +651,48 @@ QMdiSubWindow *MainWindow::openPageWindow(const QString &title, const std::funct
     subWindow->setWindowIcon(QIcon(QStringLiteral(":/Pictures/rezadidiv.ico")));
     if (deleteOnClose)
         subWindow->setAttribute(Qt::WA_DeleteOnClose);
-    subWindow->setWidget(makePage());
+    QWidget *page = makePage();
+    subWindow->setWidget(page);
     ui->mdiArea->addSubWindow(subWindow);
     subWindow->setWindowFlags(subWindow->windowFlags() & ~Qt::WindowMaximizeButtonHint);
     subWindow->show();
     insertSubWindowToActionHash(subWindow, name);
+
+    // The sub-window is the context: the hook goes with it and never touches a window
+    // that is gone. Every window is re-titled, so it is found again after a switch.
+    QPointer<QWidget> guardedPage(page);
+    connect(
+        this, &MainWindow::sigLanguageChanged, subWindow,
+        [subWindow, guardedPage, pageLanguage, titleSource] {
+            if (pageLanguage && guardedPage)
+                pageLanguage(guardedPage.data());
+            subWindow->setWindowTitle(tr(titleSource));
+        },
+        languageConnection);
     return subWindow;
+}
+
+void MainWindow::ensureDictionaryFollowsLanguage()
+{
+    connect(this, &MainWindow::sigLanguageChanged, DictionaryWidget::instance(), &DictionaryWidget::changeList,
+            Qt::UniqueConnection);
 }
 
 void MainWindow::on_actionAbout_triggered()
 {
-    openPageWindow(tr("About"), [] { return new AboutWidget; });
+    openPageWindow(QT_TR_NOOP("About"), [] { return new AboutWidget; }, false,
+                   [](QWidget *page) { static_cast<AboutWidget *>(page)->changeLanguage(); });
 }
 
 void MainWindow::on_actionAbout_DCF_triggered()
 {
-    openPageWindow(tr("About"), [] { return new DcfAboutWidget; });
+    openPageWindow(QT_TR_NOOP("About"), [] { return new DcfAboutWidget; });
 }
 
 void MainWindow::on_actionChange_Dat_triggered()
 {
-    openPageWindow(tr("Change Dat"), [] { return ChangeDatWidget::instance(); });
+    openPageWindow(QT_TR_NOOP("Change Dat"), [] { return ChangeDatWidget::instance(); }, false,
+                   [](QWidget *page) { static_cast<ChangeDatWidget *>(page)->changeLanguage(); });
 }
 
 void MainWindow::on_actionObject_Dictionary_triggered()
@@ -642,34 +702,42 @@ void MainWindow::on_actionObject_Dictionary_triggered()
 
 void MainWindow::actionDigital_IN_triggered_slot()
 {
-    openPageWindow(tr("Digital In"), [] { return new DigitalInWidget; });
+    openPageWindow(QT_TR_NOOP("Digital In"), [] { return new DigitalInWidget; }, false,
+                   [](QWidget *page) { static_cast<MyWidget *>(page)->changeLanguage(); });
 }
 
 void MainWindow::actionDigital_OUT_triggered_slot()
 {
-    openPageWindow(tr("Digital Out"), [] { return new DigitalOutWidget; }, true);
+    openPageWindow(QT_TR_NOOP("Digital Out"), [] { return new DigitalOutWidget; }, true,
+                   [](QWidget *page) { static_cast<DigitalOutWidget *>(page)->changeLanguage(); });
 }
 
 void MainWindow::on_actionDCF_Converter_triggered()
 {
-    openPageWindow(tr("DCF Generator"), [] { return new DCF_ConverterWidget; }, true);
+    openPageWindow(QT_TR_NOOP("DCF Generator"), [] { return new DCF_ConverterWidget; }, true);
 }
 
 void MainWindow::on_actionScope_triggered()
 {
-    openPageWindow(tr("Scope"), [this] {
-        auto *scope = new ScopeWidget;
-        connect(scope, &ScopeWidget::sigShowDictionary, this, &MainWindow::showDictionaryWidget);
+    QMdiSubWindow *window = openPageWindow(
+        QT_TR_NOOP("Scope"),
+        [this] {
+            auto *scope = new ScopeWidget;
+            connect(scope, &ScopeWidget::sigShowDictionary, this, &MainWindow::showDictionaryWidget);
 #ifdef VT_HAVE_COMMDIALOG
-        connect(CommDialog::instance(), &CommDialog::commSignal, scope, &ScopeWidget::dealConnect);
+            connect(CommDialog::instance(), &CommDialog::commSignal, scope, &ScopeWidget::dealConnect);
 #endif
-        return scope;
-    });
+            return scope;
+        },
+        false, [](QWidget *page) { static_cast<ScopeWidget *>(page)->changeLanguage(); });
+    if (window)
+        ensureDictionaryFollowsLanguage();
 }
 
 void MainWindow::on_actionCommSetting_triggered()
 {
-    QMdiSubWindow *window = openPageWindow(tr("Setting"), [] {
+    // The connection dialog follows a switch through the connection made at start.
+    QMdiSubWindow *window = openPageWindow(QT_TR_NOOP("Setting"), [] {
 #ifdef VT_HAVE_COMMDIALOG
         return static_cast<QWidget *>(CommDialog::instance());
 #else
@@ -684,37 +752,61 @@ void MainWindow::on_actionCommSetting_triggered()
 
 void MainWindow::on_actionTPDO_triggered()
 {
-    openPageWindow(tr("TPDOSetting Specialist"), [] { return new TPDOWidget; });
+    QMdiSubWindow *window = openPageWindow(QT_TR_NOOP("TPDOSetting Specialist"), [] { return new TPDOWidget; },
+                                           false, nullptr, Qt::DirectConnection);
+    if (window)
+        connect(this, &MainWindow::sigLanguageChanged, static_cast<TPDOWidget *>(window->widget()),
+                &TPDOWidget::sig_languageChanged);
 }
 
 void MainWindow::on_actionRPDO_triggered()
 {
-    openPageWindow(tr("RPDOSetting Specialist"), [] { return new RPDOWidget; });
+    QMdiSubWindow *window = openPageWindow(QT_TR_NOOP("RPDOSetting Specialist"), [] { return new RPDOWidget; },
+                                           false, nullptr, Qt::DirectConnection);
+    if (window)
+        connect(this, &MainWindow::sigLanguageChanged, static_cast<RPDOWidget *>(window->widget()),
+                &RPDOWidget::sig_languageChanged);
 }
 
 void MainWindow::on_actionError_Display_triggered()
 {
-    openPageWindow(tr("Error Display"), [] { return new ErrorDisplayWidget; });
+    openPageWindow(
+        QT_TR_NOOP("Error Display"), [] { return new ErrorDisplayWidget; }, false,
+        [](QWidget *page) { static_cast<ErrorDisplayWidget *>(page)->changeLanguage(); }, Qt::DirectConnection);
 }
 
 void MainWindow::on_actionError_History_triggered()
 {
-    openPageWindow(tr("Error History"), [] { return new ErrorHistorySpecialistTableView; });
+    openPageWindow(QT_TR_NOOP("Error History"), [] { return new ErrorHistorySpecialistTableView; });
 }
 
 void MainWindow::on_actionInit_Save_Reboot_triggered()
 {
-    openPageWindow(tr("Init Save Reboot"), [] { return new InitSaveRebootWidget; });
+    openPageWindow(QT_TR_NOOP("Init Save Reboot"), [] { return new InitSaveRebootWidget; }, false,
+                   [](QWidget *page) { static_cast<InitSaveRebootWidget *>(page)->changeLanguage(); });
 }
 
 void MainWindow::on_actionLoad_Firmware_triggered()
 {
-    openPageWindow(tr("Load Firmware"), [] { return new DownloadWidget; });
+    QMdiSubWindow *window = openPageWindow(QT_TR_NOOP("Load Firmware"), [] { return new DownloadWidget; });
+    if (window)
+        connect(this, &MainWindow::sigLanguageChanged, static_cast<DownloadWidget *>(window->widget()),
+                &MyWidget::sigLanguageChanged);
 }
 
 void MainWindow::on_actionModBusList_triggered()
 {
-    QMdiSubWindow *window = openPageWindow(tr("ModBus List"), [] { return new ModBusTable; });
+    QMdiSubWindow *window = openPageWindow(QT_TR_NOOP("ModBus List"), [] { return new ModBusTable; }, false,
+                                           [](QWidget *page) {
+                                               auto *table = static_cast<ModBusTable *>(page);
+                                               const int scroll = table->verticalScrollBar()->value();
+                                               table->changeLanguage();
+                                               QPointer<ModBusTable> guarded(table);
+                                               QTimer::singleShot(0, table, [guarded, scroll] {
+                                                   if (guarded)
+                                                       guarded->verticalScrollBar()->setValue(scroll);
+                                               });
+                                           });
     if (window) {
         window->setMaximumWidth(540);
         window->setMinimumSize(540, 632);
@@ -741,9 +833,28 @@ void MainWindow::on_actionR_W_Driver_Configuration_triggered()
         window->raise();
         return;
     }
-    QMdiSubWindow *window = openPageWindow(title, [page] { return page; });
+    QMdiSubWindow *window = openPageWindow(
+        QT_TR_NOOP("Transfer Settings"), [page] { return page; }, false,
+        [](QWidget *widget) { static_cast<TransferSettingsWidget *>(widget)->changeLanguage(); },
+        Qt::DirectConnection);
     if (window)
         window->resize(780, 503);
+}
+
+QList<QAction *> MainWindow::specialistActions() const
+{
+    return {
+        ui->actionBasicOperationSpecialist,   ui->actionPositionLoopSpecialist,
+        ui->actionVelocityLoopSpecialist,     ui->actionCurrentLoopSpecialist,
+        ui->actionPulseModeSpecialist,        ui->actionAnalogVelocityModeSpecialist,
+        ui->actionAnalogTorqueModeSpecialist, ui->actionDINPositionModeSpecialist,
+        ui->actionDINVelocityModeSpecialist,  ui->actionHomingModeSpecialist,
+        ui->actionAutoTuningSpecialist,       ui->actionAutoReverseSpecialist,
+        ui->actionDriverConfigurationSpecialist, ui->actionMotorSettings,
+        ui->actionECANSettings,               ui->actionF002Specialist,
+        ui->actionF003Specialist,             ui->actionF004Specialist,
+        ui->actionF005Specialist,
+    };
 }
 
 void MainWindow::actionSpecialist_triggered_slot()
@@ -756,23 +867,35 @@ void MainWindow::actionSpecialist_triggered_slot()
     if (activateExistingSubWindow(title))
         return;
 
+    ensureDictionaryFollowsLanguage();
     auto *table = new SpecialistTable(tableNameFromActionName(action->objectName()), this);
     QMdiSubWindow *subWindow = ui->mdiArea->addSubWindow(table);
     subWindow->setAttribute(Qt::WA_DeleteOnClose);
     table->setWindowTitle(title);
-    connect(table->model(), &QAbstractItemModel::rowsInserted, this, [this, table] { resizeSubWindow(table); },
+    connect(table->model(), &QAbstractItemModel::rowsInserted, table, [this, table] { resizeSubWindow(table); },
             Qt::DirectConnection);
-    connect(table->model(), &QAbstractItemModel::rowsRemoved, this, [this, table] { resizeSubWindow(table); },
+    connect(table->model(), &QAbstractItemModel::rowsRemoved, table, [this, table] { resizeSubWindow(table); },
             Qt::DirectConnection);
     connect(table, &SpecialistTable::sigShowDictionary, this, &MainWindow::showDictionaryWidget);
     connect(this, &MainWindow::sigLanguageChanged, table, &SpecialistTable::changeLanguage, Qt::UniqueConnection);
-    connect(ui->mdiArea, &QMdiArea::subWindowActivated, table, &SpecialistTable::updateTableColor);
 
     subWindow->setWindowTitle(title);
     subWindow->setWindowFlags(subWindow->windowFlags() & ~Qt::WindowMaximizeButtonHint);
     subWindow->show();
     insertSubWindowToActionHash(subWindow, action->objectName());
     resizeSubWindow(table);
+
+    // Re-titled while the window lives; the window is the context, so a closed table is
+    // never touched and no hook is left behind.
+    QPointer<QAction> guardedAction(action);
+    connect(this, &MainWindow::sigLanguageChanged, subWindow, [this, subWindow, table, guardedAction] {
+        if (!m_actionNameBySubWindow.contains(subWindow) || !guardedAction)
+            return;
+        const QString newTitle = tr("%1 Specialist").arg(guardedAction->text());
+        subWindow->setWindowTitle(newTitle);
+        table->setWindowTitle(newTitle);
+    });
+    connect(ui->mdiArea, &QMdiArea::subWindowActivated, table, &SpecialistTable::updateTableColor);
 }
 
 void MainWindow::on_actionDriver_Properties_triggered()
@@ -781,18 +904,18 @@ void MainWindow::on_actionDriver_Properties_triggered()
     if (activateExistingSubWindow(title))
         return;
     const QString name = requestName();
-    QString tableName = name.mid(name.indexOf(QLatin1String("action")) + 6);
-    if (!name.contains(QLatin1String("action")))
-        tableName = QStringLiteral("Driver_Properties");
+    QString tableName = QStringLiteral("Driver_Properties");
+    if (name.contains(QLatin1String("action")))
+        tableName = name.mid(name.indexOf(QLatin1String("action")) + 6);
     tableName.remove(QLatin1Char('_'));
 
     auto *table = new SpecialistTable(tableName);
     table->setWindowTitle(title);
     QMdiSubWindow *subWindow = ui->mdiArea->addSubWindow(table);
     subWindow->setAttribute(Qt::WA_DeleteOnClose);
-    connect(table->model(), &QAbstractItemModel::rowsInserted, this, [this, table] { resizeSubWindow(table); },
+    connect(table->model(), &QAbstractItemModel::rowsInserted, table, [this, table] { resizeSubWindow(table); },
             Qt::DirectConnection);
-    connect(table->model(), &QAbstractItemModel::rowsRemoved, this, [this, table] { resizeSubWindow(table); },
+    connect(table->model(), &QAbstractItemModel::rowsRemoved, table, [this, table] { resizeSubWindow(table); },
             Qt::DirectConnection);
     connect(table, &SpecialistTable::sigShowDictionary, this, &MainWindow::showDictionaryWidget);
     connect(this, &MainWindow::sigLanguageChanged, table, &SpecialistTable::changeLanguage, Qt::UniqueConnection);
@@ -800,6 +923,13 @@ void MainWindow::on_actionDriver_Properties_triggered()
     resizeSubWindow(table);
     subWindow->show();
     insertSubWindowToActionHash(subWindow, name);
+    connect(
+        this, &MainWindow::sigLanguageChanged, table,
+        [table, subWindow] {
+            table->setWindowTitle(tr("Driver Properties"));
+            subWindow->setWindowTitle(tr("Driver Properties"));
+        },
+        Qt::DirectConnection);
 }
 
 void MainWindow::resizeSubWindow(SpecialistTable *specialistTable)
@@ -828,10 +958,10 @@ void MainWindow::showDictionaryWidget(uint od, int lineNum, QString strODWindowN
     dictionary->m_od = od;
     dictionary->showCurrentOD();
 
-    QMdiSubWindow *window = openPageWindow(tr("Object Dictionary"), [dictionary] { return dictionary; });
+    QMdiSubWindow *window = openPageWindow(QT_TR_NOOP("Object Dictionary"), [dictionary] { return dictionary; });
     if (!window)
         return;
-    connect(this, &MainWindow::sigLanguageChanged, dictionary, &DictionaryWidget::changeList, Qt::UniqueConnection);
+    ensureDictionaryFollowsLanguage();
     connect(dictionary, &DictionaryWidget::sigAddOD, window, [this, window] { returnToODWindow(window); });
 }
 
@@ -867,7 +997,7 @@ void MainWindow::openErrorCodeFile()
 {
     const QString path = QStringLiteral("./sys/Errors.xls");
     if (QFileInfo::exists(path))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+        Desktop::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
 }
 
 void MainWindow::on_actionNew_triggered()
@@ -886,12 +1016,195 @@ void MainWindow::on_actionCheck_Update_triggered()
     delete dialog.data();
 }
 
-void MainWindow::on_actionOpen_triggered()
+// ---- workspace files ----------------------------------------------------------------
+
+namespace {
+
+const QString kLastWorkspaceKey = QStringLiteral("vpFilePath");
+
+// Sizes beyond this are not a window anyone arranged; such a rectangle is not applied.
+constexpr int kMaxWorkspaceExtent = 16384;
+
+bool usableRect(const QRect &rect)
 {
-    // Workspace files are read by the workspace support.
+    return rect.isValid() && rect.width() <= kMaxWorkspaceExtent && rect.height() <= kMaxWorkspaceExtent
+        && qAbs(rect.x()) <= kMaxWorkspaceExtent && qAbs(rect.y()) <= kMaxWorkspaceExtent;
+}
+
+} // namespace
+
+QString MainWindow::lastWorkspaceFolder()
+{
+    QSettings user;
+    return user.value(kLastWorkspaceKey, QDir::homePath()).toString();
+}
+
+QList<QAction *> MainWindow::workspaceActions() const
+{
+    // The actions a workspace may name: those that open a window, nothing else.
+    QList<QAction *> actions = specialistActions();
+    actions << ui->actionAbout << ui->actionAbout_DCF << ui->actionChange_Dat << ui->actionObject_Dictionary
+            << ui->actionDigital_In << ui->actionDigital_Out << ui->actionDCF_Converter << ui->actionScope
+            << ui->actionTPDO << ui->actionRPDO << ui->actionError_Display << ui->actionError_History
+            << ui->actionInit_Save_Reboot << ui->actionLoad_Firmware << ui->actionDriver_Properties
+            << ui->actionModBusList << ui->actionR_W_Driver_Configuration;
+    return actions;
+}
+
+QStringList MainWindow::workspaceTableNames() const
+{
+    QStringList names;
+    for (QAction *action : specialistActions())
+        names << tableNameFromActionName(action->objectName()).remove(QLatin1Char('_'));
+    names << QStringLiteral("DriverProperties");
+    return names;
+}
+
+bool MainWindow::savesTableRows(const QString &actionName)
+{
+    return (actionName.contains(QLatin1String("Specialist"))
+            && actionName != QLatin1String("actionPositionTableModeSpecialist"))
+        || actionName == QLatin1String("actionMotorSettings") || actionName == QLatin1String("actionDriver_Properties");
 }
 
 void MainWindow::on_actionSave_triggered()
 {
-    // Workspace files are written by the workspace support.
+    if (ui->mdiArea->subWindowList().isEmpty())
+        return;
+    const QString path = Prompt::getSaveFileName(this, tr("Save"), lastWorkspaceFolder(), tr("VP Files (*.vp)"));
+    if (path.isEmpty())
+        return;
+    QSettings().setValue(kLastWorkspaceKey, path);
+
+    bool saved = false;
+    {
+        QSettings store(path, QSettings::IniFormat);
+        store.clear();
+        store.beginGroup(QStringLiteral("MainWindow"));
+        store.setValue(QStringLiteral("geometry"), geometry());
+        store.setValue(QStringLiteral("isMaximized"), isMaximized());
+        store.endGroup();
+
+        const QList<QMdiSubWindow *> windows = ui->mdiArea->subWindowList(QMdiArea::CreationOrder);
+        for (QMdiSubWindow *subWindow : windows) {
+            const QString name = getActionNameBySubWindow(subWindow);
+            if (savesTableRows(name)) {
+                if (auto *table = subWindow->findChild<QTableView *>()) {
+                    store.beginGroup(tableNameFromActionName(name).remove(QLatin1Char('_')) + QStringLiteral("Table"));
+                    QAbstractItemModel *model = table->model();
+                    const int rows = model ? model->rowCount() : 0;
+                    for (int row = 0; row < rows; ++row) {
+                        const QString index = model->index(row, 0).data(Qt::DisplayRole).toString();
+                        QString unit;
+                        if (model->columnCount() > 3) {
+                            if (auto *combo = qobject_cast<QComboBox *>(table->indexWidget(model->index(row, 3))))
+                                unit = combo->currentText();
+                        }
+                        store.setValue(QString::number(row), QStringLiteral("%1,%2").arg(index, unit));
+                    }
+                    store.endGroup();
+                }
+            }
+            store.beginGroup(name);
+            store.setValue(QStringLiteral("geometry"), subWindow->geometry());
+            store.setValue(QStringLiteral("isMaximized"), subWindow->isMaximized());
+            store.endGroup();
+        }
+        // The result counts only once the file is written.
+        store.sync();
+        saved = store.status() == QSettings::NoError;
+    }
+    if (saved)
+        Prompt::information(this, tr("Save"), tr("Save Successfully!"), QMessageBox::Ok);
+    else
+        Prompt::warning(this, tr("Error"), tr("Failed to save vp file!"), QMessageBox::Ok);
+}
+
+void MainWindow::on_actionOpen_triggered()
+{
+    const QString path = Prompt::getOpenFileName(this, tr("Open"), lastWorkspaceFolder(), tr("VP Files (*.vp)"));
+    if (path.isEmpty())
+        return;
+    on_actionNew_triggered();
+    // Windows that delete themselves on close go now, before any of them is asked for again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QSettings().setValue(kLastWorkspaceKey, path);
+
+    QSettings store(path, QSettings::IniFormat);
+    if (!QFileInfo(path).isFile() || !QFileInfo(path).isReadable() || store.status() != QSettings::NoError) {
+        Prompt::warning(this, tr("Error"), tr("Failed to open the VP file."), QMessageBox::Ok);
+        return;
+    }
+
+    const QStringList groups = store.childGroups();
+    if (groups.contains(QStringLiteral("MainWindow"))) {
+        store.beginGroup(QStringLiteral("MainWindow"));
+        const QRect rect = store.value(QStringLiteral("geometry")).toRect();
+        const bool maximized = store.value(QStringLiteral("isMaximized")).toBool();
+        store.endGroup();
+        if (usableRect(rect))
+            setGeometry(rect);
+        if (maximized)
+            showMaximized();
+        else
+            showNormal();
+    }
+
+    // Table copies first, whatever order the file lists its groups in: every table
+    // finds its rows when its window is built.
+    const QStringList tableNames = workspaceTableNames();
+    const QString copyFolder = AppPaths::temporaryDir();
+    for (const QString &group : groups) {
+        if (!group.contains(QLatin1String("Table")))
+            continue;
+        const QString base = QString(group).remove(QStringLiteral("Table"));
+        if (!tableNames.contains(base)) {
+            qWarning() << "Skipped unknown table in workspace:" << group;
+            continue;
+        }
+        QDir().mkpath(copyFolder);
+        const QString copyPath = QDir(copyFolder).filePath(base + QStringLiteral(".ini"));
+        if (QFile::exists(copyPath))
+            QFile::remove(copyPath);
+        QSettings copy(copyPath, QSettings::IniFormat);
+        store.beginGroup(group);
+        const QStringList keys = store.childKeys();
+        copy.beginGroup(base);
+        for (const QString &key : keys)
+            copy.setValue(key, store.value(key));
+        copy.endGroup();
+        store.endGroup();
+    }
+
+    const QList<QAction *> allowed = workspaceActions();
+    for (const QString &group : groups) {
+        if (group.contains(QLatin1String("Table")) || !group.contains(QLatin1String("action")))
+            continue;
+        auto *action = findChild<QAction *>(group);
+        if (!action) {
+            qWarning() << "Failed to find action with name:" << group;
+            continue;
+        }
+        if (!allowed.contains(action)) {
+            qWarning() << "Skipped action that opens no window:" << group;
+            continue;
+        }
+        emit action->triggered(false);
+        QMdiSubWindow *subWindow = getSubWindowByActionName(group);
+        if (!subWindow) {
+            qWarning() << "Failed to find subwindow for action name:" << group;
+            continue;
+        }
+        store.beginGroup(group);
+        const QRect rect = store.value(QStringLiteral("geometry")).toRect();
+        const bool maximized = store.value(QStringLiteral("isMaximized")).toBool();
+        store.endGroup();
+        if (usableRect(rect))
+            subWindow->setGeometry(rect);
+        if (maximized)
+            subWindow->showMaximized();
+        else
+            subWindow->showNormal();
+    }
+    Prompt::information(this, tr("Open"), tr("Open Successfully!"), QMessageBox::Ok);
 }

@@ -8,9 +8,11 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
+class QAction;
 class QLabel;
 class QMdiSubWindow;
 class QToolButton;
@@ -90,6 +92,7 @@ public slots:
     void showDictionaryWidget(uint od, int lineNum, QString strODWindowName);
     void insertSubWindowToActionHash(QMdiSubWindow *subWindow, QString actionName);
     QMdiSubWindow *getSubWindowByActionName(QString actionName);
+    void removeSubWindowFromActionHash(QObject *subWindow);
     QString getActionNameBySubWindow(QMdiSubWindow *subWindow);
     void updateStatusBar();
     void switchMode(bool isDevMode);
@@ -115,8 +118,20 @@ private:
     void returnToODWindow(QMdiSubWindow *dictionaryWindow);
     // Opens (or brings forward) the sub-window titled title around the page that
     // makePage builds; registers it under the object name of the requesting sender.
-    QMdiSubWindow *openPageWindow(const QString &title, const std::function<QWidget *()> &makePage,
-                                  bool deleteOnClose = false);
+    // titleSource is the English title; the window is re-titled from it on every language
+    // switch, after pageLanguage (when given) has run on the page.
+    QMdiSubWindow *openPageWindow(const char *titleSource, const std::function<QWidget *()> &makePage,
+                                  bool deleteOnClose = false,
+                                  const std::function<void(QWidget *)> &pageLanguage = nullptr,
+                                  Qt::ConnectionType languageConnection = Qt::AutoConnection);
+    void ensureDictionaryFollowsLanguage();
+    void applyModeTexts(bool isDevMode);
+    QList<QAction *> specialistActions() const;
+    // What a workspace file may name: the window-opening actions and the known tables.
+    QList<QAction *> workspaceActions() const;
+    QStringList workspaceTableNames() const;
+    static bool savesTableRows(const QString &actionName);
+    static QString lastWorkspaceFolder();
     QString requestName() const;
 
     Ui_MainWindow *ui = nullptr;
