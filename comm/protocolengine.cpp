@@ -88,6 +88,7 @@ void ProtocolEngine::stopThread()
         // Cannot wait for our own thread: release here and let the loop end.
         releaseOnThread();
         m_paceTimer->stop();
+        stopDownloadClockHere();
         m_thread->quit();
         return;
     }
@@ -96,6 +97,9 @@ void ProtocolEngine::stopThread()
         [this, caller] {
             releaseOnThread();
             m_paceTimer->stop();
+            // A timer still running when the engine leaves its thread would be re-registered
+            // by an event the ending thread never delivers.
+            stopDownloadClockHere();
             m_outQueue.clear();
             moveToThread(caller);
         },

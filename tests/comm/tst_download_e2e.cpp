@@ -97,7 +97,7 @@ void TstDownloadE2E::initTestCase()
     CommLink::connectReceivePaths();
     ProtocolEngine::setDownloadPauseOverride(20);
     RS232Protocol::setBootResultDelayOverride(120);
-    DownloadConnectionChecker::setTickOverride(150);
+    DownloadConnectionChecker::setTickOverride(250);
 }
 
 void TstDownloadE2E::init()
