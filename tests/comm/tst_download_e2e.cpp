@@ -57,6 +57,7 @@ private slots:
     void textImageRefused();
     void textStopBeforeBootloader_data();
     void textStopBeforeBootloader();
+    void textStopDuringBlocks();
     void resumeOnLinkOpen_data();
     void resumeOnLinkOpen();
 
@@ -516,6 +517,31 @@ void TstDownloadE2E::textStopBeforeBootloader()
         QVERIFY2(!(e.link == QLatin1String("serial") && e.bytes.size() == 10 && quint8(e.bytes.at(1)) == 0x2B
                    && RS232Protocol::odFromFrame(e.bytes) == 0x2FFF00),
                  "bootloader requested after Stop");
+    QVERIFY(!checker()->isChecking());
+}
+
+// Stop while the blocks go out: no further command or block of the dialogue reaches the
+// drive, and the timed read of the result never comes.
+void TstDownloadE2E::textStopDuringBlocks()
+{
+    openLink(RS232);
+    pressDownload(RS232, testImage(3 * RS232Protocol::kBootBlockSize) + "\n");
+    QVERIFY(waitFor([] { return checker()->RS232BootloaderStage.load() >= 4; }, 10000));
+    pressStop(RS232);
+    auto dialogue = [this] {
+        int n = 0;
+        for (const SimDrive::LogEntry &e : m_sim->host().requestLog()) {
+            n += e.link == QLatin1String("text") && !e.note.startsWith(QLatin1String("block stalled"))
+                 && !e.note.contains(QLatin1String("ignored"));
+        }
+        return n;
+    };
+    QTest::qWait(100);
+    const int sent = dialogue();
+    QTest::qWait(500);
+    QCOMPARE(dialogue(), sent);
+    QVERIFY(m_sim->host().bootloaderImage().size() < 3 * RS232Protocol::kBootBlockSize);
+    QVERIFY(messages().isEmpty());
     QVERIFY(!checker()->isChecking());
 }
 
