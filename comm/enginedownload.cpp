@@ -182,7 +182,6 @@ void ProtocolEngine::handleDownloadReply(const QByteArray &payload)
         m_rxBuffer.clear();
         return; // the text bootloader serves RS232
     }
-    startDownloadTimer();
     const bool can = isCanLink(g->m_connectionType.load());
     const char *prefix = can ? "CANDownloadState::" : "RS485_232DownloadState::";
     const quint8 c = quint8(payload.at(0));
@@ -191,12 +190,16 @@ void ProtocolEngine::handleDownloadReply(const QByteArray &payload)
     DownloadConnectionChecker *checker = DownloadConnectionChecker::instance();
     // The first step answers the page's read of the program identification, nothing else.
     const bool awaitingIdRead = m_od == kProgramId && m_cmd == 0x40;
+    // The clock runs from the first reply of a download; a late reply after its end
+    // (stage 0 or Failed) does not start it again.
+    const bool running = s >= RS485_232DownloadState::Bootloader && s <= RS485_232DownloadState::Success;
+    if (running || (s == RS485_232DownloadState::Firmware && awaitingIdRead))
+        startDownloadTimer();
 
     if (c == 0x80) {
         const quint32 code = qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(payload.constData() + 4));
         g->m_replyOk = false;
         qDebug() << "CMD_RW_FAIL" << "OD = " << QString::number(od, 16).toUpper() << QString::number(code, 16).toUpper();
-        const bool running = s >= RS485_232DownloadState::Bootloader && s <= RS485_232DownloadState::Success;
         if (running || (s == RS485_232DownloadState::Firmware && awaitingIdRead))
             failObjectDownload(stage, s, code);
         m_rxBuffer.clear();

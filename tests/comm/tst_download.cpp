@@ -317,6 +317,7 @@ void TstDownload::aborts()
     QTest::qWait(30);
     QCOMPARE(m_engine->sentCount(), sent);
     QCOMPARE(m_msgs->size(), 1);
+    QVERIFY(!m_engine->isDownloadClockRunning()); // late replies do not start it again
 }
 
 void TstDownload::nothingSentAfterStop_data()
