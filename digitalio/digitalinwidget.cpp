@@ -7,6 +7,9 @@ DigitalInWidget::DigitalInWidget(QWidget *parent) : MyWidget(parent)
     PlaceholderPage::fill(this, "Digital In");
 }
 
-void DigitalInWidget::changeLanguage() {}
+void DigitalInWidget::changeLanguage()
+{
+    PlaceholderPage::retranslate(this, "Digital In");
+}
 
 void DigitalInWidget::dealReceiveData(uint, QString, bool) {}

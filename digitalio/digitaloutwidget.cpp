@@ -7,6 +7,9 @@ DigitalOutWidget::DigitalOutWidget(QWidget *parent) : QWidget(parent)
     PlaceholderPage::fill(this, "Digital Out");
 }
 
-void DigitalOutWidget::changeLanguage() {}
+void DigitalOutWidget::changeLanguage()
+{
+    PlaceholderPage::retranslate(this, "Digital Out");
+}
 
 void DigitalOutWidget::dealReceiveData(uint, QString, bool) {}

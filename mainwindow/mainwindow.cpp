@@ -155,7 +155,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
 
 MainWindow::~MainWindow()
 {
-    // The sub-windows go first, while the registry they leave still exists.
+    // The sub-windows go first, while the registry they leave still exists. Windows that
+    // closed and wait for their deletion go with the area later: they leave the registry
+    // alone then.
+    const QList<QMdiSubWindow *> all = ui->mdiArea->findChildren<QMdiSubWindow *>();
+    for (QMdiSubWindow *window : all)
+        disconnect(window, &QObject::destroyed, this, &MainWindow::removeSubWindowFromActionHash);
     const QList<QMdiSubWindow *> windows = ui->mdiArea->subWindowList();
     qDeleteAll(windows);
 

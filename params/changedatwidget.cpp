@@ -20,4 +20,7 @@ void ChangeDatWidget::changeDat(QString strDatFilePath)
     m_shownPath = strDatFilePath;
 }
 
-void ChangeDatWidget::changeLanguage() {}
+void ChangeDatWidget::changeLanguage()
+{
+    PlaceholderPage::retranslate(this, "Change Dat");
+}

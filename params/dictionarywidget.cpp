@@ -17,6 +17,9 @@ DictionaryWidget::DictionaryWidget(QWidget *parent) : QWidget(parent)
 
 void DictionaryWidget::showCurrentOD() {}
 
-void DictionaryWidget::changeList() {}
+void DictionaryWidget::changeList()
+{
+    PlaceholderPage::retranslate(this, "Object Dictionary");
+}
 
 void DictionaryWidget::initTableViewOD() {}

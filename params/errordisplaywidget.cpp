@@ -7,4 +7,7 @@ ErrorDisplayWidget::ErrorDisplayWidget(QWidget *parent) : QWidget(parent)
     PlaceholderPage::fill(this, "Error Display");
 }
 
-void ErrorDisplayWidget::changeLanguage() {}
+void ErrorDisplayWidget::changeLanguage()
+{
+    PlaceholderPage::retranslate(this, "Error Display");
+}

@@ -7,4 +7,7 @@ InitSaveRebootWidget::InitSaveRebootWidget(QWidget *parent) : QWidget(parent)
     PlaceholderPage::fill(this, "Init Save Reboot");
 }
 
-void InitSaveRebootWidget::changeLanguage() {}
+void InitSaveRebootWidget::changeLanguage()
+{
+    PlaceholderPage::retranslate(this, "Init Save Reboot");
+}

@@ -8,7 +8,10 @@ ScopeWidget::ScopeWidget(QWidget *parent) : QWidget(parent)
     PlaceholderPage::fill(this, "Scope");
 }
 
-void ScopeWidget::changeLanguage() {}
+void ScopeWidget::changeLanguage()
+{
+    PlaceholderPage::retranslate(this, "Scope");
+}
 
 void ScopeWidget::dealConnect() {}
 

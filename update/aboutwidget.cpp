@@ -7,4 +7,7 @@ AboutWidget::AboutWidget(QWidget *parent) : QWidget(parent)
     PlaceholderPage::fill(this, "About");
 }
 
-void AboutWidget::changeLanguage() {}
+void AboutWidget::changeLanguage()
+{
+    PlaceholderPage::retranslate(this, "About");
+}

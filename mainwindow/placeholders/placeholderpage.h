@@ -8,4 +8,6 @@ class QWidget;
 // size that shows it.
 namespace PlaceholderPage {
 void fill(QWidget *page, const char *windowTitle);
+// Writes the note again in the current language.
+void retranslate(QWidget *page, const char *windowTitle);
 }

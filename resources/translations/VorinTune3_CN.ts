@@ -38,6 +38,14 @@
         <source>Failed to open CAN device!</source>
         <translation>打开CAN设备失败！</translation>
     </message>
+    <message>
+        <source>Form</source>
+        <translation>CAN测试</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>发送</translation>
+    </message>
 </context>
 <context>
     <name>CommDialog</name>
@@ -108,6 +116,10 @@
     <message>
         <source>The node ID &quot;%1&quot; is not valid: enter a number from %2 to %3!</source>
         <translation>站号“%1”无效：请输入 %2 到 %3 之间的数字！</translation>
+    </message>
+    <message>
+        <source>No serial port is selected.</source>
+        <translation>未选择串口。</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,265 @@
+#include "tests/mainwindow/mainwindowfixture.h"
+
+#include "params/dictionarywidget.h"
+#include "params/specialisttable.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QStandardItemModel>
+
+// Exposes how many hooks listen to the language signal.
+class ProbeWindow : public MainWindow
+{
+public:
+    int languageHooks() const { return receivers(SIGNAL(sigLanguageChanged())); }
+};
+
+class TstRegistry : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void fixedSizes_data();
+    void fixedSizes();
+    void directCallsRegisterUnderAnEmptyName_data();
+    void directCallsRegisterUnderAnEmptyName();
+    void closedTablesLeaveNoHooks_data();
+    void closedTablesLeaveNoHooks();
+    void aWindowRemovesOnlyItsOwnEntry();
+    void untitledWindowsFoundAfterASwitch_data();
+    void untitledWindowsFoundAfterASwitch();
+    void dictionaryRequestReturnsToTheTable();
+    void errorCodeDocument_data();
+    void errorCodeDocument();
+
+private:
+    std::unique_ptr<MainWindowFixture> m_fx;
+};
+
+void TstRegistry::init()
+{
+    m_fx.reset(new MainWindowFixture);
+    QVERIFY(m_fx->isValid());
+    m_fx->open();
+}
+
+void TstRegistry::cleanup()
+{
+    m_fx.reset();
+}
+
+void TstRegistry::fixedSizes_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("Setting") << "CommSetting" << "Setting" << QSize(450, 200);
+    QTest::newRow("Transfer Settings") << "actionR_W_Driver_Configuration" << "Transfer Settings" << QSize(780, 503);
+    QTest::newRow("ModBus List") << "actionModBusList" << "ModBus List" << QSize(540, 632);
+    QTest::newRow("ECAN table, empty") << "actionECANSettings" << "ECAN Settings Specialist" << QSize(493, 83);
+}
+
+void TstRegistry::fixedSizes()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, title);
+    QFETCH(QSize, size);
+    QAction *trigger = m_fx->action(action);
+    QVERIFY(trigger);
+    trigger->trigger();
+    QCOMPARE(m_fx->titled(title).size(), 1);
+    QMdiSubWindow *window = m_fx->titled(title).first();
+    QCOMPARE(window->size(), size);
+    // The second request brings the same window forward, also after it was closed.
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    trigger->trigger();
+    QCOMPARE(m_fx->titled(title), QList<QMdiSubWindow *>{m_fx->window->getSubWindowByActionName(action)});
+    QVERIFY(m_fx->window->getSubWindowByActionName(action)->isVisible());
+}
+
+void TstRegistry::directCallsRegisterUnderAnEmptyName_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Scope") << "on_actionScope_triggered" << "Scope";
+    QTest::newRow("Setting") << "on_actionCommSetting_triggered" << "Setting";
+    QTest::newRow("Driver Properties") << "on_actionDriver_Properties_triggered" << "Driver Properties";
+    QTest::newRow("Transfer Settings") << "on_actionR_W_Driver_Configuration_triggered" << "Transfer Settings";
+    QTest::newRow("Object Dictionary") << "on_actionObject_Dictionary_triggered" << "Object Dictionary";
+}
+
+void TstRegistry::directCallsRegisterUnderAnEmptyName()
+{
+    QFETCH(QString, slot);
+    QFETCH(QString, title);
+    QVERIFY(QMetaObject::invokeMethod(m_fx->window.get(), qPrintable(slot), Qt::DirectConnection));
+    QCOMPARE(m_fx->titled(title).size(), 1);
+    QCOMPARE(m_fx->window->getSubWindowByActionName(QString()), m_fx->titled(title).first());
+    QCOMPARE(m_fx->window->getActionNameBySubWindow(m_fx->titled(title).first()), QString());
+    if (slot == QLatin1String("on_actionDriver_Properties_triggered"))
+        QCOMPARE(qobject_cast<SpecialistTable *>(m_fx->titled(title).first()->widget())->tableName(),
+                 QStringLiteral("DriverProperties"));
+
+    // The shared table slot needs its action: called bare it opens nothing.
+    const int windows = m_fx->mdi()->subWindowList().size();
+    m_fx->window->actionSpecialist_triggered_slot();
+    QCOMPARE(m_fx->mdi()->subWindowList().size(), windows);
+}
+
+void TstRegistry::closedTablesLeaveNoHooks_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("specialist table") << "actionBasicOperationSpecialist";
+    QTest::newRow("Driver Properties") << "actionDriver_Properties";
+    QTest::newRow("Digital Out") << "actionDigital_Out";
+    QTest::newRow("DCF Generator") << "actionDCF_Converter";
+}
+
+void TstRegistry::closedTablesLeaveNoHooks()
+{
+    QFETCH(QString, action);
+    m_fx->window.reset(new ProbeWindow);
+    auto *probe = static_cast<ProbeWindow *>(m_fx->window.get());
+    // The first opening may add lasting listeners (the dictionary list); count after it.
+    m_fx->action(action)->trigger();
+    QPointer<QMdiSubWindow> first = probe->getSubWindowByActionName(action);
+    QVERIFY(first);
+    first->close();
+    QTRY_VERIFY(first.isNull());
+    const int hooks = probe->languageHooks();
+
+    for (int round = 0; round < 4; ++round) {
+        m_fx->action(action)->trigger();
+        QPointer<QMdiSubWindow> window = probe->getSubWindowByActionName(action);
+        QVERIFY(window);
+        QVERIFY(probe->languageHooks() > hooks);
+        window->close();
+        QTRY_VERIFY(window.isNull());
+        QVERIFY(!probe->getSubWindowByActionName(action));
+        QCOMPARE(probe->languageHooks(), hooks);
+    }
+    // A switch after all that touches nothing that is gone.
+    m_fx->ui()->actionChinese->trigger();
+    m_fx->ui()->actionEnglish->trigger();
+    QVERIFY(m_fx->mdi()->subWindowList().isEmpty());
+}
+
+void TstRegistry::aWindowRemovesOnlyItsOwnEntry()
+{
+    MainWindow *w = m_fx->window.get();
+    auto *older = new QMdiSubWindow;
+    auto *newer = new QMdiSubWindow;
+    w->insertSubWindowToActionHash(older, QStringLiteral("actionScope"));
+    w->insertSubWindowToActionHash(newer, QStringLiteral("actionScope"));
+    // Registering the same window again adds no second removal.
+    w->insertSubWindowToActionHash(newer, QStringLiteral("actionScope"));
+    QCOMPARE(w->getSubWindowByActionName(QStringLiteral("actionScope")), newer);
+    QCOMPARE(w->getActionNameBySubWindow(older), QString());
+
+    delete older;
+    QCOMPARE(w->getSubWindowByActionName(QStringLiteral("actionScope")), newer);
+    QCOMPARE(w->getActionNameBySubWindow(newer), QStringLiteral("actionScope"));
+
+    // A window registered under a second name leaves its first one.
+    w->insertSubWindowToActionHash(newer, QStringLiteral("CommSetting"));
+    QVERIFY(!w->getSubWindowByActionName(QStringLiteral("actionScope")));
+    delete newer;
+    QVERIFY(!w->getSubWindowByActionName(QStringLiteral("CommSetting")));
+    QCOMPARE(w->getActionNameBySubWindow(newer), QString());
+}
+
+void TstRegistry::untitledWindowsFoundAfterASwitch_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Error History") << "actionError_History";
+    QTest::newRow("DCF Generator") << "actionDCF_Converter";
+    QTest::newRow("DCF About") << "actionAbout_DCF";
+    QTest::newRow("About") << "actionAbout";
+}
+
+void TstRegistry::untitledWindowsFoundAfterASwitch()
+{
+    QFETCH(QString, action);
+    QAction *trigger = m_fx->action(action);
+    trigger->trigger();
+    const int windows = m_fx->mdi()->subWindowList().size();
+    QMdiSubWindow *window = m_fx->window->getSubWindowByActionName(action);
+    QVERIFY(window);
+
+    m_fx->ui()->actionChinese->trigger();
+    trigger->trigger();
+    QCOMPARE(m_fx->mdi()->subWindowList().size(), windows);
+    QCOMPARE(m_fx->mdi()->activeSubWindow(), window);
+
+    // Closed (hidden or gone) and asked for again: still one window.
+    m_fx->ui()->actionEnglish->trigger();
+    const QString title = window->windowTitle();
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    trigger->trigger();
+    QCOMPARE(m_fx->mdi()->subWindowList().size(), windows);
+    QCOMPARE(m_fx->titled(title).size(), 1);
+    QVERIFY(m_fx->titled(title).first()->isVisible());
+}
+
+void TstRegistry::dictionaryRequestReturnsToTheTable()
+{
+    m_fx->ui()->actionBasicOperationSpecialist->trigger();
+    m_fx->ui()->actionScope->trigger();
+    QMdiSubWindow *tableWindow = m_fx->titled(QStringLiteral("Basic Operation Specialist")).value(0);
+    QVERIFY(tableWindow);
+    auto *table = qobject_cast<SpecialistTable *>(tableWindow->widget());
+    table->setObjectName(QStringLiteral("basicTable"));
+    emit table->sigShowDictionary(0x606C00, 3, QStringLiteral("Basic Operation Specialist"));
+
+    DictionaryWidget *dictionary = DictionaryWidget::instance();
+    QCOMPARE(dictionary->m_od, 0x606C00u);
+    QCOMPARE(dictionary->m_lineNum, 3);
+    QMdiSubWindow *dictionaryWindow = m_fx->window->getSubWindowByActionName(QStringLiteral("basicTable"));
+    QVERIFY(dictionaryWindow);
+    QCOMPARE(dictionaryWindow->windowTitle(), QStringLiteral("Object Dictionary"));
+
+    emit dictionary->sigAddOD(0x606C00, 3, QStringLiteral("Basic Operation Specialist"));
+    QVERIFY(dictionaryWindow->isHidden());
+    QCOMPARE(m_fx->mdi()->activeSubWindow(), tableWindow);
+
+    // A name no window bears: the dictionary closes, nothing else is activated.
+    emit table->sigShowDictionary(0, 1, QStringLiteral("Nobody"));
+    QVERIFY(dictionaryWindow->isVisible());
+    emit dictionary->sigAddOD(0, 1, QStringLiteral("Nobody"));
+    QVERIFY(dictionaryWindow->isHidden());
+}
+
+void TstRegistry::errorCodeDocument_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::newRow("document present") << true;
+    QTest::newRow("document missing") << false;
+}
+
+void TstRegistry::errorCodeDocument()
+{
+    QFETCH(bool, present);
+    const QString path = QStringLiteral("./sys/Errors.xls");
+    QFile::remove(path);
+    if (present) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("xls");
+    }
+    m_fx->ui()->actionErrorCode->trigger();
+    if (present) {
+        QCOMPARE(m_fx->desktop.urls.size(), 1);
+        QCOMPARE(m_fx->desktop.urls.first(), QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    } else {
+        QVERIFY(m_fx->desktop.urls.isEmpty());
+    }
+    QVERIFY(m_fx->prompts.messages.isEmpty());
+    QVERIFY(m_fx->mdi()->subWindowList().isEmpty());
+}
+
+QTEST_MAIN(TstRegistry)
+#include "tst_registry.moc"
