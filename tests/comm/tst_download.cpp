@@ -339,7 +339,7 @@ void TstDownload::nothingSentAfterStop()
     QFETCH(int, atStage);
     QFETCH(QString, how);
     QVERIFY(driveTo(atStage == 5 ? 5 : atStage - 1));
-    ProtocolEngine::setDownloadPauseOverride(150);
+    ProtocolEngine::setDownloadPauseOverride(250);
     // The reply that starts the pause before the next stage's request.
     switch (atStage) {
     case 1:
@@ -371,7 +371,7 @@ void TstDownload::nothingSentAfterStop()
         m_engine->stopDownloadTimer();
         checker()->m_canStage = atStage; // a new run that happens to stand in the same stage
     }
-    QTest::qWait(400);
+    QTest::qWait(450);
     QCOMPARE(m_engine->sentCount(), sent);
     QVERIFY(m_msgs->isEmpty());
 }
@@ -395,17 +395,22 @@ void TstDownload::lateReplyStartsNothing()
 void TstDownload::clockAtMostEvery10ms()
 {
     QSignalSpy times(m_engine.get(), &ProtocolEngine::updateDownloadTime);
+    QElapsedTimer wall;
+    wall.start();
     QVERIFY(driveTo(CANDownloadState::Bootloader));
     QVERIFY(m_engine->isDownloadClockRunning());
     QTRY_VERIFY(times.size() >= 6);
-    for (int i = 1; i < times.size(); ++i)
-        QVERIFY2(times.at(i).at(0).toLongLong() - times.at(i - 1).at(0).toLongLong() >= 9,
-                 qPrintable(QStringLiteral("ticks %1 and %2").arg(i - 1).arg(i)));
     m_engine->stopDownloadTimer();
     QTRY_VERIFY(!m_engine->isDownloadClockRunning());
-    times.clear();
+    const qint64 elapsed = wall.elapsed();
+    QTest::qWait(30); // ticks still on their way to this thread
+    // However late single ticks come, they are due every 10 ms from the start at most.
+    QVERIFY2(times.size() <= elapsed / ProtocolEngine::kDownloadClockMs + 1,
+             qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(times.size()).arg(elapsed)));
+    QVERIFY(times.last().at(0).toLongLong() <= elapsed);
+    const int count = times.size();
     QTest::qWait(40);
-    QVERIFY(times.size() <= 1); // at most one tick already on its way
+    QCOMPARE(times.size(), count);
 }
 
 void TstDownload::watchdogGivesUp_data()

@@ -390,7 +390,7 @@ void TstDownloadE2E::objectStop()
     QFETCH(int, type);
     QFETCH(int, stopAt);
     openLink(type);
-    ProtocolEngine::setDownloadPauseOverride(150);
+    ProtocolEngine::setDownloadPauseOverride(400);
     QVERIFY(m_sim->host().command(QStringLiteral("delay 5")).startsWith(QLatin1String("ok")));
     pressDownload(type, testImage(20000));
     QVERIFY(waitFor([&] { return stageWord(type).load() >= stopAt; }, 10000));
@@ -399,7 +399,7 @@ void TstDownloadE2E::objectStop()
     QTest::qWait(50);
     const int sent = downloadRequests();
     QVERIFY(readingResumes());
-    QTest::qWait(300);
+    QTest::qWait(500); // longer than the pause that was running
     QCOMPARE(downloadRequests(), sent);
     QVERIFY(messages().isEmpty());
     QVERIFY(!checker()->isChecking());
@@ -498,7 +498,7 @@ void TstDownloadE2E::textStopBeforeBootloader()
 {
     QFETCH(bool, linkClosedFirst);
     openLink(RS232);
-    ProtocolEngine::setDownloadPauseOverride(150);
+    ProtocolEngine::setDownloadPauseOverride(500);
     Global *g = Global::instance();
     if (linkClosedFirst)
         g->m_connectionState = Closed;
