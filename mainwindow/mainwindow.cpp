@@ -1182,6 +1182,7 @@ void MainWindow::on_actionOpen_triggered()
     }
 
     const QList<QAction *> allowed = workspaceActions();
+    QList<QPointer<QMdiSubWindow>> maximizedWindows;
     for (const QString &group : groups) {
         if (group.contains(QLatin1String("Table")) || !group.contains(QLatin1String("action")))
             continue;
@@ -1206,10 +1207,15 @@ void MainWindow::on_actionOpen_triggered()
         store.endGroup();
         if (usableRect(rect))
             subWindow->setGeometry(rect);
+        subWindow->showNormal();
         if (maximized)
+            maximizedWindows << subWindow;
+    }
+    // Maximised last: the area gives a maximised window's state to each window opened
+    // after it, so one maximised early would end up normal.
+    for (const QPointer<QMdiSubWindow> &subWindow : qAsConst(maximizedWindows)) {
+        if (subWindow)
             subWindow->showMaximized();
-        else
-            subWindow->showNormal();
     }
     Prompt::information(this, tr("Open"), tr("Open Successfully!"), QMessageBox::Ok);
 }

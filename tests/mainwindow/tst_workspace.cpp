@@ -1,0 +1,282 @@
+#include "tests/mainwindow/mainwindowfixture.h"
+
+#include "params/specialisttable.h"
+#include "mainwindow/unitcombobox.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QStandardItemModel>
+#include <QTableView>
+
+namespace {
+
+// Every file under root with its size and time, to see what an action touched.
+QStringList snapshot(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        files << QStringLiteral("%1 %2 %3")
+                     .arg(it.filePath())
+                     .arg(it.fileInfo().size())
+                     .arg(it.fileInfo().lastModified().toMSecsSinceEpoch());
+    }
+    files.sort();
+    return files;
+}
+
+bool writeText(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+// Fills a parameter table's rows as the table page does: index text and a unit chooser.
+void fillRows(QTableView *table, const QList<QPair<QString, QString>> &rows)
+{
+    auto *model = qobject_cast<QStandardItemModel *>(table->model());
+    QVERIFY(model);
+    model->setRowCount(rows.size());
+    for (int row = 0; row < rows.size(); ++row) {
+        model->setItem(row, 0, new QStandardItem(rows[row].first));
+        if (rows[row].second.isEmpty())
+            continue;
+        auto *unit = new UnitComboBox;
+        unit->addItems({QStringLiteral("DEC"), rows[row].second});
+        unit->setCurrentText(rows[row].second);
+        table->setIndexWidget(model->index(row, 3), unit);
+    }
+}
+
+} // namespace
+
+class TstWorkspace : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void roundTrip();
+    void nothingToSaveOrCancelled();
+    void failedSave_data();
+    void failedSave();
+    void unreadableFile_data();
+    void unreadableFile();
+    void hostileFile();
+
+private:
+    QString temporaryCopy(const QString &table) const
+    {
+        return QDir(AppPaths::temporaryDir()).filePath(table + QStringLiteral(".ini"));
+    }
+    std::unique_ptr<MainWindowFixture> m_fx;
+};
+
+void TstWorkspace::init()
+{
+    m_fx.reset(new MainWindowFixture);
+    QVERIFY(m_fx->isValid());
+    m_fx->open();
+}
+
+void TstWorkspace::cleanup()
+{
+    m_fx.reset();
+}
+
+void TstWorkspace::roundTrip()
+{
+    MainWindow *w = m_fx->window.get();
+    m_fx->ui()->actionScope->trigger();
+    m_fx->ui()->actionDigital_In->trigger();
+    m_fx->ui()->actionError_History->trigger();
+    m_fx->ui()->actionBasicOperationSpecialist->trigger();
+    m_fx->ui()->actionDriver_Properties->trigger();
+    m_fx->ui()->actionECANSettings->trigger();
+
+    QMdiSubWindow *scope = w->getSubWindowByActionName(QStringLiteral("actionScope"));
+    scope->setGeometry(20, 30, 400, 300);
+    QMdiSubWindow *digitalIn = w->getSubWindowByActionName(QStringLiteral("actionDigital_In"));
+    digitalIn->showMaximized();
+    // A kept window that is closed is saved and comes back.
+    w->getSubWindowByActionName(QStringLiteral("actionError_History"))->close();
+    auto *basic = qobject_cast<QTableView *>(
+        w->getSubWindowByActionName(QStringLiteral("actionBasicOperationSpecialist"))->widget());
+    fillRows(basic, {{QStringLiteral("0x6040"), QStringLiteral("HEX")}, {QStringLiteral("0x606C"), QStringLiteral("rpm")}});
+    auto *properties =
+        qobject_cast<QTableView *>(w->getSubWindowByActionName(QStringLiteral("actionDriver_Properties"))->widget());
+    fillRows(properties, {{QStringLiteral("0x1008"), QString()}});
+
+    const QString file = QDir(m_fx->path()).filePath(QStringLiteral("arrangement.vp"));
+    m_fx->prompts.files << file;
+    m_fx->ui()->actionSave->trigger();
+    QCOMPARE(m_fx->prompts.messages.size(), 1);
+    QCOMPARE(m_fx->prompts.messages.first().title, QStringLiteral("Save"));
+    QCOMPARE(m_fx->prompts.messages.first().text, QStringLiteral("Save Successfully!"));
+    QCOMPARE(QSettings().value(QStringLiteral("vpFilePath")).toString(), file);
+
+    {
+        QSettings saved(file, QSettings::IniFormat);
+        const QStringList groups = saved.childGroups();
+        for (const char *group : {"MainWindow", "actionScope", "actionDigital_In", "actionError_History",
+                                  "actionBasicOperationSpecialist", "actionDriver_Properties", "actionECANSettings",
+                                  "BasicOperationTable", "DriverPropertiesTable"})
+            QVERIFY2(groups.contains(QLatin1String(group)), group);
+        // The ECAN table keeps only its window's place.
+        QVERIFY(!groups.contains(QStringLiteral("ECANSettingsTable")));
+        QCOMPARE(saved.value(QStringLiteral("BasicOperationTable/0")).toString(), QStringLiteral("0x6040,HEX"));
+        QCOMPARE(saved.value(QStringLiteral("BasicOperationTable/1")).toString(), QStringLiteral("0x606C,rpm"));
+        QCOMPARE(saved.value(QStringLiteral("DriverPropertiesTable/0")).toString(), QStringLiteral("0x1008,"));
+        QCOMPARE(saved.value(QStringLiteral("actionScope/geometry")).toRect(), QRect(20, 30, 400, 300));
+        QCOMPARE(saved.value(QStringLiteral("actionDigital_In/isMaximized")).toBool(), true);
+    }
+
+    // Everything goes; the file brings it back.
+    m_fx->ui()->actionNew->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QFile::remove(temporaryCopy(QStringLiteral("BasicOperation")));
+    m_fx->prompts.messages.clear();
+    m_fx->prompts.files << file;
+    m_fx->ui()->actionOpen->trigger();
+    QCOMPARE(m_fx->prompts.messages.size(), 1);
+    QCOMPARE(m_fx->prompts.messages.first().title, QStringLiteral("Open"));
+    QCOMPARE(m_fx->prompts.messages.first().text, QStringLiteral("Open Successfully!"));
+
+    for (const char *name : {"actionScope", "actionDigital_In", "actionError_History",
+                             "actionBasicOperationSpecialist", "actionDriver_Properties", "actionECANSettings"}) {
+        QMdiSubWindow *window = w->getSubWindowByActionName(QString::fromLatin1(name));
+        QVERIFY2(window && window->isVisible(), name);
+    }
+    QCOMPARE(m_fx->mdi()->subWindowList().size(), 6);
+    QCOMPARE(w->getSubWindowByActionName(QStringLiteral("actionScope")), scope);
+    QCOMPARE(scope->geometry(), QRect(20, 30, 400, 300));
+    QVERIFY(digitalIn->isMaximized());
+
+    // The rows are in place as the tables' own copies.
+    QSettings basicCopy(temporaryCopy(QStringLiteral("BasicOperation")), QSettings::IniFormat);
+    QCOMPARE(basicCopy.value(QStringLiteral("BasicOperation/0")).toString(), QStringLiteral("0x6040,HEX"));
+    QCOMPARE(basicCopy.value(QStringLiteral("BasicOperation/1")).toString(), QStringLiteral("0x606C,rpm"));
+    QSettings propertiesCopy(temporaryCopy(QStringLiteral("DriverProperties")), QSettings::IniFormat);
+    QCOMPARE(propertiesCopy.value(QStringLiteral("DriverProperties/0")).toString(), QStringLiteral("0x1008,"));
+}
+
+void TstWorkspace::nothingToSaveOrCancelled()
+{
+    // No sub-window: no question at all.
+    m_fx->prompts.files << QDir(m_fx->path()).filePath(QStringLiteral("never.vp"));
+    m_fx->ui()->actionSave->trigger();
+    QCOMPARE(m_fx->prompts.files.size(), 1);
+    m_fx->prompts.files.clear();
+
+    // Cancelled dialogs change nothing; Open has not closed any window yet.
+    m_fx->ui()->actionScope->trigger();
+    const QStringList before = snapshot(m_fx->path());
+    m_fx->ui()->actionSave->trigger();
+    m_fx->ui()->actionOpen->trigger();
+    QVERIFY(m_fx->prompts.messages.isEmpty());
+    QVERIFY(m_fx->window->getSubWindowByActionName(QStringLiteral("actionScope"))->isVisible());
+    QCOMPARE(snapshot(m_fx->path()), before);
+}
+
+void TstWorkspace::failedSave_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("below a file") << "sys/sys.ini/x.vp";
+    QTest::newRow("a folder") << "sys";
+}
+
+void TstWorkspace::failedSave()
+{
+    QFETCH(QString, target);
+    m_fx->ui()->actionScope->trigger();
+    m_fx->prompts.files << QDir(m_fx->path()).filePath(target);
+    m_fx->ui()->actionSave->trigger();
+    QCOMPARE(m_fx->prompts.messages.size(), 1);
+    QCOMPARE(m_fx->prompts.messages.first().kind, Prompt::Warning);
+    QCOMPARE(m_fx->prompts.messages.first().title, QStringLiteral("Error"));
+    QCOMPARE(m_fx->prompts.messages.first().text, QStringLiteral("Failed to save vp file!"));
+}
+
+void TstWorkspace::unreadableFile_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("missing file") << "nothing-here.vp";
+    QTest::newRow("a folder") << "sys";
+}
+
+void TstWorkspace::unreadableFile()
+{
+    QFETCH(QString, target);
+    m_fx->ui()->actionScope->trigger();
+    m_fx->prompts.files << QDir(m_fx->path()).filePath(target);
+    m_fx->ui()->actionOpen->trigger();
+    QCOMPARE(m_fx->prompts.messages.size(), 1);
+    QCOMPARE(m_fx->prompts.messages.first().title, QStringLiteral("Error"));
+    QCOMPARE(m_fx->prompts.messages.first().text, QStringLiteral("Failed to open the VP file."));
+    // The windows were closed before the file was read.
+    QVERIFY(m_fx->window->getSubWindowByActionName(QStringLiteral("actionScope"))->isHidden());
+}
+
+void TstWorkspace::hostileFile()
+{
+    const QString file = QDir(m_fx->path()).filePath(QStringLiteral("hostile.vp"));
+    QVERIFY(writeText(file, "[actionScope]\n"
+                            "geometry=@Rect(10 10 300 200)\n"
+                            "[actionOpen]\n[actionNew]\n[actionSave]\n[actionChinese]\n[actionSwitchMode]\n"
+                            "[actionCheck_Update]\n[actionErrorCode]\n[actionNoSuchThing]\n"
+                            "[..%2F..%2FevilTable]\n0=x\n"
+                            "[..\\\\..\\\\sys\\\\sysTable]\n0=x\n"
+                            "[NotATableTable]\n0=x\n"
+                            "[F002Table]\n0=\"0x2000,DEC\"\n"
+                            "[actionHugeTable]\n0=x\n"
+                            "[CommSetting]\ngeometry=@Rect(0 0 10 10)\n"
+                            "[actionDigital_In]\ngeometry=@Rect(0 0 999999999 999999999)\n"));
+    QFile::remove(AppPaths::temporaryDir() + QStringLiteral("/F002.ini"));
+    const QStringList outsideBefore = snapshot(m_fx->path());
+
+    m_fx->prompts.files << file;
+    m_fx->ui()->actionOpen->trigger();
+
+    // One question (no nested Open or Save), one answer, nothing else switched.
+    QVERIFY(m_fx->prompts.files.isEmpty());
+    QCOMPARE(m_fx->prompts.messages.size(), 1);
+    QCOMPARE(m_fx->prompts.messages.first().text, QStringLiteral("Open Successfully!"));
+    QCOMPARE(Global::instance()->m_language.load(), 1);
+    QVERIFY(!Global::instance()->m_isDevMode.load());
+    QVERIFY(m_fx->desktop.urls.isEmpty());
+
+    // Only the window-opening actions ran.
+    QStringList titles;
+    for (QMdiSubWindow *window : m_fx->mdi()->subWindowList())
+        titles << window->windowTitle();
+    titles.sort();
+    QCOMPARE(titles, (QStringList{QStringLiteral("Digital In"), QStringLiteral("Scope")}));
+    QCOMPARE(m_fx->window->getSubWindowByActionName(QStringLiteral("actionScope"))->geometry(),
+             QRect(10, 10, 300, 200));
+    QVERIFY(m_fx->window->getSubWindowByActionName(QStringLiteral("actionDigital_In"))->width() < 100000);
+
+    // The one known table landed in the copy folder; nothing else was written anywhere.
+    QSettings copy(AppPaths::temporaryDir() + QStringLiteral("/F002.ini"), QSettings::IniFormat);
+    QCOMPARE(copy.value(QStringLiteral("F002/0")).toString(), QStringLiteral("0x2000,DEC"));
+    // Outside the copy folder only the settings file may change (the window writes its state).
+    const QString copyFolder = QDir(AppPaths::temporaryDir()).absolutePath();
+    auto outside = [&](QStringList list) {
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const QString &entry) {
+                                      const QString path = entry.section(QLatin1Char(' '), 0, 0);
+                                      return QFileInfo(path).absolutePath().startsWith(copyFolder)
+                                          || path.endsWith(QLatin1String("/sys/sys.ini"));
+                                  }),
+                   list.end());
+        return list;
+    };
+    QCOMPARE(outside(snapshot(m_fx->path())), outside(outsideBefore));
+    QStringList copies = QDir(copyFolder).entryList(QDir::Files);
+    QCOMPARE(copies, QStringList{QStringLiteral("F002.ini")});
+    QCOMPARE(MyIniFile::readValue(MainWindowFixture::sysIni(), QStringLiteral("/sys/language")), QStringLiteral("1"));
+}
+
+QTEST_MAIN(TstWorkspace)
+#include "tst_workspace.moc"
