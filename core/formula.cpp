@@ -185,7 +185,11 @@ QString Formula::evaluate(uint od, const QString &unit, const QString &valueText
     if (unit == kDec)
         return valueText;
     if (unit == kAscii) {
-        const QByteArray bytes = QByteArray::fromHex(DataConvert::intToHex(readInt32(valueText)).toLatin1());
+        // The 32 bits of the value, lowest byte first. A value with its top bit set (an
+        // unsigned one above 2147483647, a negative signed one) shows its four characters.
+        qint64 v = 0;
+        const quint32 bits = readWhole(valueText, INT32_MIN, UINT32_MAX, &v) ? quint32(v) : 0;
+        const QByteArray bytes = QByteArray::fromHex(DataConvert::uintToHex(bits).toLatin1());
         QString text;
         text.reserve(bytes.size());
         for (int i = bytes.size() - 1; i >= 0; --i)

@@ -225,6 +225,17 @@ bool Global::convertWriteText(uint od, const QString &strData, const QString &st
     if (strUnit == QLatin1String("DEC"))
         return readDecimal(text);
 
+    // A value typed in a unit is a number. Any other text would run as a script
+    // ("x=5" or a loop that never ends), so it is refused before evaluation.
+    if (!text.isEmpty()) {
+        bool isNumber = false;
+        const double typed = text.toDouble(&isNumber);
+        if (!isNumber || !std::isfinite(typed)) {
+            *reason = QStringLiteral("not a number");
+            return false;
+        }
+    }
+
     const QString writeKey = strUnit + QStringLiteral(" DEC");
     const QString key = getODFormulaKeys(od).contains(writeKey) ? writeKey : strUnit;
     const QString result = Formula::evaluate(od, key, text);

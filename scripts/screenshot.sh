@@ -60,9 +60,17 @@ shot() {
 }
 
 # The driver runs from the working folder, as the program does.
-for name in main_en main_zh windows_en windows_zh; do mkdir -p "$work/$name"; ln -sf "$bin/shot_mainwindow" "$work/$name/shot"; done
+names="main_en main_zh windows_en windows_zh more_en more_zh switched_zh switched_en password_en password_zh"
+for name in $names; do mkdir -p "$work/$name"; ln -sf "$bin/shot_mainwindow" "$work/$name/shot"; done
 
 shot main_en 1 --connect
 shot main_zh 0 --connect
 shot windows_en 1 --connect --windows
 shot windows_zh 0 --connect --windows
+shot more_en 1 --more-windows
+shot more_zh 0 --more-windows
+# Opened in one language, switched to the other with the windows open, in developer mode.
+shot switched_zh 1 --windows --more-windows --dev-mode --switch-language --tools-menu
+shot switched_en 0 --windows --more-windows --dev-mode --switch-language --tools-menu
+shot password_en 1 --password
+shot password_zh 0 --password

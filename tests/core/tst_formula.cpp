@@ -91,6 +91,11 @@ private slots:
         QTest::newRow("DEC passes text") << 0x200100u << "DEC" << "Invalid_Index" << "Invalid_Index";
         QTest::newRow("ASCII") << 0x200200u << "ASCII" << "4407873" << "ABC";
         QTest::newRow("ASCII one char") << 0x200200u << "ASCII" << "65" << "A";
+        QTest::newRow("ASCII top bit, unsigned") << 0x200200u << "ASCII" << "3913499201"
+                                                 << QStringLiteral("ABC") + QChar(0xE9);
+        QTest::newRow("ASCII top bit, signed") << 0x200500u << "ASCII" << "-381468095"
+                                               << QStringLiteral("ABC") + QChar(0xE9);
+        QTest::newRow("ASCII not a number") << 0x200200u << "ASCII" << "abc" << QString(QChar(0));
         QTest::newRow("String") << 0x200600u << "String" << "abc" << "";
         QTest::newRow("no expression: N*1") << 0x200100u << "raw" << "12" << "12";
         QTest::newRow("display key") << 0x200700u << "DEC rpm" << "-125" << "-12.5";

@@ -128,7 +128,10 @@ private slots:
         QTest::newRow("no expression 12.5") << 0x200100u << "12.5" << "mm" << true << 13u;
         QTest::newRow("no expression -12.5") << 0x200500u << "-12.5" << "mm" << true << 0xFFFFFFF4u;
         QTest::newRow("no expression -12.6") << 0x200500u << "-12.6" << "mm" << true << 0xFFFFFFF3u;
+        QTest::newRow("unit exponent") << 0x200700u << "1e2" << "rpm" << true << 1000u;
         QTest::newRow("unit error text") << 0x200700u << "abc" << "rpm" << false << 0u;
+        QTest::newRow("unit script, not a number") << 0x200700u << "x=5" << "rpm" << false << 0u;
+        QTest::newRow("unit expression, not a number") << 0x200700u << "2*3" << "rpm" << false << 0u;
         QTest::newRow("unit syntax error") << 0x200700u << "12a" << "rpm" << false << 0u;
         QTest::newRow("unit NaN") << 0x200B00u << "-4" << "sq" << false << 0u;
         QTest::newRow("unit infinite") << 0x200700u << "1e400" << "rpm" << false << 0u;

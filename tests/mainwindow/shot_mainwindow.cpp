@@ -3,12 +3,15 @@
 // writes the file named by --ready once the window shows live values (or after the wait),
 // then stays up until --hold seconds have passed, so an outside tool can capture the screen.
 //
-//   shot_mainwindow [--set /group/key=value]... [--connect] [--windows] [--wait S] [--hold S]
-//                   [--ready FILE] [--grab FILE]
+//   shot_mainwindow [--set /group/key=value]... [--connect] [--windows] [--more-windows]
+//                   [--switch-language] [--dev-mode] [--tools-menu] [--password]
+//                   [--wait S] [--hold S] [--ready FILE] [--grab FILE]
 #include "core/global.h"
 #include "core/myinifile.h"
 #include "core/mysubject.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/switchmodepassworddialog.h"
+#include "ui_switchmodepassworddialog.h"
 #include "ui_mainwindow.h"
 #ifdef VT_HAVE_COMMDIALOG
 #include "comm/commdialog.h"
@@ -20,6 +23,10 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolButton>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QThread>
@@ -37,6 +44,11 @@ int main(int argc, char **argv)
     parser.addOptions({{"set", "A key of ./sys/sys.ini written before start.", "key=value"},
                        {"connect", "Open the link of the stored connection type."},
                        {"windows", "Open a few tool windows."},
+                       {"more-windows", "Open the table, transfer, error and list windows, tiled."},
+                       {"switch-language", "Switch the language once the windows are open."},
+                       {"dev-mode", "Enter developer mode through the password dialog."},
+                       {"tools-menu", "Leave the Tools menu open."},
+                       {"password", "Show the password dialog after a wrong code."},
                        {"wait", "Seconds to wait for live values.", "s", "5"},
                        {"hold", "Seconds to stay up after ready.", "s", "5"},
                        {"ready", "File written when ready.", "file"},
@@ -92,6 +104,65 @@ int main(int argc, char **argv)
             }
             if (QMdiSubWindow *sub = window->getSubWindowByActionName(QStringLiteral("CommSetting")))
                 area->setActiveSubWindow(sub);
+        });
+    }
+
+    if (parser.isSet("more-windows")) {
+        QTimer::singleShot(200, window.get(), [&window] {
+            Ui_MainWindow *ui = window->form();
+            ui->actionDriver_Properties->trigger();
+            ui->actionError_Display->trigger();
+            ui->actionModBusList->trigger();
+            ui->actionLoad_Firmware->trigger();
+            ui->actionObject_Dictionary->trigger();
+            window->readSettingsButton()->click();
+        });
+        QTimer::singleShot(1000, window.get(), [&window] {
+            QMdiArea *area = window->form()->mdiArea;
+            const int w = area->viewport()->width() - 4, h = area->viewport()->height() - 4;
+            const struct { const char *name; QRect rect; } places[] = {
+                {"actionDriver_Properties", QRect(0, 0, 580, 300)},
+                {"actionModBusList", QRect(w - 540, 0, 540, h)},
+                {"actionError_Display", QRect(0, 310, 420, 260)},
+                {"actionLoad_Firmware", QRect(430, 310, 420, 260)},
+                {"actionObject_Dictionary", QRect(590, 0, 420, 300)},
+                {"", QRect(100, h - 420, 780, 400)},
+            };
+            for (const auto &place : places) {
+                if (QMdiSubWindow *sub = window->getSubWindowByActionName(QLatin1String(place.name)))
+                    sub->setGeometry(place.rect);
+            }
+        });
+    }
+    if (parser.isSet("dev-mode")) {
+        QTimer::singleShot(300, window.get(), [] {
+            SwitchModePasswordDialog *dialog = SwitchModePasswordDialog::instance();
+            dialog->form()->lineEditPassword->setText(QStringLiteral("4719305"));
+            dialog->form()->pushButtonOK->click();
+        });
+    }
+    if (parser.isSet("switch-language")) {
+        QTimer::singleShot(1300, window.get(), [&window] {
+            Ui_MainWindow *ui = window->form();
+            if (Global::instance()->m_language == 0)
+                ui->actionEnglish->trigger();
+            else
+                ui->actionChinese->trigger();
+        });
+    }
+    if (parser.isSet("password")) {
+        QTimer::singleShot(1500, window.get(), [&window] {
+            SwitchModePasswordDialog *dialog = SwitchModePasswordDialog::instance();
+            dialog->show();
+            dialog->move(window->geometry().center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+            dialog->form()->lineEditPassword->setText(QStringLiteral("1234"));
+            dialog->form()->pushButtonOK->click();
+        });
+    }
+    if (parser.isSet("tools-menu")) {
+        QTimer::singleShot(1800, window.get(), [&window] {
+            Ui_MainWindow *ui = window->form();
+            ui->menubar->setActiveAction(ui->menuTools->menuAction());
         });
     }
 
