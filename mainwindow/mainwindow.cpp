@@ -590,14 +590,13 @@ void MainWindow::insertSubWindowToActionHash(QMdiSubWindow *subWindow, QString a
 
 void MainWindow::removeSubWindowFromActionHash(QObject *subWindow)
 {
-    // Only the entries of the window that went: a newer window of the same name stays.
-    auto *key = static_cast<QMdiSubWindow *>(subWindow);
-    m_actionNameBySubWindow.remove(key);
-    for (auto it = m_subWindowByActionName.begin(); it != m_subWindowByActionName.end();) {
-        if (it.value() == key)
-            it = m_subWindowByActionName.erase(it);
-        else
-            ++it;
+    // Only the entries of the window that went: a newer window of the same name stays, since
+    // a name claimed by a newer window is taken from the older one's entry when it registers.
+    // The window is half destroyed here, so it is looked up by its QObject address alone.
+    const auto found = m_actionNameBySubWindow.constFind(subWindow);
+    if (found != m_actionNameBySubWindow.constEnd()) {
+        m_subWindowByActionName.remove(found.value());
+        m_actionNameBySubWindow.erase(found);
     }
     qDebug() << "subwindow is destroyed 2";
 }

@@ -146,7 +146,8 @@ private:
     MyObserver m_observer;
     QPixmap m_drivePixmap;
     QHash<QString, QMdiSubWindow *> m_subWindowByActionName;
-    QHash<QMdiSubWindow *, QString> m_actionNameBySubWindow;
+    // Keyed by the QObject address, so a window that is being destroyed is found without a cast.
+    QHash<const QObject *, QString> m_actionNameBySubWindow;
     QLabel *m_connectionLabel = nullptr;
     // The update dialog of the automatic check at start; deleted with the window.
     QPointer<UpdaterDialog> m_startupUpdater;

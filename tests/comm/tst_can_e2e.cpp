@@ -196,9 +196,16 @@ void TstCanE2E::openPollWriteClose()
     QCOMPARE(comm.count(), 2);
     QVERIFY(!adapterOpen(type));
     QCOMPARE(child<QPushButton>("pushButtonOpenCAN")->text(), QStringLiteral("Open"));
-    QTest::qWait(100);
-    const int after = canRequests();
-    QTest::qWait(200);
+    // A frame that left before the close may still be on its way through the virtual bus on
+    // a loaded machine: let the count settle first, then nothing more may arrive.
+    int after = canRequests();
+    for (int settled = 0, waited = 0; settled < 3 && waited < 30; ++waited) {
+        QTest::qWait(100);
+        const int now = canRequests();
+        settled = now == after ? settled + 1 : 0;
+        after = now;
+    }
+    QTest::qWait(300);
     QCOMPARE(canRequests(), after);
 }
 

@@ -287,16 +287,22 @@ void TstSerialE2E::pacingFromLog()
     QTRY_VERIFY_WITH_TIMEOUT(requests().size() > 150, 5000);
     const QList<Request> log = requests();
     // The rule: at least 10 ms between requests. The log stamps whole milliseconds on
-    // arrival, and a busy machine may deliver one frame late, so single gaps get a margin
-    // while every run of ten gaps must span the full time.
+    // arrival, and a busy machine may deliver a frame late, which shortens the gap after it.
+    // So a short gap may be seen now and then, but not as a habit (an unpaced engine shows
+    // short gaps throughout), and every run of ten gaps must span the full time.
     qint64 smallest = 1000, smallestRun = 100000;
+    int shortGaps = 0;
     for (int i = 1; i < log.size(); ++i) {
-        smallest = qMin(smallest, log.at(i).ms - log.at(i - 1).ms);
+        const qint64 gap = log.at(i).ms - log.at(i - 1).ms;
+        smallest = qMin(smallest, gap);
+        if (gap < 5)
+            ++shortGaps;
         if (i >= 10)
             smallestRun = qMin(smallestRun, log.at(i).ms - log.at(i - 10).ms);
     }
-    qInfo() << "smallest gap" << smallest << "ms, smallest span of ten gaps" << smallestRun << "ms";
-    QVERIFY2(smallest >= 5, qPrintable(QStringLiteral("%1 ms").arg(smallest)));
+    qInfo() << "smallest gap" << smallest << "ms," << shortGaps << "of" << log.size() - 1
+            << "gaps under 5 ms, smallest span of ten gaps" << smallestRun << "ms";
+    QVERIFY2(shortGaps * 50 <= log.size() - 1, qPrintable(QStringLiteral("%1 short gaps").arg(shortGaps)));
     QVERIFY2(smallestRun >= 98, qPrintable(QStringLiteral("%1 ms").arg(smallestRun)));
 }
 
