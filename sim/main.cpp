@@ -50,7 +50,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption optDevice({QStringLiteral("device")}, QStringLiteral("Serve a serial device instead of a pseudo-terminal."), QStringLiteral("name"));
     const QCommandLineOption optBaud({QStringLiteral("baud")}, QStringLiteral("Baud rate of --device and of --emulate-wire (default 115200)."), QStringLiteral("rate"), QStringLiteral("115200"));
     const QCommandLineOption optWire({QStringLiteral("emulate-wire")}, QStringLiteral("Delay each serial reply by its wire time at --baud."));
-    const QCommandLineOption optNode({QStringLiteral("node")}, QStringLiteral("Node ID (default 1)."), QStringLiteral("id"), QString::number(SimDrive::kDefaultNode));
+    const QCommandLineOption optNode({QStringLiteral("node")}, QStringLiteral("Node ID (default 1; 0..255 on serial, 1..127 on CAN)."), QStringLiteral("id"), QString::number(SimDrive::kDefaultNode));
     const QCommandLineOption optAnyNode({QStringLiteral("any-node")}, QStringLiteral("Answer requests for every node ID."));
     const QCommandLineOption optGap({QStringLiteral("gap-ms")}, QStringLiteral("Drop a partial serial frame after this silence (default 20)."), QStringLiteral("ms"), QString::number(SimDrive::kDefaultGapMs));
     const QCommandLineOption optCanPlugin({QStringLiteral("can-plugin")}, QStringLiteral("Qt CAN bus plugin, e.g. virtualcan, socketcan."), QStringLiteral("plugin"));
@@ -96,8 +96,10 @@ int main(int argc, char *argv[])
         return fail(error);
 
     int node = 0, baud = 0, gap = 0, reboot = 0, record = 0;
-    if (!intOption(optNode, 1, 127, &node))
-        return fail(QStringLiteral("--node must be 1..127"));
+    // The serial frame carries the node in one byte; a CAN node ID is 1..127.
+    const bool canLink = p.isSet(optCanPlugin) || p.isSet(optCanIf);
+    if (canLink ? !intOption(optNode, 1, 127, &node) : !intOption(optNode, 0, 255, &node))
+        return fail(canLink ? QStringLiteral("--node must be 1..127 on a CAN link") : QStringLiteral("--node must be 0..255"));
     if (!intOption(optBaud, 1, 10000000, &baud))
         return fail(QStringLiteral("--baud must be a positive number"));
     if (!intOption(optGap, 1, 60000, &gap))

@@ -48,7 +48,8 @@ public:
     SimObjectTable &objects() { return m_table; }
     SimSdoServer &sdo() { return m_sdo; }
 
-    void setNodeId(int node) { m_node = node & 0x7F; }
+    // Serial links address nodes 0..255, CAN nodes 1..127 (the caller checks the range).
+    void setNodeId(int node) { m_node = node & 0xFF; }
     int nodeId() const { return m_node; }
     void setAnyNode(bool any) { m_anyNode = any; }
     void setFrameGapMs(int ms);

@@ -4,11 +4,15 @@
 #include <QString>
 
 class QSocketNotifier;
+class QTimer;
 
 // The master side of a pseudo-terminal in raw mode. The slave path is what a
 // serial-port user opens; an optional symbolic link gives it a fixed name.
-// The object keeps the slave open itself so that the master never sees a hang-up
-// while no one is connected (no spinning on a hung-up descriptor).
+// It behaves like a serial line: while no one has the slave open, bytes written are
+// lost, and when the last user closes it, unread bytes are discarded, so the next
+// user does not read replies meant for the previous one. While no one is connected
+// the master is hung up; a short timer watches for the next user instead of the
+// read notifier (which would fire without end on a hung-up descriptor).
 class SimPty : public QObject
 {
     Q_OBJECT
@@ -21,6 +25,8 @@ public:
     bool makeLink(const QString &linkPath, QString *error);
     QString slavePath() const { return m_slavePath; }
     bool isOpen() const { return m_master >= 0; }
+    // Whether some user has the slave open right now.
+    bool hasPeer() const;
 
     void write(const QByteArray &bytes);
     // Reads whatever the master holds right now and emits it.
@@ -32,12 +38,15 @@ signals:
 private:
     void flushOut();
     void close();
+    void onHangUp();
+    void watchForPeer();
+    void discardUnread(); // empties the slave's input queue
 
     int m_master = -1;
-    int m_slaveKeep = -1;
     QString m_slavePath;
     QString m_linkPath;
     QSocketNotifier *m_readNotifier = nullptr;
     QSocketNotifier *m_writeNotifier = nullptr;
+    QTimer *m_peerTimer = nullptr;
     QByteArray m_out;
 };

@@ -103,7 +103,7 @@ SimSdoServer::Outcome SimSdoServer::handle(const QByteArray &request)
             m_upload = Upload();
             return abort(od, abortByOd.value(od), QStringLiteral("injected"));
         }
-        return handleUploadSegment(cmd);
+        return handleUploadSegment(cmd, od);
     case 4: { // abort from the client
         Outcome out;
         resetSessions();
@@ -164,11 +164,11 @@ SimSdoServer::Outcome SimSdoServer::handleRead(quint32 od)
     return out;
 }
 
-SimSdoServer::Outcome SimSdoServer::handleUploadSegment(quint8 cmd)
+SimSdoServer::Outcome SimSdoServer::handleUploadSegment(quint8 cmd, quint32 od)
 {
     const int toggle = (cmd >> 4) & 1;
-    if (!m_upload.active)
-        return abort(0, kInvalidCommand, QStringLiteral("segment request without upload"));
+    if (!m_upload.active) // segment requests carry the object's key: echo it
+        return abort(od, kInvalidCommand, QStringLiteral("segment request without upload"));
     Outcome out;
     if (m_upload.anyServed && toggle != m_upload.expectedToggle) {
         out.reply = m_upload.lastSegment;
@@ -176,9 +176,9 @@ SimSdoServer::Outcome SimSdoServer::handleUploadSegment(quint8 cmd)
         return out;
     }
     if (!m_upload.anyServed && toggle != 0) {
-        const quint32 od = m_upload.od;
+        const quint32 uploadOd = m_upload.od;
         m_upload = Upload();
-        return abort(od, kToggleNotAlternated, QStringLiteral("first segment with toggle 1"));
+        return abort(uploadOd, kToggleNotAlternated, QStringLiteral("first segment with toggle 1"));
     }
     const int remaining = m_upload.data.size() - m_upload.pos;
     const int k = qBound(0, remaining, 7);

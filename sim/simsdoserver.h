@@ -73,7 +73,7 @@ public:
 
 private:
     Outcome handleRead(quint32 od);
-    Outcome handleUploadSegment(quint8 cmd);
+    Outcome handleUploadSegment(quint8 cmd, quint32 od);
     Outcome handleExpeditedWrite(const QByteArray &request);
     Outcome handleDownloadInitiate(const QByteArray &request);
     Outcome handleDownloadSegment(const QByteArray &request);

@@ -161,7 +161,7 @@ private slots:
         QTest::newRow("client abort") << "can" << QStringList()
             << QStringList{"40 0A 10 00 00 00 00 00 > 41 0A 10 00 0C 00 00 00",
                            "80 0A 10 00 00 00 00 08 > ",
-                           "60 0A 10 00 00 00 00 00 > 80 00 00 00 01 00 04 05"};
+                           "60 0A 10 00 00 00 00 00 > 80 0A 10 00 01 00 04 05"};
     }
     void exchanges()
     {
@@ -251,6 +251,63 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(spy.count(), expected.size(), 1000);
         QTest::qWait(50); // nothing more follows
         QCOMPARE(outputs(spy), expected);
+    }
+
+    // Which serial node bytes the drive answers, and the node byte of its reply.
+    void nodeAddressing_data()
+    {
+        QTest::addColumn<int>("node");
+        QTest::addColumn<bool>("anyNode");
+        QTest::addColumn<int>("requestNode");
+        QTest::addColumn<int>("replyNode"); // -1: no reply
+        QTest::newRow("own node") << 1 << false << 1 << 1;
+        QTest::newRow("other node") << 1 << false << 2 << -1;
+        QTest::newRow("node above 127") << 200 << false << 200 << 200;
+        QTest::newRow("node 72 is not 200") << 200 << false << 72 << -1;
+        QTest::newRow("any node") << 1 << true << 37 << 37;
+    }
+    void nodeAddressing()
+    {
+        QFETCH(int, node);
+        QFETCH(bool, anyNode);
+        QFETCH(int, requestNode);
+        QFETCH(int, replyNode);
+        auto d = makeDrive();
+        d->setNodeId(node);
+        d->setAnyNode(anyNode);
+        QSignalSpy spy(d.get(), &SimDrive::sigSerialOut);
+        d->feedSerial(SimDrive::serialFrame(quint8(requestNode), hex("40 41 60 00 00 00 00 00")));
+        if (replyNode < 0) {
+            QCOMPARE(spy.count(), 0);
+            return;
+        }
+        QCOMPARE(outputs(spy), QByteArrayList{SimDrive::serialFrame(quint8(replyNode), hex("4B 41 60 00 37 02 00 00"))});
+    }
+
+    // After a program start the drive is silent for the reboot period, then answers again.
+    void rebootSilenceAfterStart()
+    {
+        auto d = makeDrive();
+        QVERIFY(d->execute(QStringLiteral("option reboot 1500")).startsWith(QLatin1String("ok")));
+        QSignalSpy spy(d.get(), &SimDrive::sigCanOut);
+        for (const char *request : {"2F 51 1F 01 00 00 00 00", "2F 51 1F 01 03 00 00 00", "20 50 1F 01 00 00 00 00",
+                                    "09 41 42 43 00 00 00 00", "2F 51 1F 01 01 00 00 00"})
+            d->feedCan(hex(request));
+        QCOMPARE(spy.count(), 5); // the start is still acknowledged
+        QCOMPARE(spy.at(4).at(1).toByteArray(), hex("60 51 1F 01 01 00 00 00"));
+        d->feedCan(hex("40 41 60 00 00 00 00 00"));
+        QCOMPARE(spy.count(), 5);
+        QVERIFY(d->requestLog().constLast().note.contains(QLatin1String("silent")));
+        // Ask every few milliseconds until the period has passed: exactly one answer comes.
+        QElapsedTimer waited;
+        waited.start();
+        while (spy.count() == 5 && waited.elapsed() < 10000) {
+            QTest::qWait(20);
+            d->feedCan(hex("40 41 60 00 00 00 00 00"));
+        }
+        QCOMPARE(spy.count(), 6);
+        QCOMPARE(spy.at(5).at(1).toByteArray(), hex("4B 41 60 00 37 02 00 00"));
+        QCOMPARE(d->firmwareImage(), QByteArray("ABC"));
     }
 
     void commandAcknowledgements_data()
@@ -433,6 +490,35 @@ private slots:
         QCOMPARE(log.size(), 2);
         QCOMPARE(log.at(1).bytes, hex(kRead6041));
         QVERIFY(log.at(1).ms >= log.at(0).ms);
+    }
+
+    // Like a serial line, the pseudo-terminal keeps nothing for the next user: a reply
+    // that comes after the port was closed is lost, not read by whoever opens it next.
+    void pseudoTerminalForgetsClosedUser()
+    {
+        SimDriveFixture sim(m_dat3);
+        QString error;
+        QVERIFY2(sim.startSerial(&error), qPrintable(error));
+        sim.host().call([](SimDrive &d) { d.setValue(0x604100, QStringLiteral("0x0237"), nullptr); });
+        QCOMPARE(sim.host().command(QStringLiteral("delay 300")), QStringLiteral("ok delay 300 ms"));
+        {
+            QSerialPort first(sim.serialPath());
+            QVERIFY2(first.open(QIODevice::ReadWrite), qPrintable(first.errorString()));
+            first.write(hex(kRead6041));
+            QVERIFY(first.waitForBytesWritten(2000));
+            QTRY_VERIFY_WITH_TIMEOUT(!sim.host().requestLog().isEmpty(), 5000); // the drive has the request
+        }
+        QTest::qWait(600); // the delayed reply leaves while no one has the port open
+        QCOMPARE(sim.host().command(QStringLiteral("delay 0")), QStringLiteral("ok delay 0 ms"));
+        QSerialPort second(sim.serialPath());
+        QVERIFY2(second.open(QIODevice::ReadWrite), qPrintable(second.errorString()));
+        QTest::qWait(200);
+        QCOMPARE(second.readAll(), QByteArray());
+        second.write(hex(kRead6041));
+        QByteArray got;
+        QTRY_VERIFY_WITH_TIMEOUT((got += second.readAll()).size() >= 10, 5000);
+        QTest::qWait(50);
+        QCOMPARE(got + second.readAll(), hex(kReply6041));
     }
 
     // One exchange with the drive on a virtual CAN bus of a private loopback port.
