@@ -342,6 +342,17 @@ void ProtocolEngine::handleReply(const QByteArray &payload, const QByteArray &ra
         m_rxBuffer.clear();
         return;
     }
+    // A segment request is answered by a segment (command bits 000) or by an abort for the
+    // object being read. Anything else is a late or stray reply whose bytes would otherwise
+    // end up inside the string.
+    if ((mode == NormalMode || mode == FormulaMode) && (requestCmd == 0x60 || requestCmd == 0x70)) {
+        const quint8 c = byteAt(payload, 0);
+        if ((c == 0x80 && recvOD != m_od) || (c != 0x80 && (c & 0xE0) != 0)) {
+            qDebug() << "stray reply dropped during upload of" << hexText(m_od, 6);
+            m_rxBuffer.clear();
+            return;
+        }
+    }
     bool ok = true;
     const quint32 value = parseReply(payload, requestCmd, &ok);
 

@@ -285,6 +285,10 @@ void TstPoll::stringUpload_data()
                                      << QByteArray("ABC") << true;
     QTest::newRow("abort to the read") << QList<QByteArray>{abortOf(STR, 0x06010000)} << QList<int>{0x40}
                                        << QByteArray() << false;
+    // A late reply of another request is no segment: dropped, nothing sent, the upload goes on.
+    QTest::newRow("stray reply mid-upload") << QList<QByteArray>{initiate, segment(0x00, "ABCDEFG"), answer(kA0, 5),
+                                                                 abortOf(kA1, 0x06020000), segment(0x19, "HIJ")}
+                                            << QList<int>{0x60, 0x70, 0x70, 0x70, 0x40} << QByteArray("ABCDEFGHIJ") << true;
     QTest::newRow("abort mid-upload") << QList<QByteArray>{initiate, segment(0x00, "ABCDEFG"), abortOf(STR, 0x05040001)}
                                       << QList<int>{0x60, 0x70, 0x40} << QByteArray() << false;
 }
