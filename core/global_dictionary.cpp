@@ -173,8 +173,9 @@ bool readSheet(const QSqlDatabase &db, Dictionary &dict)
             asciiHexSeen.insert(od);
             dict.asciiHexList.append(od);
         }
-        // "N" (or nothing) means the object has no Modbus address.
-        if (entry.Modbus != QLatin1String("N") && !entry.Modbus.isEmpty() && !modbusSeen.contains(od)) {
+        // "N" means the object has no Modbus address; any other text, an empty one
+        // included, is shown in the Modbus list as it stands.
+        if (entry.Modbus != QLatin1String("N") && !modbusSeen.contains(od)) {
             modbusSeen.insert(od);
             dict.modbusList.append(od);
         }

@@ -347,7 +347,8 @@ private slots:
         load(m_dir->filePath("a.dat3"));
         load(m_dir->filePath("b.dat3"));
         QCOMPARE(g->m_asciiHexODList, (QList<uint>{0x210000, 0x210100}));
-        QCOMPARE(g->m_modbusODList, (QList<uint>{0x210000, 0x210100}));
+        // Only "N" means no address: an empty Modbus text is listed (as a blank address).
+        QCOMPARE(g->m_modbusODList, (QList<uint>{0x210000, 0x210100, 0x210200}));
     }
 
     void missingColumnsReadEmpty()
