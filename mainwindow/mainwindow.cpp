@@ -71,12 +71,17 @@ constexpr uint kWorkModeOD = 0x606100;
 // The error words read 0x0FFFFFFF until the drive has answered for them.
 constexpr uint kErrorWordUnread = 0x0FFFFFFF;
 
-// A value text as an unsigned 32-bit decimal number; 0 when it is not one.
+// A value text as a 32-bit word; 0 when it is not a decimal number. A dictionary that
+// types the word as signed renders its top bit as a negative number: the bits count.
 uint toWord(const QString &text)
 {
+    const QString trimmed = text.trimmed();
     bool ok = false;
-    const uint value = text.trimmed().toUInt(&ok, 10);
-    return ok ? value : 0;
+    const uint value = trimmed.toUInt(&ok, 10);
+    if (ok)
+        return value;
+    const int signedValue = trimmed.toInt(&ok, 10);
+    return ok ? uint(signedValue) : 0;
 }
 
 // The user copies of parameter tables are "<table name>.ini": only those are the
@@ -358,9 +363,10 @@ void MainWindow::dealReceiveData(uint od, QString strData, bool isReadSuccess)
         }
         qDebug() << "Software Version:" << strData;
         ChangeDatWidget *chooser = ChangeDatWidget::instance();
-        chooser->changeDat(wanted);
-        // Reaches changeDat through the one connection made at construction.
+        // Reaches changeDat through the one connection made at construction; the chooser
+        // is told afterwards, when the new file is the one in use.
         emit chooser->sigChangeDat(wanted);
+        chooser->changeDat(wanted);
         return;
     }
     case kMaskWord1OD:

@@ -1,7 +1,10 @@
 #include "params/changedatwidget.h"
 
+#include "core/global.h"
 #include "mainwindow/placeholders/placeholderpage.h"
 #include "mainwindow/widgetsingleton.h"
+
+#include <mutex>
 
 ChangeDatWidget *ChangeDatWidget::instance()
 {
@@ -17,7 +20,12 @@ ChangeDatWidget::ChangeDatWidget(QWidget *parent) : QWidget(parent)
 
 void ChangeDatWidget::changeDat(QString strDatFilePath)
 {
-    m_shownPath = strDatFilePath;
+    if (m_shownPath == strDatFilePath)
+        return;
+    // The chooser shows the dictionary file in use.
+    Global *g = Global::instance();
+    std::lock_guard<MySpinLock> guard(g->m_spinLock);
+    m_shownPath = g->m_datFilePath;
 }
 
 void ChangeDatWidget::changeLanguage()

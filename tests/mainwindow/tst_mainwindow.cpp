@@ -419,6 +419,8 @@ void TstMainWindow::errorLamp_data()
     QTest::newRow("both zero") << Events{{w1, "0", true}, {w2, "0", true}} << "green" << false;
     QTest::newRow("a set bit") << Events{{w1, "0", true}, {w2, "0", true}, {w2, "4", true}} << "red" << true;
     QTest::newRow("bit 31") << Events{{w1, "2147483648", true}, {w2, "0", true}} << "red" << true;
+    QTest::newRow("bit 31 of a signed word") << Events{{w1, "0", true}, {w2, "-2147483648", true}} << "red" << true;
+    QTest::newRow("not a number counts 0") << Events{{w1, "abc", true}, {w2, "0", true}} << "green" << false;
     QTest::newRow("cleared again") << Events{{w1, "4", true}, {w2, "0", true}, {w1, "0", true}} << "green" << false;
     QTest::newRow("refused read keeps red")
         << Events{{w1, "4", true}, {w2, "0", true}, {w1, "Unknown_Error", false}} << "red" << true;
