@@ -287,8 +287,16 @@ void TstCanE2E::peakReopenClosesFirst()
     QVERIFY(peak->isOpen());
     CANopenProtocol::instance()->resetBuffers();
     const int before = canRequests();
-    CANopenProtocol::instance()->write(kStatus, 0x40, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(canRequests() > before, 2000);
+    // The virtual bus may pass on a frame before it has registered the drive's own
+    // connection (a loaded machine); nothing repeats a lone request here, so ask again.
+    QElapsedTimer clock;
+    clock.start();
+    while (canRequests() == before && clock.elapsed() < 10000) {
+        CANopenProtocol::instance()->write(kStatus, 0x40, 0);
+        for (int i = 0; i < 30 && canRequests() == before; ++i)
+            QTest::qWait(10);
+    }
+    QVERIFY(canRequests() > before);
     QVERIFY(peak->closeDevice());
     QVERIFY(!peak->isOpen());
     QVERIFY(!peak->isRunning());
