@@ -19,17 +19,13 @@
         <source>Firmware version error!</source>
         <translation>固件版本错误！</translation>
     </message>
+    <message>
+        <source>The drive refused the download in stage %1: %2</source>
+        <translation>驱动器在第 %1 阶段拒绝了下载：%2</translation>
+    </message>
 </context>
 <context>
     <name>ChuangxinCanTestWidget</name>
-    <message>
-        <source>Open</source>
-        <translation>打开</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>关闭</translation>
-    </message>
     <message>
         <source>Warning</source>
         <translation>警告</translation>
@@ -614,6 +610,22 @@ This window is not available yet.</source>
     <message>
         <source>Programming error! Please Check Connection and Firmware!</source>
         <translation>烧写错误！请检查连接和固件！</translation>
+    </message>
+    <message>
+        <source>The drive refused the download in stage %1: %2</source>
+        <translation>驱动器在第 %1 阶段拒绝了下载：%2</translation>
+    </message>
+    <message>
+        <source>The firmware file names no firmware kind!</source>
+        <translation>固件文件未指明固件类型！</translation>
+    </message>
+    <message>
+        <source>The firmware image is shorter than one block of %1 bytes!</source>
+        <translation>固件映像不足一个 %1 字节的数据块！</translation>
+    </message>
+    <message>
+        <source>The firmware image is not a whole number of %1-byte blocks!</source>
+        <translation>固件映像不是整数个 %1 字节的数据块！</translation>
     </message>
 </context>
 <context>

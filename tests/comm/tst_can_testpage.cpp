@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTranslator>
 #include <QtTest>
 #include <memory>
 
@@ -34,6 +35,7 @@ private slots:
     void sendThroughLinkPath();
     void receivedRow();
     void closeJoinsLoopFirst();
+    void opensInChinese();
 
 private:
     template<typename T> T *w(const char *name) { return m_page->findChild<T *>(QString::fromLatin1(name)); }
@@ -258,6 +260,22 @@ void TstCanTestPage::closeJoinsLoopFirst()
     QCOMPARE(calls.last(), QStringLiteral("close 4 0"));
     QVERIFY(w<QComboBox>("comboBox_3")->isEnabled());
     QVERIFY(!w<QPushButton>("sendBtn")->isEnabled());
+}
+
+void TstCanTestPage::opensInChinese()
+{
+    // The open buttons are told apart by their text, which stays the same in Chinese.
+    QTranslator chinese;
+    QVERIFY(chinese.load(QStringLiteral(":/VorinTune3_CN.qm")));
+    QCoreApplication::installTranslator(&chinese);
+    m_page.reset(new ChuangxinCanTestWidget);
+    QCOMPARE(w<QPushButton>("pushButton")->text(), QStringLiteral("打开设备"));
+    click("pushButtonOpenNew");
+    QVERIFY(m_prompt->messages.isEmpty());
+    QVERIFY(CANThread::instance()->isRunning());
+    click("pushButtonOpenNew");
+    QVERIFY(!CANThread::instance()->isRunning());
+    QCoreApplication::removeTranslator(&chinese);
 }
 
 QTEST_MAIN(TstCanTestPage)
