@@ -2,7 +2,11 @@
 #include "comm/myserialport.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QTimer>
 #include <atomic>
 #include <memory>
@@ -31,11 +35,30 @@ ComChange *ComChange::instance()
     return s_instance.get();
 }
 
-ComChange::ComChange(QObject *parent) : QObject(parent), m_timer(new QTimer(this))
+ComChange::ComChange(QObject *parent)
+    : QObject(parent), m_timer(new QTimer(this)), m_settleTimer(new QTimer(this)),
+      m_folderWatcher(new QFileSystemWatcher(this))
 {
     m_ports = MySerialPort::availablePortNames();
     connect(m_timer, &QTimer::timeout, this, &ComChange::checkPorts);
     m_timer->start(pollIntervalMs());
+
+    m_settleTimer->setSingleShot(true);
+    m_settleTimer->setInterval(kSettleMs);
+    connect(m_settleTimer, &QTimer::timeout, this, &ComChange::checkPorts);
+    QStringList folders{QStringLiteral("/dev")};
+    const QString extra = qEnvironmentVariable(MySerialPort::kExtraPortsVariable);
+    for (const QString &part : extra.split(QRegularExpression(QStringLiteral("[:,]")), Qt::SkipEmptyParts)) {
+        const QString folder = QFileInfo(part.trimmed()).absolutePath();
+        if (!folders.contains(folder))
+            folders.append(folder);
+    }
+    for (const QString &folder : folders) {
+        if (QFileInfo(folder).isDir())
+            m_folderWatcher->addPath(folder);
+    }
+    connect(m_folderWatcher, &QFileSystemWatcher::directoryChanged, m_settleTimer,
+            QOverload<>::of(&QTimer::start));
 }
 
 void ComChange::checkPorts()

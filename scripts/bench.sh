@@ -5,10 +5,11 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$here/build}"
 "$here/scripts/install-deps.sh"
 "$here/scripts/build.sh" "$build"
+build="$(cd "$build" && pwd)"
 export QT_QPA_PLATFORM=offscreen
 cd "$build/bin"
 for b in "$build"/bench/bench_*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   "$b" || echo "benchmark $(basename "$b") failed"
 done

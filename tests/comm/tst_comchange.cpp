@@ -16,6 +16,7 @@ private slots:
     void sortNames();
     void extraPorts();
     void watcher();
+    void folderChangeWithoutTimer();
 };
 
 void TstComChange::sortNames_data()
@@ -81,6 +82,28 @@ void TstComChange::watcher()
 
     QVERIFY(QFile::remove(port));
     QTRY_COMPARE(plug.size(), 2); // removal
+    QVERIFY(!watcher.ports().contains(port));
+    qunsetenv(MySerialPort::kExtraPortsVariable);
+    ComChange::setPollIntervalOverride(-1);
+}
+
+void TstComChange::folderChangeWithoutTimer()
+{
+    // With the timer far away, a port that appears in a watched folder is still noticed.
+    QTemporaryDir dir;
+    const QString port = dir.filePath(QStringLiteral("ttySIM1"));
+    qputenv(MySerialPort::kExtraPortsVariable, port.toLocal8Bit());
+    ComChange::setPollIntervalOverride(3600 * 1000);
+    ComChange watcher;
+    QSignalSpy plug(&watcher, &ComChange::plugSig);
+    {
+        QFile f(port);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QTRY_COMPARE(plug.size(), 1);
+    QVERIFY(watcher.ports().contains(port));
+    QVERIFY(QFile::remove(port));
+    QTRY_COMPARE(plug.size(), 2);
     QVERIFY(!watcher.ports().contains(port));
     qunsetenv(MySerialPort::kExtraPortsVariable);
     ComChange::setPollIntervalOverride(-1);
