@@ -9,6 +9,7 @@
 #include "core/mysubject.h"
 #include "tests/comm/commtestutil.h"
 #include "tests/comm/tst_commdialog_prompt.h"
+#include "tests/support/settle.h"
 #include "tests/support/simdrivefixture.h"
 #include "tests/support/testworkdir.h"
 
@@ -196,15 +197,11 @@ void TstCanE2E::openPollWriteClose()
     QCOMPARE(comm.count(), 2);
     QVERIFY(!adapterOpen(type));
     QCOMPARE(child<QPushButton>("pushButtonOpenCAN")->text(), QStringLiteral("Open"));
-    // A frame that left before the close may still be on its way through the virtual bus on
-    // a loaded machine: let the count settle first, then nothing more may arrive.
-    int after = canRequests();
-    for (int settled = 0, waited = 0; settled < 3 && waited < 30; ++waited) {
-        QTest::qWait(100);
-        const int now = canRequests();
-        settled = now == after ? settled + 1 : 0;
-        after = now;
-    }
+    // The one request that left before the close may still be on its way through the
+    // virtual bus; after it, nothing more may arrive.
+    const int atClose = canRequests();
+    const int after = settledCount([this] { return canRequests(); });
+    QVERIFY2(after - atClose <= 1, qPrintable(QString::number(after - atClose)));
     QTest::qWait(300);
     QCOMPARE(canRequests(), after);
 }

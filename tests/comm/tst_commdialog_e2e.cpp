@@ -9,6 +9,7 @@
 #include "sim/simdrivehost.h"
 #include "tests/comm/commtestutil.h"
 #include "tests/comm/tst_commdialog_prompt.h"
+#include "tests/support/settle.h"
 #include "tests/support/testworkdir.h"
 
 #include <QComboBox>
@@ -149,8 +150,11 @@ void TstCommDialogE2E::openCloseLoseReopen()
     QCOMPARE(g->m_connectionState.load(), int(Closed));
     QVERIFY(!g->m_connectTimer->isActive());
     QVERIFY(!RS232Protocol::instance()->isOpen());
-    QTest::qWait(100);
-    int before = logSize();
+    // The one request written before the close may still be read by the drive; after it,
+    // nothing more.
+    const int atClose = logSize();
+    int before = settledCount([this] { return logSize(); });
+    QVERIFY2(before - atClose <= 1, qPrintable(QString::number(before - atClose)));
     QTest::qWait(500);
     QCOMPARE(logSize(), before);
 

@@ -11,6 +11,7 @@
 #include "core/global.h"
 #include "core/mysubject.h"
 #include "tests/comm/commtestutil.h"
+#include "tests/support/settle.h"
 #include "tests/support/simdrivefixture.h"
 #include "tests/support/testworkdir.h"
 
@@ -536,8 +537,10 @@ void TstDownloadE2E::textStopDuringBlocks()
         }
         return n;
     };
-    QTest::qWait(100);
-    const int sent = dialogue();
+    // The command or block already written may still be arriving; after it, nothing more.
+    const int atStop = dialogue();
+    const int sent = settledCount(dialogue);
+    QVERIFY2(sent - atStop <= 1, qPrintable(QString::number(sent - atStop)));
     QTest::qWait(500);
     QCOMPARE(dialogue(), sent);
     QVERIFY(m_sim->host().bootloaderImage().size() < 3 * RS232Protocol::kBootBlockSize);
