@@ -135,6 +135,12 @@ bool ChuangxinCanTestWidget::typedId(const QString &standardText, const QString 
 
 void ChuangxinCanTestWidget::closeAdapter()
 {
+    setSettingsEnabled(true);
+    ui->comboBox_4->setEnabled(true);
+    ui->sendBtn->setEnabled(false);
+    ui->pushButton_2->setEnabled(false);
+    ui->pushButton_3->setEnabled(false);
+    ui->pushButton_4->setEnabled(false);
     CANThread *adapter = CANThread::instance();
     adapter->stop();
     adapter->wait(); // the loop must not receive from a closed adapter
@@ -196,12 +202,6 @@ void ChuangxinCanTestWidget::on_pushButton_clicked()
         return;
     }
     if (ui->pushButton->text() == tr("关闭设备")) {
-        setSettingsEnabled(true);
-        ui->comboBox_4->setEnabled(true);
-        ui->sendBtn->setEnabled(false);
-        ui->pushButton_2->setEnabled(false);
-        ui->pushButton_3->setEnabled(false);
-        ui->pushButton_4->setEnabled(false);
         ui->pushButton->setText(tr("打开设备"));
         closeAdapter();
     }
@@ -282,12 +282,6 @@ void ChuangxinCanTestWidget::on_pushButtonOpen_clicked()
         adapter->start(QThread::InheritPriority);
         return;
     }
-    setSettingsEnabled(true);
-    ui->comboBox_4->setEnabled(true);
-    ui->sendBtn->setEnabled(false);
-    ui->pushButton_2->setEnabled(false);
-    ui->pushButton_3->setEnabled(false);
-    ui->pushButton_4->setEnabled(false);
     ui->pushButtonOpen->setText(QStringLiteral("Open"));
     closeAdapter();
 }

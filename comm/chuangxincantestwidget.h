@@ -46,7 +46,8 @@ private:
     // The identifier typed, checked against the frame format; false (with a message) when
     // it is out of range.
     bool typedId(const QString &standardText, const QString &extendedText, quint32 *id);
-    // Ends the receive loop, waits for it, then closes the adapter.
+    // Puts the page back in its closed state, ends the receive loop, waits for it, then
+    // closes the adapter.
     void closeAdapter();
     void setSettingsEnabled(bool enabled);
     QStringList sentRow(uint channel, bool remote, bool extended, const QByteArray &data, bool hideRemoteData) const;

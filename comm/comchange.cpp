@@ -2,11 +2,9 @@
 #include "comm/myserialport.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QTimer>
 #include <atomic>
 #include <memory>
@@ -47,9 +45,8 @@ ComChange::ComChange(QObject *parent)
     m_settleTimer->setInterval(kSettleMs);
     connect(m_settleTimer, &QTimer::timeout, this, &ComChange::checkPorts);
     QStringList folders{QStringLiteral("/dev")};
-    const QString extra = qEnvironmentVariable(MySerialPort::kExtraPortsVariable);
-    for (const QString &part : extra.split(QRegularExpression(QStringLiteral("[:,]")), Qt::SkipEmptyParts)) {
-        const QString folder = QFileInfo(part.trimmed()).absolutePath();
+    for (const QString &path : MySerialPort::extraPortPaths()) {
+        const QString folder = QFileInfo(path).absolutePath();
         if (!folders.contains(folder))
             folders.append(folder);
     }

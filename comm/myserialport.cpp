@@ -47,12 +47,22 @@ QStringList MySerialPort::availablePortNames()
         if (!names.contains(info.portName()))
             names.append(info.portName());
     }
-    const QString extra = qEnvironmentVariable(kExtraPortsVariable);
-    for (const QString &part : extra.split(QRegularExpression(QStringLiteral("[:,]")), Qt::SkipEmptyParts)) {
-        const QString path = part.trimmed();
-        if (!path.isEmpty() && QFileInfo::exists(path) && !names.contains(path))
+    for (const QString &path : extraPortPaths()) {
+        if (QFileInfo::exists(path) && !names.contains(path))
             names.append(path);
     }
     sortPortNames(names);
     return names;
+}
+
+QStringList MySerialPort::extraPortPaths()
+{
+    QStringList paths;
+    const QString extra = qEnvironmentVariable(kExtraPortsVariable);
+    for (const QString &part : extra.split(QRegularExpression(QStringLiteral("[:,]")), Qt::SkipEmptyParts)) {
+        const QString path = part.trimmed();
+        if (!path.isEmpty())
+            paths.append(path);
+    }
+    return paths;
 }

@@ -18,6 +18,8 @@ public:
     // Names of the serial ports present: the system's list plus the extra ports that
     // exist, without duplicates, sorted naturally.
     static QStringList availablePortNames();
+    // The paths named by kExtraPortsVariable (separated by ':' or ','), present or not.
+    static QStringList extraPortPaths();
     // Sorts by the text before the trailing number, then by that number (ttyUSB2 before
     // ttyUSB10, COM3 before COM10); names that compare equal keep their order.
     static void sortPortNames(QStringList &names);

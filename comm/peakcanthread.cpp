@@ -1,7 +1,7 @@
 #include "comm/peakcanthread.h"
 
+#include "comm/linksetting.h"
 #include "core/global.h"
-#include "core/myinifile.h"
 #include "core/shutdownhooks.h"
 
 #include <QCanBus>
@@ -17,8 +17,6 @@
 
 namespace {
 
-const QString kSysIni = QStringLiteral("./sys/sys.ini");
-
 std::unique_ptr<PeakCanThread> &instanceHolder()
 {
     static std::unique_ptr<PeakCanThread> s_instance;
@@ -27,14 +25,6 @@ std::unique_ptr<PeakCanThread> &instanceHolder()
 
 // The device's thread ends while the application exists.
 void destroyInstance() { instanceHolder().reset(); }
-
-QString setting(const char *variable, const QString &key)
-{
-    const QString env = qEnvironmentVariable(variable);
-    if (!env.isEmpty())
-        return env;
-    return MyIniFile::readValue(kSysIni, key).trimmed();
-}
 
 } // namespace
 
@@ -70,11 +60,11 @@ PeakCanThread::~PeakCanThread()
 
 QString PeakCanThread::pluginName()
 {
-    const QString name = setting("VT_PEAK_PLUGIN", QStringLiteral("/peakCAN/plugin"));
+    const QString name = linkSetting("VT_PEAK_PLUGIN", QStringLiteral("/peakCAN/plugin"));
     return name.isEmpty() ? QStringLiteral("peakcan") : name;
 }
 
-QString PeakCanThread::interfaceOverride() { return setting("VT_PEAK_INTERFACE", QStringLiteral("/peakCAN/interface")); }
+QString PeakCanThread::interfaceOverride() { return linkSetting("VT_PEAK_INTERFACE", QStringLiteral("/peakCAN/interface")); }
 
 QString PeakCanThread::lastError() const
 {

@@ -760,23 +760,18 @@ void MainWindow::on_actionCommSetting_triggered()
         window->setFixedSize(450, 200);
 }
 
-void MainWindow::on_actionTPDO_triggered()
+template<typename PdoPage> void MainWindow::openPdoWindow(const char *titleSource)
 {
-    QMdiSubWindow *window = openPageWindow(QT_TR_NOOP("TPDOSetting Specialist"), [] { return new TPDOWidget; },
-                                           false, nullptr, Qt::DirectConnection);
+    QMdiSubWindow *window = openPageWindow(titleSource, [] { return new PdoPage; }, false, nullptr,
+                                           Qt::DirectConnection);
     if (window)
-        connect(this, &MainWindow::sigLanguageChanged, static_cast<TPDOWidget *>(window->widget()),
-                &TPDOWidget::sig_languageChanged);
+        connect(this, &MainWindow::sigLanguageChanged, static_cast<PdoPage *>(window->widget()),
+                &PdoPage::sig_languageChanged);
 }
 
-void MainWindow::on_actionRPDO_triggered()
-{
-    QMdiSubWindow *window = openPageWindow(QT_TR_NOOP("RPDOSetting Specialist"), [] { return new RPDOWidget; },
-                                           false, nullptr, Qt::DirectConnection);
-    if (window)
-        connect(this, &MainWindow::sigLanguageChanged, static_cast<RPDOWidget *>(window->widget()),
-                &RPDOWidget::sig_languageChanged);
-}
+void MainWindow::on_actionTPDO_triggered() { openPdoWindow<TPDOWidget>(QT_TR_NOOP("TPDOSetting Specialist")); }
+
+void MainWindow::on_actionRPDO_triggered() { openPdoWindow<RPDOWidget>(QT_TR_NOOP("RPDOSetting Specialist")); }
 
 void MainWindow::on_actionError_Display_triggered()
 {

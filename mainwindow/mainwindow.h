@@ -124,6 +124,8 @@ private:
                                   bool deleteOnClose = false,
                                   const std::function<void(QWidget *)> &pageLanguage = nullptr,
                                   Qt::ConnectionType languageConnection = Qt::AutoConnection);
+    // Opens a PDO table window whose page follows the language through its own signal.
+    template<typename PdoPage> void openPdoWindow(const char *titleSource);
     void ensureDictionaryFollowsLanguage();
     void applyModeTexts(bool isDevMode);
     QList<QAction *> specialistActions() const;

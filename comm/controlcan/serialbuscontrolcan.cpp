@@ -1,6 +1,6 @@
 #include "comm/controlcan/serialbuscontrolcan.h"
 
-#include "core/myinifile.h"
+#include "comm/linksetting.h"
 #include "core/shutdownhooks.h"
 
 #include <QCanBus>
@@ -19,8 +19,6 @@
 
 namespace {
 
-const QString kSysIni = QStringLiteral("./sys/sys.ini");
-
 std::atomic<ControlCanLibrary *> s_installed{nullptr};
 
 std::unique_ptr<SerialBusControlCan> &standInHolder()
@@ -34,15 +32,6 @@ void closeStandIn()
 {
     if (SerialBusControlCan *lib = standInHolder().get())
         lib->closeDevice(0, 0);
-}
-
-QString setting(const char *variable, const QString &key, const QString &fallback)
-{
-    const QString env = qEnvironmentVariable(variable);
-    if (!env.isEmpty())
-        return env;
-    const QString value = MyIniFile::readValue(kSysIni, key).trimmed();
-    return value.isEmpty() ? fallback : value;
 }
 
 VCI_CAN_OBJ toObj(const QCanBusFrame &frame, quint32 timeStamp)
@@ -90,12 +79,12 @@ SerialBusControlCan::~SerialBusControlCan() { closeDevice(0, 0); }
 
 QString SerialBusControlCan::configuredPlugin()
 {
-    return setting("VT_CONTROLCAN_PLUGIN", QStringLiteral("/ControlCAN/plugin"), QStringLiteral("socketcan"));
+    return linkSetting("VT_CONTROLCAN_PLUGIN", QStringLiteral("/ControlCAN/plugin"), QStringLiteral("socketcan"));
 }
 
 QString SerialBusControlCan::configuredInterface(int channel)
 {
-    QString name = setting("VT_CONTROLCAN_INTERFACE", QStringLiteral("/ControlCAN/interface"), QStringLiteral("can0"));
+    QString name = linkSetting("VT_CONTROLCAN_INTERFACE", QStringLiteral("/ControlCAN/interface"), QStringLiteral("can0"));
     return name.replace(QStringLiteral("%1"), QString::number(channel));
 }
 
