@@ -7,6 +7,7 @@
 //   can_<adapter>_cpu_idle_open_pct       CPU with the link open and nothing sent
 //   can_poll_ratio_vs_pacing, can_cpu_polling_pct   the lower ratio and the higher CPU of the two
 // Prints "BENCH <name> <value> <unit>" lines.
+#include "bench/benchutil.h"
 #include "comm/canopenprotocol.h"
 #include "comm/canthread.h"
 #include "comm/peakcanthread.h"
@@ -14,52 +15,19 @@
 #include "core/mysubject.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QHostAddress>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-double cpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-void runFor(int ms)
-{
-    QTimer t;
-    t.setSingleShot(true);
-    QEventLoop loop;
-    QObject::connect(&t, &QTimer::timeout, &loop, &QEventLoop::quit);
-    t.start(ms);
-    loop.exec();
-}
+using namespace bench;
 
 std::atomic<int> s_replies{0};
 
-void measure(int ms, double *perSecond, double *cpuPct)
-{
-    runFor(300); // settle
-    const int before = s_replies.load();
-    const double cpu0 = cpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    runFor(ms);
-    const double secs = wall.nsecsElapsed() / 1e9;
-    *perSecond = (s_replies.load() - before) / secs;
-    *cpuPct = (cpuSeconds() - cpu0) / secs * 100.0;
-}
+void measure(int ms, double *perSecond, double *cpuPct) { measureRate(s_replies, ms, perSecond, cpuPct); }
 
 struct Figures
 {
@@ -130,34 +98,17 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     qInstallMessageHandler(quiet);
-    const QString bin = QStringLiteral(VT_BIN_DIR);
-    const QString simdrive = QDir(bin).filePath(QStringLiteral("simdrive"));
-    const QString dat3 = QDir(bin).filePath(QStringLiteral("vorin.dat3"));
-    if (!QFileInfo::exists(simdrive) || !QFileInfo::exists(dat3)) {
-        std::fprintf(stderr, "bench_can: needs simdrive and vorin.dat3 in %s\n", qPrintable(bin));
+    QString simdrive, dat3;
+    if (!findSimDrive("bench_can", QStringLiteral(VT_BIN_DIR), &simdrive, &dat3))
         return 1;
-    }
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        port = probe.serverPort();
-    }
+    const quint16 port = freeTcpPort();
     const QString iface = QStringLiteral("tcp://127.0.0.1:%1/can0").arg(port);
 
     // The drive's process hosts the bus.
     QProcess sim;
-    sim.setProcessChannelMode(QProcess::SeparateChannels);
-    sim.start(simdrive, {QStringLiteral("--dat"), dat3, QStringLiteral("--can-plugin"), QStringLiteral("virtualcan"),
-                         QStringLiteral("--can-interface"), iface});
-    QByteArray said;
-    QElapsedTimer wait;
-    wait.start();
-    while (!said.contains("can:") && wait.elapsed() < 10000 && sim.state() != QProcess::NotRunning) {
-        sim.waitForReadyRead(100);
-        said += sim.readAllStandardOutput();
-    }
-    if (!said.contains("can:")) {
+    if (!startSim(sim, simdrive,
+                  {QStringLiteral("--dat"), dat3, QStringLiteral("--can-plugin"), QStringLiteral("virtualcan"),
+                   QStringLiteral("--can-interface"), iface})) {
         std::fprintf(stderr, "bench_can: simdrive did not open its CAN link\n");
         return 1;
     }
@@ -192,10 +143,6 @@ int main(int argc, char **argv)
         std::printf("BENCH can_cpu_polling_pct %.2f %%\n", qMax(peak.cpu, controlCan.cpu));
     }
 
-    sim.write("quit\n");
-    if (!sim.waitForFinished(2000)) {
-        sim.terminate();
-        sim.waitForFinished(2000);
-    }
+    stopSim(sim);
     return okPeak && okControl ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // Dictionary load of the 5,000-object file beside a bare query pass over the same table,
 // and lookups by od and by name. Prints "BENCH <name> <value> <unit>" lines.
+#include "bench/benchutil.h"
 #include "core/global.h"
 
 #include <QCoreApplication>
@@ -17,13 +18,7 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using namespace bench;
 
 // Opens the file, reads every column of every row of Sheet1 as text, closes it.
 qint64 barePass(const QString &path, int *rows)

@@ -9,6 +9,7 @@
 //   download_ratio_rs485, download_ratio_can   download bytes/s over the measured limit
 //   download_bytes_per_s_*, download_limit_bytes_per_s_*, download_nominal_limit_bytes_per_s_*
 // Prints "BENCH <name> <value> <unit>" lines.
+#include "bench/benchutil.h"
 #include "comm/canopenprotocol.h"
 #include "comm/commdialoglink.h"
 #include "comm/downloadconnectionchecker.h"
@@ -16,12 +17,8 @@
 #include "core/global.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QHostAddress>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -31,26 +28,10 @@
 
 namespace {
 
+using namespace bench;
+
 constexpr int kImageSize = 64 * 1024;
 constexpr int kBaud = 115200;
-
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitFor(const std::function<bool()> &pred, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!pred() && clock.elapsed() < timeoutMs)
-        runFor(5);
-    return pred();
-}
 
 struct Result
 {
@@ -159,44 +140,15 @@ void report(const char *link, const Result &r, double roundTrip, double nominalW
     std::fflush(stdout);
 }
 
-bool startSim(QProcess &sim, const QString &program, const QStringList &args)
-{
-    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start(program, args);
-    if (!sim.waitForStarted(5000))
-        return false;
-    return waitFor([&] { return sim.canReadLine(); }, 5000);
-}
-
-void stopSim(QProcess &sim)
-{
-    sim.write("quit\n");
-    if (!sim.waitForFinished(2000)) {
-        sim.terminate();
-        sim.waitForFinished(2000);
-    }
-}
-
-quint16 freeTcpPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     qInstallMessageHandler(quiet);
-    const QString bin = QStringLiteral(VT_BIN_DIR);
-    const QString simdrive = QDir(bin).filePath(QStringLiteral("simdrive"));
-    const QString dat3 = QDir(bin).filePath(QStringLiteral("vorin.dat3"));
-    if (!QFileInfo::exists(simdrive) || !QFileInfo::exists(dat3)) {
-        std::fprintf(stderr, "bench_download: needs simdrive and vorin.dat3 in %s\n", qPrintable(bin));
+    QString simdrive, dat3;
+    if (!findSimDrive("bench_download", QStringLiteral(VT_BIN_DIR), &simdrive, &dat3))
         return 1;
-    }
     Global *g = Global::instance();
     g->m_datFilePath = dat3;
     g->loadDatabase();

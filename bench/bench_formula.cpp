@@ -1,5 +1,6 @@
 // Formula::toDisplay through a formula unit, per call, beside the same conversion with
 // a new script engine for every call. Prints "BENCH <name> <value> <unit>" lines.
+#include "bench/benchutil.h"
 #include "core/formula.h"
 #include "core/global.h"
 #include "tests/core/tst_global_fixture.h"
@@ -14,13 +15,7 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using namespace bench;
 
 const uint kOd = 0x200700; // "[DEC rpm]N/10"
 const QString kUnit = QStringLiteral("rpm");

@@ -1,6 +1,7 @@
 // The main window: start-up to the window shown with the 5,000-object dictionary, and
 // the GUI-thread time per relayed reply while the status strip is live.
 // Prints "BENCH <name> <value> <unit>" lines.
+#include "bench/benchutil.h"
 #include "core/apppaths.h"
 #include "core/global.h"
 #include "core/mysubject.h"
@@ -21,13 +22,7 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using namespace bench;
 
 bool copyFolder(const QString &from, const QString &to)
 {

@@ -1,6 +1,7 @@
 // Replies relayed by MySubject: 100,000 replies from an engine's reply signal (queued,
 // as from an engine thread) and the same number handed to updateUI directly.
 // Prints "BENCH <name> <value> <unit>" lines.
+#include "bench/benchutil.h"
 #include "core/global.h"
 #include "core/mysubject.h"
 #include "tests/core/tst_global_fixture.h"
@@ -15,13 +16,7 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using namespace bench;
 
 const int kReplies = 100000;
 // A mix of the data types a poll list holds.

@@ -4,14 +4,13 @@
 //   scope_pc_ratio_1ch, scope_pc_ratio_4ch  PC sampling: samples/s per channel over limit / channels
 //   scope_upload_ratio                      buffer upload: bytes/s over 7 bytes x limit
 // Prints "BENCH <name> <value> <unit>" lines.
+#include "bench/benchutil.h"
 #include "comm/rs232protocol.h"
 #include "core/global.h"
 #include "core/mysubject.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -21,17 +20,7 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-void runFor(int ms)
-{
-    QTimer t;
-    t.setSingleShot(true);
-    QEventLoop loop;
-    QObject::connect(&t, &QTimer::timeout, &loop, &QEventLoop::quit);
-    t.start(ms);
-    loop.exec();
-}
+using namespace bench;
 
 // Counted on the engine's thread as the replies leave it.
 std::atomic<int> s_replies{0};
@@ -79,23 +68,16 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     qInstallMessageHandler(quiet);
-    const QString bin = QStringLiteral(VT_BIN_DIR);
-    const QString simdrive = QDir(bin).filePath(QStringLiteral("simdrive"));
-    const QString dat3 = QDir(bin).filePath(QStringLiteral("vorin.dat3"));
-    if (!QFileInfo::exists(simdrive) || !QFileInfo::exists(dat3)) {
-        std::fprintf(stderr, "bench_scope: needs simdrive and vorin.dat3 in %s\n", qPrintable(bin));
+    QString simdrive, dat3;
+    if (!findSimDrive("bench_scope", QStringLiteral(VT_BIN_DIR), &simdrive, &dat3))
         return 1;
-    }
     QTemporaryDir dir;
     const QString link = dir.filePath(QStringLiteral("ttySIM"));
     QProcess sim;
-    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start(simdrive, {QStringLiteral("--serial-link"), link, QStringLiteral("--dat"), dat3,
-                         QStringLiteral("--emulate-wire"), QStringLiteral("--baud"), QStringLiteral("115200"),
-                         QStringLiteral("--record-ms"), QStringLiteral("20")});
-    for (int i = 0; i < 100 && !QFileInfo::exists(link); ++i)
-        QThread::msleep(50);
-    if (!QFileInfo::exists(link)) {
+    if (!startSim(sim, simdrive,
+                  {QStringLiteral("--serial-link"), link, QStringLiteral("--dat"), dat3, QStringLiteral("--emulate-wire"),
+                   QStringLiteral("--baud"), QStringLiteral("115200"), QStringLiteral("--record-ms"),
+                   QStringLiteral("20")})) {
         std::fprintf(stderr, "bench_scope: simdrive did not open its link\n");
         return 1;
     }
@@ -193,7 +175,6 @@ int main(int argc, char **argv)
     g->m_driverScopeState = Idle;
     g->m_protocolMode = NormalMode;
     engine->close();
-    sim.terminate();
-    sim.waitForFinished(2000);
+    stopSim(sim);
     return 0;
 }

@@ -4,59 +4,29 @@
 //   serial_cpu_polling_pct       CPU of this process while it polls, % of one core
 //   cpu_no_link_pct              CPU of this process with no link open (port watcher running)
 // Prints "BENCH <name> <value> <unit>" lines.
+#include "bench/benchutil.h"
 #include "comm/comchange.h"
 #include "comm/rs232protocol.h"
 #include "core/global.h"
 #include "core/mysubject.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-double cpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-void runFor(int ms)
-{
-    QTimer t;
-    t.setSingleShot(true);
-    QEventLoop loop;
-    QObject::connect(&t, &QTimer::timeout, &loop, &QEventLoop::quit);
-    t.start(ms);
-    loop.exec();
-}
+using namespace bench;
 
 std::atomic<int> s_replies{0};
 
 // Replies per second while polling for ms, and the CPU share of this process meanwhile.
-void measure(int ms, double *perSecond, double *cpuPct)
-{
-    runFor(300); // settle
-    const int before = s_replies.load();
-    const double cpu0 = cpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    runFor(ms);
-    const double secs = wall.nsecsElapsed() / 1e9;
-    *perSecond = (s_replies.load() - before) / secs;
-    *cpuPct = (cpuSeconds() - cpu0) / secs * 100.0;
-}
+void measure(int ms, double *perSecond, double *cpuPct) { measureRate(s_replies, ms, perSecond, cpuPct); }
 
 } // namespace
 
@@ -64,22 +34,15 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     qInstallMessageHandler(quiet);
-    const QString bin = QStringLiteral(VT_BIN_DIR);
-    const QString simdrive = QDir(bin).filePath(QStringLiteral("simdrive"));
-    const QString dat3 = QDir(bin).filePath(QStringLiteral("vorin.dat3"));
-    if (!QFileInfo::exists(simdrive) || !QFileInfo::exists(dat3)) {
-        std::fprintf(stderr, "bench_serial: needs simdrive and vorin.dat3 in %s\n", qPrintable(bin));
+    QString simdrive, dat3;
+    if (!findSimDrive("bench_serial", QStringLiteral(VT_BIN_DIR), &simdrive, &dat3))
         return 1;
-    }
     QTemporaryDir dir;
     const QString link = dir.filePath(QStringLiteral("ttySIM"));
     QProcess sim;
-    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start(simdrive, {QStringLiteral("--serial-link"), link, QStringLiteral("--dat"), dat3,
-                         QStringLiteral("--emulate-wire"), QStringLiteral("--baud"), QStringLiteral("115200")});
-    for (int i = 0; i < 100 && !QFileInfo::exists(link); ++i)
-        QThread::msleep(50);
-    if (!QFileInfo::exists(link)) {
+    if (!startSim(sim, simdrive,
+                  {QStringLiteral("--serial-link"), link, QStringLiteral("--dat"), dat3, QStringLiteral("--emulate-wire"),
+                   QStringLiteral("--baud"), QStringLiteral("115200")})) {
         std::fprintf(stderr, "bench_serial: simdrive did not open its link\n");
         return 1;
     }
@@ -137,7 +100,6 @@ int main(int argc, char **argv)
     const double idlePct = (cpuSeconds() - cpu0) / (wall.nsecsElapsed() / 1e9) * 100.0;
     std::printf("BENCH cpu_no_link_pct %.2f %%\n", idlePct);
 
-    sim.terminate();
-    sim.waitForFinished(2000);
+    stopSim(sim);
     return 0;
 }

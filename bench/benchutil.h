@@ -1,0 +1,110 @@
+#pragma once
+// What the benchmark programs share: a silent message handler, waiting in the event loop,
+// the process's CPU time, medians, and the simulated drive started beside the benchmark.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+inline void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+// CPU seconds this process has used, all threads together.
+inline double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Runs the event loop for ms.
+inline void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop until pred holds or timeoutMs has passed; returns pred.
+inline bool waitFor(const std::function<bool()> &pred, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!pred() && clock.elapsed() < timeoutMs)
+        runFor(5);
+    return pred();
+}
+
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// How fast counter grows while the event loop runs for ms (after a short settle), and the
+// CPU share of this process meanwhile, in % of one core.
+inline void measureRate(const std::atomic<int> &counter, int ms, double *perSecond, double *cpuPct)
+{
+    runFor(300); // settle
+    const int before = counter.load();
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    runFor(ms);
+    const double secs = wall.nsecsElapsed() / 1e9;
+    *perSecond = (counter.load() - before) / secs;
+    *cpuPct = (cpuSeconds() - cpu0) / secs * 100.0;
+}
+
+// A local TCP port that was free a moment ago (for a private virtual CAN bus).
+inline quint16 freeTcpPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// The simulated drive and the shipped dictionary in the program folder bin; false, with a
+// line on standard error naming the benchmark, when either is missing.
+inline bool findSimDrive(const char *benchName, const QString &bin, QString *simdrive, QString *dat3)
+{
+    *simdrive = QDir(bin).filePath(QStringLiteral("simdrive"));
+    *dat3 = QDir(bin).filePath(QStringLiteral("vorin.dat3"));
+    if (QFileInfo::exists(*simdrive) && QFileInfo::exists(*dat3))
+        return true;
+    std::fprintf(stderr, "%s: needs simdrive and vorin.dat3 in %s\n", benchName, qPrintable(bin));
+    return false;
+}
+
+// Starts the simulated drive and waits for its first line, which it prints once its links
+// are open.
+inline bool startSim(QProcess &sim, const QString &program, const QStringList &args)
+{
+    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sim.start(program, args);
+    if (!sim.waitForStarted(5000))
+        return false;
+    return waitFor([&] { return sim.canReadLine(); }, 10000);
+}
+
+inline void stopSim(QProcess &sim)
+{
+    sim.write("quit\n");
+    if (!sim.waitForFinished(2000)) {
+        sim.terminate();
+        sim.waitForFinished(2000);
+    }
+}
+
+} // namespace bench
