@@ -165,6 +165,24 @@ public:
     // Copy of the queue in order (tests, diagnostics).
     QList<QPair<uint, quint32>> pendingWrites() const;
 
+    // ---- poll-list runs (take the lock; list and cursor change together) ---------------
+    // The poll cycle reads the element after the cursor (m_pollIndexA/B) next; the
+    // read-once list has no cursor.
+    enum PollList { ListA, ListB, ReadOnce };
+    // Appends run when the list holds no run of it; the cursor is set just before the
+    // run, so it is read next. False (list unchanged) when the run is already there.
+    bool appendPollRun(PollList list, const QList<uint> &run);
+    // Removes the first run of run; the cursor keeps pointing at the element it pointed
+    // at (or just before the removed place). False when the list holds no such run.
+    bool removePollRun(PollList list, const QList<uint> &run);
+    // Puts od at the front of the list with the cursor at its end, so od is read next.
+    void prependPollKey(PollList list, uint od);
+    // Removes the first occurrence of od (cursor adjusted as by removePollRun).
+    bool removePollKey(PollList list, uint od);
+    // Copies, for tests and diagnostics.
+    QList<uint> pollList(PollList list) const;
+    int pollCursor(PollList list) const;
+
 public slots:
     bool insertWriteOD(uint od, QString strData, QString strUnit);
     void checkConnection();
@@ -187,6 +205,9 @@ private:
     bool convertWriteText(uint od, const QString &strData, const QString &strUnit, quint32 *value,
                           QString *reason) const;
     void readFirstOfListA();
+    QList<uint> &pollListRef(PollList list);
+    std::atomic<int> *pollCursorRef(PollList list);
+    void removePollRange(PollList list, int pos, int count);
     static void stopTimersAtExit();
 
     QPointer<EngineInterface> m_serialEngine;

@@ -4,7 +4,7 @@
 #include "core/global.h"
 #include "core/myinifile.h"
 #include "mainwindow/mainwindow.h"
-#include "tests/mainwindow/promptrecorder.h"
+#include "tests/support/promptrecorder.h"
 #include "tests/support/testworkdir.h"
 #include "ui_mainwindow.h"
 

@@ -6,7 +6,7 @@
 #include "params/changedatwidget.h"
 #include "params/specialisttable.h"
 #include "params/transfersettingswidget.h"
-#include "tests/mainwindow/promptrecorder.h"
+#include "tests/support/promptrecorder.h"
 #include "tests/support/testworkdir.h"
 #include "ui_mainwindow.h"
 

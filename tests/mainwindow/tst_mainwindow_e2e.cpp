@@ -10,7 +10,7 @@
 #include "core/mysubject.h"
 #include "mainwindow/mainwindow.h"
 #include "sim/simdrivehost.h"
-#include "tests/mainwindow/promptrecorder.h"
+#include "tests/support/promptrecorder.h"
 #include "tests/support/testworkdir.h"
 #include "ui_mainwindow.h"
 

@@ -8,7 +8,7 @@
 #include "mainwindow/shakedialog.h"
 #include "mainwindow/unitcombobox.h"
 #include "mainwindow/widgetsingleton.h"
-#include "tests/mainwindow/promptrecorder.h"
+#include "tests/support/promptrecorder.h"
 #include "tests/support/testworkdir.h"
 
 #include <QFocusEvent>

@@ -1,0 +1,260 @@
+#include "mainwindow/mainwindow.h"
+#include "ui_mainwindow.h"
+#include "mainwindow/mainwindow_p.h"
+
+#include "core/apppaths.h"
+#include "core/desktop.h"
+#include "core/global.h"
+#include "core/myinifile.h"
+#include "core/mylist.h"
+#include "core/mysubject.h"
+#include "core/prompt.h"
+#include "mainwindow/switchmodepassworddialog.h"
+#include "mainwindow/placeholders/placeholderpage.h"
+
+#include "dcf/dcf_converterwidget.h"
+#include "dcf/dcfaboutwidget.h"
+#include "digitalio/digitalinwidget.h"
+#include "digitalio/digitaloutwidget.h"
+#include "download/downloadwidget.h"
+#include "params/changedatwidget.h"
+#include "params/dictionarywidget.h"
+#include "params/errordisplaywidget.h"
+#include "params/errorhistoryspecialisttableview.h"
+#include "params/initsaverebootwidget.h"
+#include "params/modbustable.h"
+#include "params/rpdowidget.h"
+#include "params/specialisttable.h"
+#include "params/tpdowidget.h"
+#include "params/transfersettingswidget.h"
+#include "scope/scopewidget.h"
+#include "update/aboutwidget.h"
+#include "update/updaterdialog.h"
+#ifdef VT_HAVE_COMMDIALOG
+#include "comm/commdialog.h"
+#endif
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTableView>
+#include <QTimer>
+#include <QThread>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTranslator>
+#include <QUrl>
+#include <QtMath>
+
+#include <mutex>
+
+using namespace MainWindowPrivate;
+
+// ---- workspace files ----------------------------------------------------------------
+
+namespace {
+
+const QString kLastWorkspaceKey = QStringLiteral("vpFilePath");
+
+// Sizes beyond this are not a window anyone arranged; such a rectangle is not applied.
+constexpr int kMaxWorkspaceExtent = 16384;
+
+bool usableRect(const QRect &rect)
+{
+    return rect.isValid() && rect.width() <= kMaxWorkspaceExtent && rect.height() <= kMaxWorkspaceExtent
+        && qAbs(rect.x()) <= kMaxWorkspaceExtent && qAbs(rect.y()) <= kMaxWorkspaceExtent;
+}
+
+} // namespace
+
+QString MainWindow::lastWorkspaceFolder()
+{
+    QSettings user;
+    return user.value(kLastWorkspaceKey, QDir::homePath()).toString();
+}
+
+QList<QAction *> MainWindow::workspaceActions() const
+{
+    // The actions a workspace may name: those that open a window, nothing else.
+    QList<QAction *> actions = specialistActions();
+    actions << ui->actionAbout << ui->actionAbout_DCF << ui->actionChange_Dat << ui->actionObject_Dictionary
+            << ui->actionDigital_In << ui->actionDigital_Out << ui->actionDCF_Converter << ui->actionScope
+            << ui->actionTPDO << ui->actionRPDO << ui->actionError_Display << ui->actionError_History
+            << ui->actionInit_Save_Reboot << ui->actionLoad_Firmware << ui->actionDriver_Properties
+            << ui->actionModBusList << ui->actionR_W_Driver_Configuration;
+    return actions;
+}
+
+QStringList MainWindow::workspaceTableNames() const
+{
+    QStringList names;
+    for (QAction *action : specialistActions())
+        names << tableNameFromActionName(action->objectName()).remove(QLatin1Char('_'));
+    names << QStringLiteral("DriverProperties");
+    return names;
+}
+
+bool MainWindow::savesTableRows(const QString &actionName)
+{
+    return (actionName.contains(QLatin1String("Specialist"))
+            && actionName != QLatin1String("actionPositionTableModeSpecialist"))
+        || actionName == QLatin1String("actionMotorSettings") || actionName == QLatin1String("actionDriver_Properties");
+}
+
+void MainWindow::on_actionSave_triggered()
+{
+    if (ui->mdiArea->subWindowList().isEmpty())
+        return;
+    const QString path = Prompt::getSaveFileName(this, tr("Save"), lastWorkspaceFolder(), tr("VP Files (*.vp)"));
+    if (path.isEmpty())
+        return;
+    QSettings().setValue(kLastWorkspaceKey, path);
+
+    bool saved = false;
+    {
+        QSettings store(path, QSettings::IniFormat);
+        store.clear();
+        store.beginGroup(QStringLiteral("MainWindow"));
+        store.setValue(QStringLiteral("geometry"), geometry());
+        store.setValue(QStringLiteral("isMaximized"), isMaximized());
+        store.endGroup();
+
+        const QList<QMdiSubWindow *> windows = ui->mdiArea->subWindowList(QMdiArea::CreationOrder);
+        for (QMdiSubWindow *subWindow : windows) {
+            const QString name = getActionNameBySubWindow(subWindow);
+            if (savesTableRows(name)) {
+                if (auto *table = subWindow->findChild<QTableView *>()) {
+                    store.beginGroup(tableNameFromActionName(name).remove(QLatin1Char('_')) + QStringLiteral("Table"));
+                    QAbstractItemModel *model = table->model();
+                    const int rows = model ? model->rowCount() : 0;
+                    for (int row = 0; row < rows; ++row) {
+                        const QString index = model->index(row, 0).data(Qt::DisplayRole).toString();
+                        QString unit;
+                        if (model->columnCount() > 3) {
+                            if (auto *combo = qobject_cast<QComboBox *>(table->indexWidget(model->index(row, 3))))
+                                unit = combo->currentText();
+                        }
+                        store.setValue(QString::number(row), QStringLiteral("%1,%2").arg(index, unit));
+                    }
+                    store.endGroup();
+                }
+            }
+            store.beginGroup(name);
+            store.setValue(QStringLiteral("geometry"), subWindow->geometry());
+            store.setValue(QStringLiteral("isMaximized"), subWindow->isMaximized());
+            store.endGroup();
+        }
+        // The result counts only once the file is written.
+        store.sync();
+        saved = store.status() == QSettings::NoError;
+    }
+    if (saved)
+        Prompt::information(this, tr("Save"), tr("Save Successfully!"), QMessageBox::Ok);
+    else
+        Prompt::warning(this, tr("Error"), tr("Failed to save vp file!"), QMessageBox::Ok);
+}
+
+void MainWindow::on_actionOpen_triggered()
+{
+    const QString path = Prompt::getOpenFileName(this, tr("Open"), lastWorkspaceFolder(), tr("VP Files (*.vp)"));
+    if (path.isEmpty())
+        return;
+    on_actionNew_triggered();
+    // Windows that delete themselves on close go now, before any of them is asked for again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QSettings().setValue(kLastWorkspaceKey, path);
+
+    QSettings store(path, QSettings::IniFormat);
+    if (!QFileInfo(path).isFile() || !QFileInfo(path).isReadable() || store.status() != QSettings::NoError) {
+        Prompt::warning(this, tr("Error"), tr("Failed to open the VP file."), QMessageBox::Ok);
+        return;
+    }
+
+    const QStringList groups = store.childGroups();
+    if (groups.contains(QStringLiteral("MainWindow"))) {
+        store.beginGroup(QStringLiteral("MainWindow"));
+        const QRect rect = store.value(QStringLiteral("geometry")).toRect();
+        const bool maximized = store.value(QStringLiteral("isMaximized")).toBool();
+        store.endGroup();
+        if (usableRect(rect))
+            setGeometry(rect);
+        if (maximized)
+            showMaximized();
+        else
+            showNormal();
+    }
+
+    // Table copies first, whatever order the file lists its groups in: every table
+    // finds its rows when its window is built.
+    const QStringList tableNames = workspaceTableNames();
+    const QString copyFolder = AppPaths::temporaryDir();
+    for (const QString &group : groups) {
+        if (!group.contains(QLatin1String("Table")))
+            continue;
+        const QString base = QString(group).remove(QStringLiteral("Table"));
+        if (!tableNames.contains(base)) {
+            qWarning() << "Skipped unknown table in workspace:" << group;
+            continue;
+        }
+        QDir().mkpath(copyFolder);
+        const QString copyPath = QDir(copyFolder).filePath(base + QStringLiteral(".ini"));
+        if (QFile::exists(copyPath))
+            QFile::remove(copyPath);
+        QSettings copy(copyPath, QSettings::IniFormat);
+        store.beginGroup(group);
+        const QStringList keys = store.childKeys();
+        copy.beginGroup(base);
+        for (const QString &key : keys)
+            copy.setValue(key, store.value(key));
+        copy.endGroup();
+        store.endGroup();
+    }
+
+    const QList<QAction *> allowed = workspaceActions();
+    QList<QPointer<QMdiSubWindow>> maximizedWindows;
+    for (const QString &group : groups) {
+        if (group.contains(QLatin1String("Table")) || !group.contains(QLatin1String("action")))
+            continue;
+        auto *action = findChild<QAction *>(group);
+        if (!action) {
+            qWarning() << "Failed to find action with name:" << group;
+            continue;
+        }
+        if (!allowed.contains(action)) {
+            qWarning() << "Skipped action that opens no window:" << group;
+            continue;
+        }
+        emit action->triggered(false);
+        QMdiSubWindow *subWindow = getSubWindowByActionName(group);
+        if (!subWindow) {
+            qWarning() << "Failed to find subwindow for action name:" << group;
+            continue;
+        }
+        store.beginGroup(group);
+        const QRect rect = store.value(QStringLiteral("geometry")).toRect();
+        const bool maximized = store.value(QStringLiteral("isMaximized")).toBool();
+        store.endGroup();
+        if (usableRect(rect))
+            subWindow->setGeometry(rect);
+        subWindow->showNormal();
+        if (maximized)
+            maximizedWindows << subWindow;
+    }
+    // Maximised last: the area gives a maximised window's state to each window opened
+    // after it, so one maximised early would end up normal.
+    for (const QPointer<QMdiSubWindow> &subWindow : qAsConst(maximizedWindows)) {
+        if (subWindow)
+            subWindow->showMaximized();
+    }
+    Prompt::information(this, tr("Open"), tr("Open Successfully!"), QMessageBox::Ok);
+}
