@@ -20,13 +20,6 @@
     </message>
 </context>
 <context>
-    <name>SelectDialog</name>
-    <message>
-        <source>Dialog</source>
-        <translation>Select</translation>
-    </message>
-</context>
-<context>
     <name>SpecialistTable</name>
     <message>
         <source>Help</source>
