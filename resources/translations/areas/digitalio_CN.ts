@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>×</source>
-        <translation type="unfinished"></translation>
+        <translation>×</translation>
     </message>
     <message>
         <source>Simulate</source>
@@ -37,71 +37,71 @@
     </message>
     <message>
         <source>DIN1</source>
-        <translation type="unfinished"></translation>
+        <translation>DIN1</translation>
     </message>
     <message>
         <source>DIN2</source>
-        <translation type="unfinished"></translation>
+        <translation>DIN2</translation>
     </message>
     <message>
         <source>DIN3</source>
-        <translation type="unfinished"></translation>
+        <translation>DIN3</translation>
     </message>
     <message>
         <source>DIN4</source>
-        <translation type="unfinished"></translation>
+        <translation>DIN4</translation>
     </message>
     <message>
         <source>DIN5</source>
-        <translation type="unfinished"></translation>
+        <translation>DIN5</translation>
     </message>
     <message>
         <source>DIN6</source>
-        <translation type="unfinished"></translation>
+        <translation>DIN6</translation>
     </message>
     <message>
         <source>DIN7</source>
-        <translation type="unfinished"></translation>
+        <translation>DIN7</translation>
     </message>
     <message>
         <source>DIN8</source>
-        <translation type="unfinished"></translation>
+        <translation>DIN8</translation>
     </message>
     <message>
         <source>DIN9</source>
-        <translation type="unfinished"></translation>
+        <translation>DIN9</translation>
     </message>
     <message>
         <source>DIN10</source>
-        <translation type="unfinished"></translation>
+        <translation>DIN10</translation>
     </message>
     <message>
         <source>DIN11</source>
-        <translation type="unfinished"></translation>
+        <translation>DIN11</translation>
     </message>
     <message>
         <source>DIN12</source>
-        <translation type="unfinished"></translation>
+        <translation>DIN12</translation>
     </message>
     <message>
         <source>DIN13</source>
-        <translation type="unfinished"></translation>
+        <translation>DIN13</translation>
     </message>
     <message>
         <source>DIN14</source>
-        <translation type="unfinished"></translation>
+        <translation>DIN14</translation>
     </message>
     <message>
         <source>DIN15</source>
-        <translation type="unfinished"></translation>
+        <translation>DIN15</translation>
     </message>
     <message>
         <source>DIN16</source>
-        <translation type="unfinished"></translation>
+        <translation>DIN16</translation>
     </message>
     <message>
         <source>&gt;&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&gt;&gt;</translation>
     </message>
 </context>
 <context>
@@ -120,7 +120,7 @@
     </message>
     <message>
         <source>×</source>
-        <translation type="unfinished"></translation>
+        <translation>×</translation>
     </message>
     <message>
         <source>Simulate</source>
@@ -136,39 +136,39 @@
     </message>
     <message>
         <source>OUT1</source>
-        <translation type="unfinished"></translation>
+        <translation>OUT1</translation>
     </message>
     <message>
         <source>OUT2</source>
-        <translation type="unfinished"></translation>
+        <translation>OUT2</translation>
     </message>
     <message>
         <source>OUT3</source>
-        <translation type="unfinished"></translation>
+        <translation>OUT3</translation>
     </message>
     <message>
         <source>OUT4</source>
-        <translation type="unfinished"></translation>
+        <translation>OUT4</translation>
     </message>
     <message>
         <source>OUT5</source>
-        <translation type="unfinished"></translation>
+        <translation>OUT5</translation>
     </message>
     <message>
         <source>OUT6</source>
-        <translation type="unfinished"></translation>
+        <translation>OUT6</translation>
     </message>
     <message>
         <source>OUT7</source>
-        <translation type="unfinished"></translation>
+        <translation>OUT7</translation>
     </message>
     <message>
         <source>OUT8</source>
-        <translation type="unfinished"></translation>
+        <translation>OUT8</translation>
     </message>
     <message>
         <source>&gt;&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&gt;&gt;</translation>
     </message>
 </context>
 <context>
@@ -187,11 +187,11 @@
     </message>
     <message>
         <source>ID</source>
-        <translation type="unfinished"></translation>
+        <translation>ID</translation>
     </message>
     <message>
         <source>Item</source>
-        <translation type="unfinished"></translation>
+        <translation>Item</translation>
     </message>
     <message>
         <source>Tips</source>
