@@ -415,6 +415,10 @@ void ProtocolEngine::repeatLastRequest()
 void ProtocolEngine::emitReply(uint od, quint32 data, const QByteArray &ba, bool ok)
 {
     emit sigReply(od, data, ba, ok);
+    // The request this reply answers is still the last one sent: its command byte says
+    // whether it was a write.
+    if (od == m_od && (m_cmd == 0x2F || m_cmd == 0x2B || m_cmd == 0x23))
+        emit sigWriteReply(od, data, ok);
 }
 
 // ---- poll cycle ---------------------------------------------------------------------------

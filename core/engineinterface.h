@@ -23,4 +23,8 @@ signals:
     // One parsed reply: the object, the raw value (the abort code when ok is false) and
     // the bytes of a completed segmented upload (empty otherwise).
     void sigReply(uint od, uint data, QByteArray ba, bool ok);
+    // The reply just emitted through sigReply answers a write (an SDO download) of od:
+    // emitted right after that sigReply, so a listener can tell the answer to a write
+    // from a poll of the same object.
+    void sigWriteReply(uint od, uint data, bool ok);
 };

@@ -39,11 +39,25 @@ MySubject::~MySubject() = default;
 
 void MySubject::attachEngine(EngineInterface *engine, EngineInterface *previous)
 {
-    if (previous && previous != engine)
+    if (previous && previous != engine) {
         disconnect(previous, &EngineInterface::sigReply, this, &MySubject::updateUI);
-    if (engine)
+        disconnect(previous, &EngineInterface::sigWriteReply, this, &MySubject::updateWriteReply);
+    }
+    if (engine) {
+        // Both queued into the same thread: a write's updateData comes before its writeReplied.
         connect(engine, &EngineInterface::sigReply, this, &MySubject::updateUI,
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+        connect(engine, &EngineInterface::sigWriteReply, this, &MySubject::updateWriteReply,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    }
+}
+
+void MySubject::updateWriteReply(uint od, uint data, bool ok)
+{
+    Global *g = Global::instance();
+    const QString strData = ok ? Formula::valueToString(od, data, QByteArray()) : g->abortCodeName(data);
+    if (g->m_connectionState.load() == Opened)
+        emit writeReplied(od, strData, ok);
 }
 
 void MySubject::updateUI(uint od, uint data, QByteArray ba, bool ok)

@@ -23,9 +23,15 @@ public slots:
     // Relays the replies of engine from now on (queued into this object's thread);
     // stops relaying those of previous, if given.
     void attachEngine(EngineInterface *engine, EngineInterface *previous = nullptr);
+    // The reply relayed last through updateUI answered a write of od: relayed as
+    // writeReplied with the same text.
+    void updateWriteReply(uint od, uint data, bool ok = true);
 
 signals:
     void updateData(uint od, QString strData, bool isReadSuccess);
+    // Follows the updateData of a reply that answers a write of od (pages that judge
+    // their own writes listen to it instead of to every reply of the object).
+    void writeReplied(uint od, QString strData, bool isWriteSuccess);
 
 private:
     explicit MySubject(QObject *parent = nullptr);

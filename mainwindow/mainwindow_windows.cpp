@@ -319,6 +319,11 @@ void MainWindow::on_actionR_W_Driver_Configuration_triggered()
 {
     const QObject *requester = sender();
     TransferSettingsWidget *page = TransferSettingsWidget::instance();
+#ifdef VT_HAVE_COMMDIALOG
+    // A closed link ends a transfer run (the pages do not know the connection dialog).
+    connect(CommDialog::instance(), &CommDialog::commSignal, page, &TransferSettingsWidget::dealConnect,
+            Qt::UniqueConnection);
+#endif
     if (requester && requester == m_writeSettingsButton)
         page->setCurrentTabIndex(0);
     else if (requester && requester == m_readSettingsButton)

@@ -1,13 +1,61 @@
 #include "params/initsaverebootwidget.h"
+#include "ui_initsaverebootwidget.h"
 
-#include "mainwindow/placeholders/placeholderpage.h"
+#include "core/global.h"
+#include "core/prompt.h"
+#include "params/supervisionpause.h"
 
-InitSaveRebootWidget::InitSaveRebootWidget(QWidget *parent) : QWidget(parent)
+#include <QDebug>
+
+InitSaveRebootWidget::InitSaveRebootWidget(QWidget *parent)
+    : QWidget(parent), ui(new Ui::InitSaveRebootWidget)
 {
-    PlaceholderPage::fill(this, "Init Save Reboot");
+    ui->setupUi(this);
+    setCursor(Qt::ArrowCursor);
+    m_pause = new SupervisionPause(this);
+    m_pause->setButtons({ui->pushButtonSaveControl, ui->pushButtonSaveMotor, ui->pushButtonInitControl,
+                         ui->pushButtonReboot});
+}
+
+InitSaveRebootWidget::~InitSaveRebootWidget()
+{
+    delete ui;
 }
 
 void InitSaveRebootWidget::changeLanguage()
 {
-    PlaceholderPage::retranslate(this, "Init Save Reboot");
+    ui->retranslateUi(this);
+}
+
+bool InitSaveRebootWidget::sendCommand(uint od, const QString &text, const QString &unit, bool reboot)
+{
+    Global *g = Global::instance();
+    if (g->m_connectionState.load() != Opened) {
+        Prompt::warning(this, tr("Warning"), tr("Please connect driver first!"), QMessageBox::Ok);
+        return false;
+    }
+    if (!g->insertWriteOD(od, text, unit))
+        qDebug() << "command write refused:" << QString::number(od, 16).toUpper() << text << unit;
+    m_pause->start(reboot);
+    return true;
+}
+
+void InitSaveRebootWidget::on_pushButtonSaveControl_clicked()
+{
+    sendCommand(0x2FF001, QStringLiteral("1"), QStringLiteral("DEC"), false);
+}
+
+void InitSaveRebootWidget::on_pushButtonSaveMotor_clicked()
+{
+    sendCommand(0x2FF003, QStringLiteral("1"), QStringLiteral("DEC"), false);
+}
+
+void InitSaveRebootWidget::on_pushButtonInitControl_clicked()
+{
+    sendCommand(0x2FF001, QStringLiteral("10"), QStringLiteral("DEC"), false);
+}
+
+void InitSaveRebootWidget::on_pushButtonReboot_clicked()
+{
+    sendCommand(0x2FFF00, QStringLiteral("AA55"), QStringLiteral("HEX"), true);
 }

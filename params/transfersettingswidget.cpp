@@ -1,11 +1,9 @@
 #include "params/transfersettingswidget.h"
+#include "ui_transfersettingswidget.h"
 
 #include "mainwindow/widgetsingleton.h"
 #include "params/readsettingswidget.h"
 #include "params/writesettingswidget.h"
-
-#include <QTabWidget>
-#include <QVBoxLayout>
 
 TransferSettingsWidget *TransferSettingsWidget::instance()
 {
@@ -14,32 +12,42 @@ TransferSettingsWidget *TransferSettingsWidget::instance()
     return WidgetSingleton::instance(s_instance, s_mutex);
 }
 
-TransferSettingsWidget::TransferSettingsWidget(QWidget *parent) : QWidget(parent)
+TransferSettingsWidget::TransferSettingsWidget(QWidget *parent) : QWidget(parent), ui(new Ui::TransferSettingsWidget)
 {
-    auto *layout = new QVBoxLayout(this);
-    m_tabWidget = new QTabWidget(this);
-    m_writePage = new WriteSettingsWidget(m_tabWidget);
-    m_readPage = new ReadSettingsWidget(m_tabWidget);
-    m_tabWidget->addTab(m_writePage, QString());
-    m_tabWidget->addTab(m_readPage, QString());
-    layout->addWidget(m_tabWidget);
-    changeLanguage();
+    ui->setupUi(this);
+    m_writePage = new WriteSettingsWidget(ui->tabWriteSettings);
+    ui->gridLayoutWrite->addWidget(m_writePage, 0, 0);
+    m_readPage = new ReadSettingsWidget(ui->tabReadSettings);
+    ui->gridLayoutRead->addWidget(m_readPage, 0, 0);
+    ui->tabWidget->setCurrentIndex(0);
+}
+
+TransferSettingsWidget::~TransferSettingsWidget()
+{
+    delete ui;
 }
 
 int TransferSettingsWidget::currentTabIndex() const
 {
-    return m_tabWidget->currentIndex();
+    return ui->tabWidget->currentIndex();
 }
 
 void TransferSettingsWidget::setCurrentTabIndex(int index)
 {
-    m_tabWidget->setCurrentIndex(index);
+    ui->tabWidget->setCurrentIndex(index);
 }
 
 void TransferSettingsWidget::changeLanguage()
 {
-    m_tabWidget->setTabText(0, tr("Write Settings to Driver"));
-    m_tabWidget->setTabText(1, tr("Read Settings from Driver"));
+    setWindowTitle(tr("Form"));
+    ui->tabWidget->setTabText(ui->tabWidget->indexOf(ui->tabWriteSettings), tr("Write Settings to Driver"));
+    ui->tabWidget->setTabText(ui->tabWidget->indexOf(ui->tabReadSettings), tr("Read Settings from Driver"));
     m_writePage->changeLanguage();
     m_readPage->changeLanguage();
+}
+
+void TransferSettingsWidget::dealConnect()
+{
+    m_writePage->dealConnect();
+    m_readPage->dealConnect();
 }

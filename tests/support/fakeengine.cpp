@@ -64,6 +64,12 @@ void FakeEngine::clear()
     m_requests.clear();
 }
 
+void FakeEngine::writeReply(uint od, uint data, bool ok)
+{
+    reply(od, data, QByteArray(), ok);
+    emit sigWriteReply(od, data, ok);
+}
+
 void FakeEngine::reply(uint od, uint data, const QByteArray &ba, bool ok)
 {
     Global::instance()->m_replySeen = true;

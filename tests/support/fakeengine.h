@@ -40,6 +40,9 @@ public:
     // frame for the supervision). An abort carries the abort code as data, ok false.
     void reply(uint od, uint data, const QByteArray &ba = QByteArray(), bool ok = true);
     void abort(uint od, uint code) { reply(od, code, QByteArray(), false); }
+    // A reply that answers a write of od (sigReply, then sigWriteReply), as a real engine
+    // emits it; ok false: the write was refused with the abort code data.
+    void writeReply(uint od, uint data, bool ok = true);
 
 signals:
     // Emitted after every posted request.

@@ -1,0 +1,13 @@
+# Parameter sets: the file codecs, the transfer pages, the command page and the engine's
+# report of write replies.
+vt_add_test(tst_paramsetfiles SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_paramsetfiles.cpp LIBS vt_params)
+vt_add_test(tst_transfersettings SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_transfersettings.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/transferfixture.h ${CMAKE_SOURCE_DIR}/tests/support/promptrecorder.h
+            LIBS vt_params vt_fakeengine)
+vt_add_test(tst_initsavereboot SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_initsavereboot.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/transferfixture.h ${CMAKE_SOURCE_DIR}/tests/support/promptrecorder.h
+            LIBS vt_params vt_fakeengine)
+if(TARGET vt_comm)
+  vt_add_test(tst_writereply SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_writereply.cpp
+              ${CMAKE_SOURCE_DIR}/tests/comm/commtestutil.h LIBS vt_comm)
+endif()

@@ -1,0 +1,123 @@
+// The command page: each button queues its write and pauses supervision with the
+// buttons off; a reboot reads the unit-formula inputs again when the pause ends.
+#include "params/initsaverebootwidget.h"
+#include "tests/params/transferfixture.h"
+
+class TstInitSaveReboot : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void defaultPause();
+    void commands_data();
+    void commands();
+    void noLink_data();
+    void noLink();
+    void texts();
+
+private:
+    std::unique_ptr<TransferFixture> f;
+};
+
+void TstInitSaveReboot::init()
+{
+    f.reset(new TransferFixture);
+    QVERIFY(f->isValid());
+    SupervisionPause::setPauseOverride(300);
+}
+
+void TstInitSaveReboot::cleanup()
+{
+    f.reset();
+    SupervisionPause::setPauseOverride(0);
+}
+
+void TstInitSaveReboot::defaultPause()
+{
+    SupervisionPause::setPauseOverride(0);
+    QCOMPARE(SupervisionPause::pauseMs(), 2000);
+}
+
+void TstInitSaveReboot::commands_data()
+{
+    QTest::addColumn<QString>("buttonName");
+    QTest::addColumn<uint>("od");
+    QTest::addColumn<quint32>("raw");
+    QTest::addColumn<bool>("reboot");
+    QTest::newRow("save control") << "pushButtonSaveControl" << 0x2FF001u << 1u << false;
+    QTest::newRow("save motor") << "pushButtonSaveMotor" << 0x2FF003u << 1u << false;
+    QTest::newRow("init control") << "pushButtonInitControl" << 0x2FF001u << 10u << false;
+    QTest::newRow("reboot") << "pushButtonReboot" << 0x2FFF00u << 0xAA55u << true;
+}
+
+void TstInitSaveReboot::commands()
+{
+    QFETCH(QString, buttonName);
+    QFETCH(uint, od);
+    QFETCH(quint32, raw);
+    QFETCH(bool, reboot);
+    Global *g = Global::instance();
+    InitSaveRebootWidget page;
+    const QList<QPushButton *> buttons = page.findChildren<QPushButton *>();
+    QCOMPARE(buttons.size(), 4);
+    page.findChild<QPushButton *>(buttonName)->click();
+    QCOMPARE(g->pendingWrites(), (QList<QPair<uint, quint32>>{{od, raw}}));
+    QVERIFY(f->prompts.messages.isEmpty());
+    for (QPushButton *b : buttons)
+        QVERIFY(!b->isEnabled());
+    QVERIFY(!SupervisedPrompts::supervisionRunning());
+    // Nothing read again while the drive may be silent.
+    QCOMPARE(g->m_protocolMode.load(), int(NormalMode));
+    QCOMPARE(f->engine.requests().size(), 0);
+
+    QTRY_VERIFY(buttons.first()->isEnabled());
+    for (QPushButton *b : buttons)
+        QVERIFY(b->isEnabled());
+    QVERIFY(SupervisedPrompts::supervisionRunning());
+    QCOMPARE(g->m_protocolMode.load(), int(reboot ? FormulaMode : NormalMode));
+    const QList<FakeEngine::Request> reads = f->engine.writes();
+    QCOMPARE(reads.size(), reboot ? 1 : 0);
+    if (reboot) {
+        QCOMPARE(reads.first().cmd, quint8(0x40));
+        QVERIFY(g->m_formulaODList.isEmpty() || reads.first().od == g->m_formulaODList.first());
+    }
+    g->m_protocolMode = NormalMode;
+}
+
+void TstInitSaveReboot::noLink_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::newRow("closed") << int(Closed);
+    QTest::newRow("offline") << int(Offline);
+}
+
+void TstInitSaveReboot::noLink()
+{
+    QFETCH(int, state);
+    Global *g = Global::instance();
+    InitSaveRebootWidget page;
+    g->m_connectionState = state;
+    for (QPushButton *b : page.findChildren<QPushButton *>()) {
+        b->click();
+        QVERIFY(b->isEnabled());
+    }
+    QCOMPARE(f->prompts.texts(), QVector<QString>(4, "Please connect driver first!").toList());
+    QCOMPARE(f->prompts.titles(), QVector<QString>(4, "Warning").toList());
+    QCOMPARE(g->writeQueueSize(), 0);
+    // Supervision (still running from before) is left as it was.
+    QVERIFY(SupervisedPrompts::supervisionRunning());
+}
+
+void TstInitSaveReboot::texts()
+{
+    InitSaveRebootWidget page;
+    QCOMPARE(page.findChild<QPushButton *>("pushButtonSaveControl")->text(), QStringLiteral("Save Control Parameters"));
+    QCOMPARE(page.findChild<QPushButton *>("pushButtonSaveMotor")->text(), QStringLiteral("Save Motor Parameters"));
+    QCOMPARE(page.findChild<QPushButton *>("pushButtonInitControl")->text(), QStringLiteral("Init Control Parameters"));
+    QCOMPARE(page.findChild<QPushButton *>("pushButtonReboot")->text(), QStringLiteral("Reboot"));
+    QCOMPARE(page.minimumSize(), QSize(230, 250));
+}
+
+QTEST_MAIN(TstInitSaveReboot)
+#include "tst_initsavereboot.moc"
