@@ -9,17 +9,6 @@
     </message>
 </context>
 <context>
-    <name>ScopeWidget</name>
-    <message>
-        <source>Driver</source>
-        <translation>Driver</translation>
-    </message>
-    <message>
-        <source>Help</source>
-        <translation>Help</translation>
-    </message>
-</context>
-<context>
     <name>SpecialistTable</name>
     <message>
         <source>Help</source>
