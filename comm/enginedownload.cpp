@@ -63,6 +63,14 @@ QString ProtocolEngine::engineText(const char *source) const
     return QCoreApplication::translate(metaObject()->className(), source);
 }
 
+void ProtocolEngine::setFirmware(const QByteArray &image, const QString &kind)
+{
+    runOnEngineThread([this, image, kind] {
+        m_firmwareImage = image;
+        m_firmwareKind = kind;
+    });
+}
+
 // ---- download clock ------------------------------------------------------------------------
 
 void ProtocolEngine::startDownloadTimer()

@@ -62,8 +62,13 @@ public:
     static void setDownloadPauseOverride(int ms);
     static int downloadPauseMs();
 
-    // The image to download, set by the download page before it starts a download.
+    // The image to download and the firmware kind named by the firmware file's header, set
+    // by the download page on the engine's thread (runOnEngineThread) before a download
+    // starts. Only the RS232 text bootloader sends the kind; the CAN engine just keeps it.
     QByteArray m_firmwareImage;
+    QString m_firmwareKind;
+    // Hands image and kind over on the engine's thread (any thread; waits for it).
+    void setFirmware(const QByteArray &image, const QString &kind);
     // Object download: offset of the next segment's first byte; text bootloader: index of
     // the next block. The download page sets it to 0 at each start.
     std::atomic<int> m_downloadPos{0};

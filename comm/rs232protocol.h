@@ -53,9 +53,6 @@ public:
     static void setBootResultDelayOverride(int ms);
     static int bootResultDelayMs();
 
-    // The firmware kind named by the firmware file's header, sent to the bootloader.
-    QString m_firmwareKind;
-
     // Why an image and kind cannot go through the text bootloader (empty when they can): no
     // kind, no whole block, or bytes beyond the whole blocks other than one line end.
     static QString bootImageProblem(const QByteArray &image, const QString &kind);

@@ -13,7 +13,7 @@ MyLineEdit::MyLineEdit(QWidget *parent) : QLineEdit(parent)
 void MyLineEdit::dealTextChange(QString str)
 {
     // The user is typing: leave the text alone.
-    if (hasFocus() && !isReadOnly())
+    if (!m_numberReformat || (hasFocus() && !isReadOnly()))
         return;
     if (!str.contains(QLatin1Char('.'))) {
         setText(str);

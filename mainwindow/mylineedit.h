@@ -9,6 +9,11 @@ class MyLineEdit : public QLineEdit
 public:
     explicit MyLineEdit(QWidget *parent = nullptr);
 
+    // On (the default): a text with a decimal point is shown as its value with two
+    // decimals. Off: every text is shown as it is set (a version text such as "3.1").
+    void setNumberReformat(bool on) { m_numberReformat = on; }
+    bool numberReformat() const { return m_numberReformat; }
+
 signals:
     void getFocus();
     void lostFocus();
@@ -20,4 +25,7 @@ protected:
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
+
+private:
+    bool m_numberReformat = true;
 };
