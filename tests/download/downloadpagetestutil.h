@@ -35,7 +35,10 @@ inline QPushButton *downloadButton(QWidget *page)
 {
     return page->findChild<QPushButton *>(QStringLiteral("pushButtonDownLoad"));
 }
-inline QPushButton *loadButton(QWidget *page) { return page->findChild<QPushButton *>(QStringLiteral("pushButtonLoadFile")); }
+inline QPushButton *loadButton(QWidget *page)
+{
+    return page->findChild<QPushButton *>(QStringLiteral("pushButtonLoadFile"));
+}
 inline QTextEdit *log(QWidget *page) { return page->findChild<QTextEdit *>(QStringLiteral("textEditInfo")); }
 inline QTextEdit *pathBox(QWidget *page) { return page->findChild<QTextEdit *>(QStringLiteral("textEditFilePath")); }
 inline QProgressBar *bar(QWidget *page) { return page->findChild<QProgressBar *>(QStringLiteral("progressBar")); }

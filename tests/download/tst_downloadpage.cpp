@@ -50,7 +50,9 @@ void addFamilies()
 
 int linkOf(int family)
 {
-    return family == DownloadPage::CanFamily ? int(ChuangxinCAN) : family == DownloadPage::Rs485Family ? int(RS485) : int(RS232);
+    return family == DownloadPage::CanFamily     ? int(ChuangxinCAN)
+           : family == DownloadPage::Rs485Family ? int(RS485)
+                                                 : int(RS232);
 }
 
 // The Chinese catalogue installed for the lifetime of the object.
@@ -178,11 +180,14 @@ void TstDownloadPage::readOuts_data()
     QTest::addColumn<QString>("version");
     QTest::newRow("version text") << 0x100A00u << QStringLiteral("VORIN_V3_0_0") << true << QString()
                                   << QStringLiteral("VORIN_V3_0_0");
-    QTest::newRow("version with a point") << 0x100A00u << QStringLiteral("3.1") << true << QString() << QStringLiteral("3.1");
-    QTest::newRow("CRC") << 0x1F5601u << QStringLiteral("2712847316") << true << QStringLiteral("A1B2C3D4") << QString();
+    QTest::newRow("version with a point")
+        << 0x100A00u << QStringLiteral("3.1") << true << QString() << QStringLiteral("3.1");
+    QTest::newRow("CRC") << 0x1F5601u << QStringLiteral("2712847316") << true << QStringLiteral("A1B2C3D4")
+                         << QString();
     QTest::newRow("CRC zero") << 0x1F5601u << QStringLiteral("0") << true << QStringLiteral("0") << QString();
     QTest::newRow("CRC not a number") << 0x1F5601u << QStringLiteral("x1") << true << QStringLiteral("0") << QString();
-    QTest::newRow("CRC read failed") << 0x1F5601u << QStringLiteral("Object_Not_Exist") << false << QString() << QString();
+    QTest::newRow("CRC read failed") << 0x1F5601u << QStringLiteral("Object_Not_Exist") << false << QString()
+                                     << QString();
     QTest::newRow("other object") << kStatus << QStringLiteral("17") << true << QString() << QString();
 }
 
@@ -345,7 +350,8 @@ void TstDownloadPage::messages()
     QVERIFY(log(&page)->toPlainText().endsWith(title + QStringLiteral(": <something> happened")));
     QVERIFY(log(&page)->toHtml().contains(QStringLiteral("font-weight:600;\">") + title));
     QCOMPARE(barIsRed(&page), red);
-    QCOMPARE(downloadButton(&page)->text(), red ? (chinese ? QStringLiteral("下载") : QStringLiteral("Download")) : stop);
+    QCOMPARE(downloadButton(&page)->text(),
+             red ? (chinese ? QStringLiteral("下载") : QStringLiteral("Download")) : stop);
     // The bar as the user sees it: a red or green chunk.
     bar(&page)->setValue(50);
     bar(&page)->resize(200, 40);

@@ -1,4 +1,515 @@
+// The download window end to end against the simulated drive, on all three links: RS485
+// and RS232 over a pseudo-terminal, CAN through the ControlCAN adapter on a virtual bus,
+// each link opened through the connection dialog. Load File, Download, and what the user
+// sees: the drive's image, the bar, the clock, the log, the read-outs afterwards; the
+// faults, Stop in each stage, a start with the link closed, refused images.
+#include "comm/canopenprotocol.h"
+#include "comm/canthread.h"
+#include "comm/commdialog.h"
+#include "comm/downloadconnectionchecker.h"
+#include "comm/myserialport.h"
+#include "comm/rs232protocol.h"
+#include "core/global.h"
+#include "core/mysubject.h"
+#include "download/candownloadwidget.h"
+#include "download/downloadwidget.h"
+#include "tests/download/downloadpagetestutil.h"
+#include "tests/support/promptrecorder.h"
+#include "tests/support/settle.h"
+#include "tests/support/simdrivefixture.h"
+#include "tests/support/testworkdir.h"
+
+#include <QComboBox>
+#include <QLineEdit>
 #include <QtTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+#include <memory>
+
+using namespace DownloadPageTest;
+
+namespace {
+
+const uint kStatus = 0x604100;
+constexpr int kBlock = RS232Protocol::kBootBlockSize;
+
+bool isCan(int type) { return type == ChuangxinCAN || type == PeakCAN; }
+
+QString linkName(int type)
+{
+    return isCan(type) ? QStringLiteral("CAN") : type == RS485 ? QStringLiteral("RS485") : QStringLiteral("RS232");
+}
+
+quint32 crc32(const QByteArray &data)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (char ch : data) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+template <typename T>
+T *dialogChild(const char *name)
+{
+    return CommDialog::instance()->findChild<T *>(QLatin1String(name));
+}
+
+} // namespace
+
+class TstDownloadPageE2E : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void download_data();
+    void download();
+    void faults_data();
+    void faults();
+    void stopInStage_data();
+    void stopInStage();
+    void stopDuringStartWait();
+    void linkClosedAtStart_data();
+    void linkClosedAtStart();
+    void refusedImages_data();
+    void refusedImages();
+
+private:
+    void openLink(int type);
+    // A firmware file whose image line is image; the recorder answers the next dialog with it.
+    QString firmwareFile(const QByteArray &image);
+    void buildWindow();
+    DownloadPage *page() const { return m_window->page(); }
+    void loadFile(const QString &path);
+    // Requests the drive logged that belong to a download (anything but reads).
+    int downloadRequests();
+    QString lastLogLine() const;
+
+    std::unique_ptr<TestWorkDir> m_work;
+    std::unique_ptr<SimDriveFixture> m_sim;
+    std::unique_ptr<PromptRecorder> m_prompts;
+    std::unique_ptr<DownloadWidget> m_window;
+};
+
+void TstDownloadPageE2E::initTestCase()
+{
+    qRegisterMetaType<QByteArray>();
+    m_work.reset(new TestWorkDir);
+    QVERIFY(m_work->isValid());
+    Global *g = Global::instance();
+    g->m_datFilePath = QStringLiteral("./vorin.dat3");
+    g->loadDatabase();
+    g->initAbortCodeNames();
+    QVERIFY(g->hasOD(kStatus));
+    MySubject::instance();
+    RS232Protocol::instance();
+    CANopenProtocol::instance();
+    ProtocolEngine::setDownloadPauseOverride(20);
+    RS232Protocol::setBootResultDelayOverride(120);
+    DownloadConnectionChecker::setTickOverride(250);
+}
+
+void TstDownloadPageE2E::init()
+{
+    m_prompts.reset(new PromptRecorder);
+    m_sim.reset(new SimDriveFixture(QFileInfo(QStringLiteral("vorin.dat3")).absoluteFilePath()));
+    Global *g = Global::instance();
+    {
+        std::lock_guard<MySpinLock> lock(g->m_spinLock);
+        g->m_pollListA = {kStatus};
+        g->m_pollListB.clear();
+    }
+    g->m_pollIndexA = 0;
+    g->m_connectionState = Closed;
+    g->m_protocolMode = FormulaMode;
+    CommDialog::resetInstance();
+}
+
+void TstDownloadPageE2E::cleanup()
+{
+    m_window.reset();
+    CommDialog::resetInstance();
+    Global *g = Global::instance();
+    DownloadConnectionChecker *c = DownloadConnectionChecker::instance();
+    c->stopDownloadConnectCheck();
+    g->stopConnectCheck();
+    g->m_connectionState = Closed;
+    g->m_protocolMode = FormulaMode;
+    RS232Protocol::instance()->stopDownloadTimer();
+    CANopenProtocol::instance()->stopDownloadTimer();
+    RS232Protocol::instance()->close();
+    CANThread::instance()->closeCAN();
+    m_sim.reset();
+    m_prompts.reset();
+    c->RS232BootloaderStage = 0;
+    c->m_rs485Stage = 0;
+    c->m_canStage = 0;
+    ProtocolEngine::setDownloadPauseOverride(20);
+    qunsetenv(MySerialPort::kExtraPortsVariable);
+    QTest::qWait(20);
+}
+
+void TstDownloadPageE2E::cleanupTestCase() { m_work.reset(); }
+
+void TstDownloadPageE2E::openLink(int type)
+{
+    QString error;
+    CommDialog *d = CommDialog::instance();
+    if (isCan(type)) {
+        QVERIFY2(m_sim->startCan(&error), qPrintable(error));
+        const QString iface = m_sim->canInterface();
+        qputenv("VT_CONTROLCAN_PLUGIN", "virtualcan");
+        qputenv("VT_CONTROLCAN_INTERFACE", (iface.left(iface.size() - 1) + QStringLiteral("%1")).toUtf8());
+        dialogChild<QComboBox>("comboBoxCANTypes")->setCurrentText(QStringLiteral("chuangxinCAN"));
+        d->updateCANPort();
+        dialogChild<QComboBox>("comboBoxCANBauds")->setCurrentText(QStringLiteral("500 KBit/s"));
+        dialogChild<QLineEdit>("lineEditCANDriverID")->setText(QStringLiteral("1"));
+        QTest::mouseClick(dialogChild<QPushButton>("pushButtonOpenCAN"), Qt::LeftButton);
+    } else {
+        QVERIFY2(m_sim->startSerial(&error), qPrintable(error));
+        qputenv(MySerialPort::kExtraPortsVariable, m_sim->serialPath().toLocal8Bit());
+        const QString tab = type == RS485 ? QStringLiteral("RS485") : QStringLiteral("RS232");
+        d->updateSerialPort();
+        d->findChild<QComboBox *>(QStringLiteral("comboBox%1Ports").arg(tab))->setCurrentText(m_sim->serialPath());
+        d->findChild<QComboBox *>(QStringLiteral("comboBox%1Baud").arg(tab))->setCurrentText(QStringLiteral("115200"));
+        d->findChild<QLineEdit *>(QStringLiteral("lineEdit%1DriverID").arg(tab))->setText(QStringLiteral("1"));
+        QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pushButtonOpen%1").arg(tab)), Qt::LeftButton);
+    }
+    QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->texts().join(QLatin1Char('|'))));
+    Global *g = Global::instance();
+    QTRY_COMPARE(g->m_connectionState.load(), int(Opened));
+    QCOMPARE(g->m_connectionType.load(), type);
+    // The link reads: the drive has answered requests of the poll.
+    QTRY_VERIFY_WITH_TIMEOUT(g->m_protocolMode.load() == NormalMode && m_sim->host().requestLog().size() > 3, 10000);
+}
+
+QString TstDownloadPageE2E::firmwareFile(const QByteArray &image)
+{
+    static int n = 0;
+    const QString path = m_work->filePath(QStringLiteral("fw%1.vorin").arg(++n));
+    writeFile(path, header() + image);
+    return path;
+}
+
+void TstDownloadPageE2E::buildWindow()
+{
+    m_window.reset(new DownloadWidget);
+    m_window->resize(777, 440);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TstDownloadPageE2E::loadFile(const QString &path)
+{
+    m_prompts->files << path;
+    QTest::mouseClick(loadButton(page()), Qt::LeftButton);
+    QCOMPARE(pathBox(page())->toPlainText(), path);
+    QVERIFY(downloadButton(page())->isEnabled());
+}
+
+int TstDownloadPageE2E::downloadRequests()
+{
+    int n = 0;
+    for (const SimDrive::LogEntry &e : m_sim->host().requestLog()) {
+        if (e.link == QLatin1String("text")) {
+            ++n;
+            continue;
+        }
+        const QByteArray p = e.link == QLatin1String("serial") ? e.bytes.mid(1, 1) : e.bytes.left(1);
+        const quint8 c = p.isEmpty() ? 0 : quint8(p.at(0));
+        if (e.link != QLatin1String("drive") && c != 0x40 && c != 0x60 && c != 0x70)
+            ++n;
+    }
+    return n;
+}
+
+QString TstDownloadPageE2E::lastLogLine() const
+{
+    return log(m_window->page())->toPlainText().split(QLatin1Char('\n')).last();
+}
+
+void TstDownloadPageE2E::download_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("RS485") << int(RS485);
+    QTest::newRow("RS232") << int(RS232);
+    QTest::newRow("CAN") << int(ChuangxinCAN);
+}
+
+// A whole download through the page: the drive holds the file's image, the bar reaches
+// 100, the clock stands at the time taken, the log ends with the success message, and
+// reading resumes with the drive's new CRC and its version in the read-outs.
+void TstDownloadPageE2E::download()
+{
+    QFETCH(int, type);
+    openLink(type);
+    buildWindow();
+    QCOMPARE(QString::fromLatin1(page()->metaObject()->className()),
+             type == RS232   ? QStringLiteral("RS232_DownloadWidget")
+             : type == RS485 ? QStringLiteral("RS485DownloadWidget")
+                             : QStringLiteral("CANDownloadWidget"));
+    QByteArray image;
+    for (int i = 0; i < (type == RS232 ? 2 * kBlock : 3001); ++i)
+        image.append("0123456789ABCDEFabcdef"[(i * 7 + i / 22) % 22]);
+    const QString path = firmwareFile(image + "\r\n");
+    loadFile(path);
+    const QByteArray expected = image.toLower() + '\n';
+
+    QTest::mouseClick(downloadButton(page()), Qt::LeftButton);
+    QCOMPARE(downloadButton(page())->text(), QStringLiteral("Stop"));
+    QVERIFY(!loadButton(page())->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(lastLogLine(), QStringLiteral("Download Status: Download Finished!"), 30000);
+    QVERIFY(log(page())->toHtml().contains(QStringLiteral(">Download Status</span>: Download Finished!")));
+    QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->texts().join(QLatin1Char('|'))));
+    if (type == RS232)
+        QCOMPARE(m_sim->host().bootloaderImage(), image.toLower());
+    else
+        QCOMPARE(m_sim->host().firmwareImage(), expected);
+    QCOMPARE(bar(page())->value(), 100);
+    QVERIFY(!barIsRed(page()));
+    // Idle again a moment after progress 100 (the tests' short pauses may bring the
+    // closing message first).
+    QTRY_COMPARE(downloadButton(page())->text(), QStringLiteral("Download"));
+    QVERIFY(loadButton(page())->isEnabled());
+    const double clock = lcd(page())->value();
+    QVERIFY2(clock > 0, qPrintable(QString::number(clock)));
+    QTest::qWait(300);
+    QCOMPARE(lcd(page())->value(), clock);
+
+    // Reading again: the read-outs show the drive's new identification and its version.
+    const QString crc =
+        QString::number(type == RS232 ? m_sim->host().numericValue(0x1F5601) : crc32(expected), 16).toUpper();
+    QTRY_COMPARE_WITH_TIMEOUT(crcBox(page())->text(), crc, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(versionBox(page())->text(), QStringLiteral("VORIN_V3_0_0"), 10000);
+    QVERIFY(Global::instance()->m_connectTimer->isActive());
+}
+
+void TstDownloadPageE2E::faults_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("message");
+    for (int type : {int(RS485), int(ChuangxinCAN)}) {
+        const QString link = linkName(type);
+        QTest::newRow(qPrintable(link + QStringLiteral(", version abort")))
+            << type << QStringLiteral("option version-abort on") << QStringLiteral("Warning: Firmware version error!");
+        QTest::newRow(qPrintable(link + QStringLiteral(", erase refused")))
+            << type << QStringLiteral("abort 1F5101 0x08000022")
+            << QStringLiteral("Warning: The drive refused the download in stage Bootloader: Fail_Device_State");
+        QTest::newRow(qPrintable(link + QStringLiteral(", silent while downloading")))
+            << type << QStringLiteral("silence")
+            << QStringLiteral("Warning: Downloading with no response! Please Check Connection!");
+    }
+    QTest::newRow("RS232, kind refused") << int(RS232) << QStringLiteral("boot kind other")
+                                         << QStringLiteral("Warning: Firmware not match!");
+    QTest::newRow("RS232, boot corrupt") << int(RS232) << QStringLiteral("boot corrupt 1")
+                                         << QStringLiteral("Warning: Firmware data is wrong, please check!");
+    QTest::newRow("RS232, silent at the greeting")
+        << int(RS232) << QStringLiteral("silence")
+        << QStringLiteral("Warning: Shake hands with no response! Please Check Connection!");
+}
+
+// Every fault ends with its message in the log, the bar red, the clock stopped, the page
+// idle; a silent drive also loses the link. Nothing more goes out afterwards.
+void TstDownloadPageE2E::faults()
+{
+    QFETCH(int, type);
+    QFETCH(QString, command);
+    QFETCH(QString, message);
+    openLink(type);
+    // More CAN pages built (and kept): the watchdog's repeat still sends one frame a tick.
+    std::unique_ptr<CANDownloadWidget> extra1, extra2;
+    if (isCan(type)) {
+        extra1.reset(new CANDownloadWidget);
+        extra2.reset(new CANDownloadWidget);
+    }
+    buildWindow();
+    QByteArray image(type == RS232 ? 2 * kBlock : 20000, 'A');
+    loadFile(firmwareFile(image + '\n'));
+    const bool silence = command == QLatin1String("silence");
+    if (silence && type != RS232)
+        QVERIFY(m_sim->host().command(QStringLiteral("delay 5")).startsWith(QLatin1String("ok")));
+    else if (silence)
+        QVERIFY(m_sim->host().command(QStringLiteral("silence 60000")).startsWith(QLatin1String("ok")));
+    else
+        QVERIFY(m_sim->host().command(command).startsWith(QLatin1String("ok")));
+    QTest::mouseClick(downloadButton(page()), Qt::LeftButton);
+    if (silence && type != RS232) {
+        QTRY_VERIFY_WITH_TIMEOUT(bar(page())->value() > 3, 15000);
+        QVERIFY(m_sim->host().command(QStringLiteral("silence 60000")).startsWith(QLatin1String("ok")));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(lastLogLine(), message, 15000);
+    QVERIFY(barIsRed(page()));
+    QCOMPARE(downloadButton(page())->text(), QStringLiteral("Download"));
+    QVERIFY(loadButton(page())->isEnabled());
+    QVERIFY(m_prompts->messages.isEmpty());
+    Global *g = Global::instance();
+    if (silence) {
+        QTRY_VERIFY(g->m_connectionState.load() != Opened);
+        int ignored = 0;
+        for (const SimDrive::LogEntry &e : m_sim->host().requestLog())
+            ignored += e.note.contains(QLatin1String("silent"));
+        // The frame that went unanswered and one repeat on each of two silent ticks.
+        if (type != RS232)
+            QCOMPARE(ignored, 3);
+    }
+    const double clock = lcd(page())->value();
+    const int sent = settledCount([this] { return downloadRequests(); });
+    QTest::qWait(400);
+    QCOMPARE(downloadRequests(), sent);
+    QCOMPARE(lcd(page())->value(), clock);
+}
+
+void TstDownloadPageE2E::stopInStage_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("stage");
+    for (int type : {int(RS485), int(ChuangxinCAN)}) {
+        for (int s : {1, 2, 3})
+            QTest::newRow(qPrintable(QStringLiteral("%1, stage %2").arg(linkName(type)).arg(s))) << type << s;
+    }
+    QTest::newRow("RS232, greeting") << int(RS232) << 1;
+    QTest::newRow("RS232, blocks") << int(RS232) << 4;
+}
+
+// Stop in any stage: after the frame already on its way, nothing more of the download
+// reaches the drive; the page is idle and reading resumes.
+void TstDownloadPageE2E::stopInStage()
+{
+    QFETCH(int, type);
+    QFETCH(int, stage);
+    openLink(type);
+    buildWindow();
+    loadFile(firmwareFile(QByteArray(type == RS232 ? 3 * kBlock : 20000, 'B') + '\n'));
+    ProtocolEngine::setDownloadPauseOverride(type == RS232 && stage == 1 ? 500 : 400);
+    if (type != RS232)
+        QVERIFY(m_sim->host().command(QStringLiteral("delay 5")).startsWith(QLatin1String("ok")));
+    QTest::mouseClick(downloadButton(page()), Qt::LeftButton);
+    QElapsedTimer clock;
+    clock.start();
+    while (page()->stageWord().load() < stage && clock.elapsed() < 15000)
+        QTest::qWait(2);
+    // The bootloader moves from command to block quickly: any stage from there on.
+    if (type == RS232)
+        QVERIFY(page()->stageWord().load() >= stage);
+    else
+        QCOMPARE(page()->stageWord().load(), stage);
+    QTest::mouseClick(downloadButton(page()), Qt::LeftButton);
+    QCOMPARE(downloadButton(page())->text(), QStringLiteral("Download"));
+    QCOMPARE(lastLogLine(), QStringLiteral("Download stopped!"));
+    QVERIFY(loadButton(page())->isEnabled());
+    const int atStop = downloadRequests();
+    const int sent = settledCount([this] { return downloadRequests(); });
+    // The greeting "hi\r" meets the running drive as a broken frame, which it logs when
+    // its gap ends; from the bootloader dialogue on only the piece on its way may follow.
+    if (!(type == RS232 && stage == 1))
+        QVERIFY2(sent - atStop <= 1, qPrintable(QString::number(sent - atStop)));
+    QTest::qWait(600); // longer than the pause that was running
+    QCOMPARE(downloadRequests(), sent);
+    QCOMPARE(lastLogLine(), QStringLiteral("Download stopped!"));
+    QVERIFY(!DownloadConnectionChecker::instance()->isChecking());
+    // Reading resumes (a drive left in its bootloader answers no frame of the reading).
+    if (!(type == RS232 && stage > 1))
+        QTRY_VERIFY_WITH_TIMEOUT(Global::instance()->m_protocolMode.load() == NormalMode, 5000);
+    // An RS232 stop during the greeting never sends the drive into its bootloader.
+    if (type == RS232 && stage == 1) {
+        for (const SimDrive::LogEntry &e : m_sim->host().requestLog())
+            QVERIFY(!(e.link == QLatin1String("serial") && RS232Protocol::odFromFrame(e.bytes) == 0x2FFF00));
+    }
+}
+
+// Stop during the wait before the first request: nothing of the download is sent.
+void TstDownloadPageE2E::stopDuringStartWait()
+{
+    openLink(ChuangxinCAN);
+    buildWindow();
+    loadFile(firmwareFile(QByteArray(500, 'C') + '\n'));
+    QTest::mouseClick(downloadButton(page()), Qt::LeftButton);
+    QTest::mouseClick(downloadButton(page()), Qt::LeftButton);
+    QTest::qWait(500);
+    QCOMPARE(downloadRequests(), 0);
+    QCOMPARE(page()->stageWord().load(), 0);
+    QCOMPARE(lastLogLine(), QStringLiteral("Download stopped!"));
+}
+
+void TstDownloadPageE2E::linkClosedAtStart_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("RS485") << int(RS485);
+    QTest::newRow("RS232") << int(RS232);
+}
+
+// Download pressed with the link closed: nothing goes out; opening the link through the
+// connection dialog runs the transfer from its beginning.
+void TstDownloadPageE2E::linkClosedAtStart()
+{
+    QFETCH(int, type);
+    Global *g = Global::instance();
+    g->m_connectionType = type;
+    buildWindow();
+    const QByteArray image(type == RS232 ? kBlock : 700, 'D');
+    loadFile(firmwareFile(image + '\n'));
+    QTest::mouseClick(downloadButton(page()), Qt::LeftButton);
+    QCOMPARE(downloadButton(page())->text(), QStringLiteral("Stop"));
+    QCOMPARE(g->m_protocolMode.load(), int(DownloadMode));
+    QString error;
+    QVERIFY2(m_sim->startSerial(&error), qPrintable(error));
+    QTest::qWait(200);
+    QVERIFY(m_sim->host().requestLog().isEmpty());
+
+    // Open the link as the user does; the dialog resumes the download.
+    qputenv(MySerialPort::kExtraPortsVariable, m_sim->serialPath().toLocal8Bit());
+    const QString tab = linkName(type);
+    CommDialog *d = CommDialog::instance();
+    d->updateSerialPort();
+    d->findChild<QComboBox *>(QStringLiteral("comboBox%1Ports").arg(tab))->setCurrentText(m_sim->serialPath());
+    d->findChild<QComboBox *>(QStringLiteral("comboBox%1Baud").arg(tab))->setCurrentText(QStringLiteral("115200"));
+    d->findChild<QLineEdit *>(QStringLiteral("lineEdit%1DriverID").arg(tab))->setText(QStringLiteral("1"));
+    QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pushButtonOpen%1").arg(tab)), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(lastLogLine(), QStringLiteral("Download Status: Download Finished!"), 30000);
+    if (type == RS232)
+        QCOMPARE(m_sim->host().bootloaderImage(), image.toLower());
+    else
+        QCOMPARE(m_sim->host().firmwareImage(), image.toLower() + '\n');
+    QCOMPARE(bar(page())->value(), 100);
+}
+
+void TstDownloadPageE2E::refusedImages_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<QString>("text");
+    for (int type : {int(RS485), int(RS232), int(ChuangxinCAN)})
+        QTest::newRow(qPrintable(linkName(type) + QStringLiteral(", blank")))
+            << type << QByteArray("   \n") << QStringLiteral("You should load firmware first!");
+    QTest::newRow("RS232, partial block")
+        << int(RS232) << QByteArray(kBlock + 10, 'E') + '\n'
+        << RS232Protocol::bootImageProblem(QByteArray(kBlock + 10, 'e') + '\n', QStringLiteral("vt100"));
+}
+
+// Images that must not reach the drive are refused with a warning; nothing is sent and
+// the link keeps reading.
+void TstDownloadPageE2E::refusedImages()
+{
+    QFETCH(int, type);
+    QFETCH(QByteArray, image);
+    QFETCH(QString, text);
+    openLink(type);
+    buildWindow();
+    loadFile(firmwareFile(image));
+    QTest::mouseClick(downloadButton(page()), Qt::LeftButton);
+    QCOMPARE(m_prompts->texts(), QStringList{text});
+    QCOMPARE(m_prompts->titles(), QStringList{QStringLiteral("Warning")});
+    QCOMPARE(downloadButton(page())->text(), QStringLiteral("Download"));
+    QTest::qWait(400);
+    QCOMPARE(downloadRequests(), 0);
+    QVERIFY(Global::instance()->m_protocolMode.load() != DownloadMode);
+    QVERIFY(Global::instance()->m_connectTimer->isActive());
+}
+
+QTEST_MAIN(TstDownloadPageE2E)
 #include "tst_downloadpage_e2e.moc"

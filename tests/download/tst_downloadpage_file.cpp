@@ -96,10 +96,12 @@ void TstDownloadPageFile::read_data()
     QTest::addColumn<QByteArray>("image");
     QTest::addColumn<QString>("kind");
     // The third field carries the line end, so the display breaks inside it.
-    QTest::newRow("three fields") << header() + "AbC9\n" << QStringLiteral("VT100 is vt100 firmware. V3_0_0\n. \nCRC: A1B2C3D4")
+    QTest::newRow("three fields") << header() + "AbC9\n"
+                                  << QStringLiteral("VT100 is vt100 firmware. V3_0_0\n. \nCRC: A1B2C3D4")
                                   << QByteArray("abc9\n") << QStringLiteral("vt100");
-    QTest::newRow("five fields, no kind") << QByteArray("Drive.ff00.V2.x.y\nIMG\n") << QStringLiteral("Drive. V2. \nCRC: FF00")
-                                          << QByteArray("img\n") << QString();
+    QTest::newRow("five fields, no kind")
+        << QByteArray("Drive.ff00.V2.x.y\nIMG\n") << QStringLiteral("Drive. V2. \nCRC: FF00") << QByteArray("img\n")
+        << QString();
     QTest::newRow("two fields") << QByteArray("this is RX8 firmware.ab\nIMG\n")
                                 << QStringLiteral("this is RX8 firmware.ab\n") << QByteArray("img\n")
                                 << QStringLiteral("RX8");
@@ -112,8 +114,8 @@ void TstDownloadPageFile::read_data()
                                    << QString();
     QTest::newRow("blank line 2") << QByteArray("A.b.C\n  \nIMG\n") << QStringLiteral("A. C\n. \nCRC: B")
                                   << QByteArray("  \n") << QString();
-    QTest::newRow("image without line end") << QByteArray("A\nXyZ") << QStringLiteral("A\n") << QByteArray("xyz")
-                                            << QString();
+    QTest::newRow("image without line end")
+        << QByteArray("A\nXyZ") << QStringLiteral("A\n") << QByteArray("xyz") << QString();
     QTest::newRow("Latin-1 capitals") << QByteArray("A\n\xC4\xD6Q\xD7\n") << QStringLiteral("A\n")
                                       << QByteArray("\xE4\xF6q\xD7\n") << QString();
 }
