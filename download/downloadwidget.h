@@ -1,9 +1,9 @@
 #pragma once
+#include "download/downloadpage.h"
 #include "mainwindow/mywidget.h"
 
 #include <QPointer>
 
-class DownloadPage;
 class QHBoxLayout;
 
 namespace Ui {
