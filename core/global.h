@@ -50,7 +50,12 @@ public:
     void setCanEngine(EngineInterface *engine);
 
     // ---- object dictionary ---------------------------------------------------------
-    void loadDatabase();
+    // Loads m_datFilePath; false (the dictionary in use kept) when the file is not a
+    // readable dictionary with at least one object.
+    bool loadDatabase();
+    // Whether path is a dictionary loadDatabase would take: an SQLite file with a table
+    // "Sheet1" holding at least one object. Reads the first row only.
+    static bool isDictionaryFile(const QString &path);
     static quint8 sdoDownloadCommand(const QString &dataType);
 
     QString getODIndex(uint od) const;

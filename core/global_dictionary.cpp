@@ -119,16 +119,25 @@ void applyFormula(const QString &text, ObjectEntry &entry, Dictionary &dict)
     entry.formulaList = it->formulaList;
 }
 
-// Reads table "Sheet1" of the open database into dict. False when the query fails
-// or the rows cannot be read to the end.
-bool readSheet(const QSqlDatabase &db, Dictionary &dict)
+// Runs "select * from Sheet1" on the open database; false (with a debug line) when
+// the table cannot be queried.
+bool querySheet(QSqlQuery &query)
 {
-    QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(QStringLiteral("select * from Sheet1")) || !query.exec()) {
         qDebug() << "dictionary query failed:" << query.lastError().text();
         return false;
     }
+    return true;
+}
+
+// Reads table "Sheet1" of the open database into dict. False when the query fails,
+// the rows cannot be read to the end or the table holds no object.
+bool readSheet(const QSqlDatabase &db, Dictionary &dict)
+{
+    QSqlQuery query(db);
+    if (!querySheet(query))
+        return false;
     const QSqlRecord record = query.record();
     const int cIndex = record.indexOf(QStringLiteral("Index"));
     const int cSubIndex = record.indexOf(QStringLiteral("SubIndex"));
@@ -144,8 +153,8 @@ bool readSheet(const QSqlDatabase &db, Dictionary &dict)
     // A missing column reads as empty text.
     auto text = [&query](int column) { return column < 0 ? QString() : query.value(column).toString(); };
 
-    QSet<uint> asciiHexSeen(dict.asciiHexList.cbegin(), dict.asciiHexList.cend());
-    QSet<uint> modbusSeen(dict.modbusList.cbegin(), dict.modbusList.cend());
+    QSet<uint> asciiHexSeen;
+    QSet<uint> modbusSeen;
 
     while (query.next()) {
         ObjectEntry entry;
@@ -187,6 +196,10 @@ bool readSheet(const QSqlDatabase &db, Dictionary &dict)
         qDebug() << "dictionary read failed:" << query.lastError().text();
         return false;
     }
+    if (dict.odList.isEmpty()) {
+        qDebug() << "dictionary holds no object";
+        return false;
+    }
 
     for (auto it = dict.hash.cbegin(); it != dict.hash.cend(); ++it) {
         if (!it->ObjectNameCh.isEmpty())
@@ -197,22 +210,31 @@ bool readSheet(const QSqlDatabase &db, Dictionary &dict)
     return true;
 }
 
-// Opens path read-only (never creating it) and reads the dictionary.
-bool readDatFile(QSqlDatabase &db, const QString &path, Dictionary &dict)
+// Opens path read-only (never creating it) in a connection of its own, so other users
+// of the SQL module are unaffected, and hands the open database to read.
+template <typename Read>
+bool readDatFile(const QString &path, Read read)
 {
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable()) {
         qDebug() << "dictionary file missing or unreadable:" << path;
         return false;
     }
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    if (!db.open()) {
-        qDebug() << "dictionary open failed:" << db.lastError().text();
-        return false;
+    static std::atomic<int> s_connectionCount{0};
+    const QString connection = QStringLiteral("vt_dictionary_%1").arg(++s_connectionCount);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            qDebug() << "dictionary open failed:" << db.lastError().text();
+        } else {
+            ok = read(db);
+            db.close();
+        }
     }
-    const bool ok = readSheet(db, dict);
-    db.close();
+    QSqlDatabase::removeDatabase(connection);
     return ok;
 }
 
@@ -229,33 +251,30 @@ quint8 Global::sdoDownloadCommand(const QString &dataType)
     return 0;
 }
 
-void Global::loadDatabase()
+bool Global::isDictionaryFile(const QString &path)
+{
+    return readDatFile(path, [](const QSqlDatabase &db) {
+        QSqlQuery query(db);
+        if (!querySheet(query) || !query.next())
+            return false;
+        const int cIndex = query.record().indexOf(QStringLiteral("Index"));
+        return cIndex >= 0 && !query.value(cIndex).toString().isEmpty();
+    });
+}
+
+bool Global::loadDatabase()
 {
     stopConnectCheck();
 
     const QString path = m_datFilePath;
     qDebug() << "--------11111---------------------" << path;
 
+    // Every list of the dictionary, the Modbus and ASCII/HEX lists included, is built
+    // from this file alone.
     Dictionary dict;
-    {
-        Lock lock(m_spinLock);
-        dict.asciiHexList = m_asciiHexODList; // these two lists grow over the loads
-        dict.modbusList = m_modbusODList;
-    }
-
-    // A connection of its own per load, so other users of the SQL module are unaffected.
-    static std::atomic<int> s_loadCount{0};
-    const QString connection = QStringLiteral("vt_dictionary_%1").arg(++s_loadCount);
-    bool ok = false;
-    {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        ok = readDatFile(m_db, path, dict);
-        m_db = QSqlDatabase();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    if (!ok) {
+    if (!readDatFile(path, [&dict](const QSqlDatabase &db) { return readSheet(db, dict); })) {
         qDebug() << "open dat fail";
-        return;
+        return false;
     }
 
     QList<uint> formulaODs;
@@ -280,6 +299,7 @@ void Global::loadDatabase()
 
     loadPosActualOD();
     m_versionChecked = false;
+    return true;
 }
 
 namespace {

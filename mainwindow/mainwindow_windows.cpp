@@ -489,11 +489,21 @@ void MainWindow::changeDat(QString strDatFilePath)
 {
     qDebug() << "Change Dat File:" << strDatFilePath;
     Global *g = Global::instance();
+    QString previous;
     {
         std::lock_guard<MySpinLock> guard(g->m_spinLock);
+        previous = g->m_datFilePath;
         g->m_datFilePath = strDatFilePath;
     }
-    g->loadDatabase();
+    if (!g->loadDatabase()) {
+        // The dictionary in use stays, and so does its path; the load stopped supervision.
+        {
+            std::lock_guard<MySpinLock> guard(g->m_spinLock);
+            g->m_datFilePath = previous;
+        }
+        g->startConnectCheck();
+        return;
+    }
     DictionaryWidget::instance()->initTableViewOD();
     if (g->m_connectionState == Opened)
         g->updateFormulaODValue();

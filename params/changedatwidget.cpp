@@ -1,10 +1,33 @@
 #include "params/changedatwidget.h"
+#include "ui_changedatwidget.h"
 
+#include "core/apppaths.h"
 #include "core/global.h"
-#include "mainwindow/placeholders/placeholderpage.h"
+#include "core/myinifile.h"
+#include "core/prompt.h"
 #include "mainwindow/widgetsingleton.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QSet>
+#include <QStandardPaths>
+
 #include <mutex>
+
+namespace {
+
+const QString kSysIni = QStringLiteral("./sys/sys.ini");
+const QString kListKey = QStringLiteral("/sys/strDatFileList");
+const QString kDirKey = QStringLiteral("/sys/datFileDir");
+const QLatin1Char kSeparator(',');
+
+bool isFile(const QString &path)
+{
+    return QFileInfo(path).isFile();
+}
+
+} // namespace
 
 ChangeDatWidget *ChangeDatWidget::instance()
 {
@@ -13,22 +36,130 @@ ChangeDatWidget *ChangeDatWidget::instance()
     return WidgetSingleton::instance(s_instance, s_mutex);
 }
 
-ChangeDatWidget::ChangeDatWidget(QWidget *parent) : QWidget(parent)
+ChangeDatWidget::ChangeDatWidget(QWidget *parent) : QWidget(parent), ui(new Ui_ChangeDatWidget)
 {
-    PlaceholderPage::fill(this, "Change Dat");
+    ui->setupUi(this);
+    updateDatList();
 }
 
-void ChangeDatWidget::changeDat(QString strDatFilePath)
+ChangeDatWidget::~ChangeDatWidget() = default;
+
+void ChangeDatWidget::showEvent(QShowEvent *event)
 {
-    if (m_shownPath == strDatFilePath)
-        return;
-    // The chooser shows the dictionary file in use.
-    Global *g = Global::instance();
-    std::lock_guard<MySpinLock> guard(g->m_spinLock);
-    m_shownPath = g->m_datFilePath;
+    updateDatList();
+    QWidget::showEvent(event);
 }
 
 void ChangeDatWidget::changeLanguage()
 {
-    PlaceholderPage::retranslate(this, "Change Dat");
+    ui->retranslateUi(this);
+}
+
+void ChangeDatWidget::changeDat(QString strDatFilePath)
+{
+    if (ui->comboBoxFile->currentText() != strDatFilePath)
+        updateDatList();
+}
+
+void ChangeDatWidget::updateDatList()
+{
+    QStringList list;
+    QSet<QString> listed;
+    auto offer = [&list, &listed](const QString &path) {
+        if (listed.contains(path))
+            return;
+        listed.insert(path);
+        list.append(path);
+    };
+
+    // The stored list without the files that are gone, then this run's unstored files.
+    const QString stored = MyIniFile::readValue(kSysIni, kListKey);
+    for (const QString &path : stored.split(kSeparator, Qt::SkipEmptyParts)) {
+        if (isFile(path))
+            offer(path);
+    }
+    for (const QString &path : qAsConst(m_unstoredFiles)) {
+        if (isFile(path))
+            offer(path);
+    }
+
+    // Every dictionary in the program folder and its subfolders (links not followed).
+    const QString programDir = AppPaths::programDir();
+    QDirIterator it(programDir, {QStringLiteral("*.dat3")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        offer(it.next());
+
+    // The file in use, relative paths taken from the program folder.
+    QString inUse;
+    {
+        Global *g = Global::instance();
+        std::lock_guard<MySpinLock> guard(g->m_spinLock);
+        inUse = g->m_datFilePath;
+    }
+    if (QFileInfo(inUse).isRelative())
+        inUse = programDir + QLatin1Char('/') + inUse;
+    inUse = QDir::cleanPath(inUse);
+    if (isFile(inUse))
+        offer(inUse);
+
+    m_datFileList = list;
+    storeDatList();
+    const QSignalBlocker blocker(ui->comboBoxFile);
+    ui->comboBoxFile->clear();
+    ui->comboBoxFile->addItems(m_datFileList);
+    ui->comboBoxFile->setCurrentIndex(qMax(0, m_datFileList.indexOf(inUse)));
+}
+
+void ChangeDatWidget::storeDatList()
+{
+    QStringList storable;
+    for (const QString &path : qAsConst(m_datFileList)) {
+        if (!path.contains(kSeparator))
+            storable.append(path);
+    }
+    const QString value = storable.join(kSeparator);
+    if (value != MyIniFile::readValue(kSysIni, kListKey))
+        MyIniFile::writeValue(kSysIni, kListKey, value);
+}
+
+void ChangeDatWidget::on_pushButtonAddFile_clicked()
+{
+    Global *g = Global::instance();
+    // A silent link while the dialog is open is not a lost link.
+    g->stopConnectCheck();
+    QString dir = MyIniFile::readValue(kSysIni, kDirKey);
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString path = Prompt::getOpenFileName(this, tr("Select File"), dir, tr("Dat3 File(*.dat3)"));
+    if (!path.isEmpty() && isFile(path)) {
+        if (!m_datFileList.contains(path)) {
+            m_datFileList.append(path);
+            if (path.contains(kSeparator) && !m_unstoredFiles.contains(path))
+                m_unstoredFiles.append(path);
+            storeDatList();
+            ui->comboBoxFile->addItem(path);
+        }
+        ui->comboBoxFile->setCurrentIndex(ui->comboBoxFile->findText(path));
+        MyIniFile::writeValue(kSysIni, kDirKey, QFileInfo(path).absolutePath());
+    }
+    g->startConnectCheck();
+}
+
+void ChangeDatWidget::on_pushButtonOK_clicked()
+{
+    const QString path = ui->comboBoxFile->currentText();
+    if (path.isEmpty() || !isFile(path)) {
+        updateDatList();
+        Prompt::warning(this, tr("Warning"), tr("The selected file does not exist."), QMessageBox::Ok);
+        return;
+    }
+    // Only a file the program can load: the flag stays clear and everything stays as it was.
+    if (!Global::isDictionaryFile(path)) {
+        Prompt::warning(this, tr("Warning"), tr("The selected file is not a valid dictionary file."),
+                        QMessageBox::Ok);
+        return;
+    }
+    // From now on the program no longer picks the dictionary by the drive's version.
+    Global::instance()->m_datChosenByUser = true;
+    emit sigChangeDat(path);
 }

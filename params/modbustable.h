@@ -1,9 +1,15 @@
 #pragma once
+#include "params/readonlydelegate.h"
+
+#include <QList>
+#include <QPair>
 #include <QTableView>
 
 class QStandardItemModel;
 
-// Modbus addresses of the objects (columns ModBus, Index, Name, ATTR, Type). Placeholder.
+// The "ModBus List": one row per position of the dictionary's Modbus list (address,
+// object, name, attribute, data type), read-only. Refilled when the user switches the
+// dictionary file; the names follow a language switch.
 class ModBusTable : public QTableView
 {
     Q_OBJECT
@@ -12,7 +18,14 @@ public:
 
 public slots:
     void changeLanguage();
+    void initTable();
 
 private:
+    void addRow(int row, uint od);
+
     QStandardItemModel *m_model = nullptr;
+    // The filled rows and the object each one shows; rows of objects without an
+    // address stay empty and are not listed.
+    QList<QPair<int, uint>> m_listedRows;
+    ReadOnlyDelegate m_readOnlyDelegate;
 };

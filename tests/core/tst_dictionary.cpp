@@ -332,7 +332,7 @@ private slots:
         QCOMPARE(g->m_odHash.size(), size);
     }
 
-    void listsGrowOverLoads()
+    void listsRebuiltByEachLoad()
     {
         Row a = row("2100", "00", "[HEX]\n[ASCII]");
         a.Modbus = "10";
@@ -340,22 +340,27 @@ private slots:
         b.Modbus = "11";
         Row noAddress = row("2102", "00");
         noAddress.Modbus = "";
-        QVERIFY(writeDat(m_dir->filePath("a.dat3"), {a, a}));
+        Row other = row("2103", "00", "[HEX]\n[ASCII]");
+        other.Modbus = "12";
+        QVERIFY(writeDat(m_dir->filePath("a.dat3"), {other, a, a}));
         QVERIFY(writeDat(m_dir->filePath("b.dat3"), {b, a, noAddress}));
-        g->m_asciiHexODList.clear();
-        g->m_modbusODList.clear();
         load(m_dir->filePath("a.dat3"));
+        QCOMPARE(g->m_asciiHexODList, (QList<uint>{0x210300, 0x210000}));
+        QCOMPARE(g->m_modbusODList, (QList<uint>{0x210300, 0x210000}));
+        // The next file's lists hold its own objects only, in its order.
         load(m_dir->filePath("b.dat3"));
-        QCOMPARE(g->m_asciiHexODList, (QList<uint>{0x210000, 0x210100}));
+        QCOMPARE(g->m_asciiHexODList, (QList<uint>{0x210100, 0x210000}));
         // Only "N" means no address: an empty Modbus text is listed (as a blank address).
-        QCOMPARE(g->m_modbusODList, (QList<uint>{0x210000, 0x210100, 0x210200}));
+        QCOMPARE(g->m_modbusODList, (QList<uint>{0x210100, 0x210000, 0x210200}));
     }
 
     void missingColumnsReadEmpty()
     {
         const QStringList columns{"Index", "SubIndex", "DataType", "ObjectName"};
         QVERIFY(writeDat(m_dir->filePath("cols.dat3"), {row("2200", "00")}, "Sheet1", columns));
-        load(m_dir->filePath("cols.dat3"));
+        QVERIFY(Global::isDictionaryFile(m_dir->filePath("cols.dat3")));
+        g->m_datFilePath = m_dir->filePath("cols.dat3");
+        QVERIFY(g->loadDatabase());
         QVERIFY(g->hasOD(0x220000));
         QCOMPARE(g->getODNameEn(0x220000), QString("Object 220000"));
         QCOMPARE(g->getODModbus(0x220000), QString());
@@ -371,6 +376,7 @@ private slots:
         QTest::newRow("garbage file") << "garbage";
         QTest::newRow("empty file") << "empty";
         QTest::newRow("folder") << "folder";
+        QTest::newRow("no rows") << "noRows";
     }
     void failedLoadKeepsDictionary()
     {
@@ -384,6 +390,8 @@ private slots:
         const QString path = m_dir->filePath("bad-" + kind + ".dat3");
         if (kind == "otherTable")
             QVERIFY(writeDat(path, {row("2300", "00")}, "Sheet2"));
+        else if (kind == "noRows")
+            QVERIFY(writeDat(path, {}));
         else if (kind == "garbage" || kind == "empty") {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -393,7 +401,9 @@ private slots:
             QVERIFY(QDir().mkpath(path));
         const QByteArray before = fileBytes(path);
 
-        load(path);
+        QVERIFY(!Global::isDictionaryFile(path));
+        g->m_datFilePath = path;
+        QVERIFY(!g->loadDatabase());
 
         QCOMPARE(g->m_odList, odList);
         QCOMPARE(g->m_formulaODList, formulaList);

@@ -10,6 +10,7 @@
 #include "tests/support/testworkdir.h"
 #include "ui_mainwindow.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -553,7 +554,10 @@ void TstMainWindow::versionSwitch()
     if (reloads == 0)
         QCOMPARE(g->m_versionChecked.load(), checked);
     else {
-        QCOMPARE(ChangeDatWidget::instance()->shownDatFilePath(), datFile);
+        // The chooser shows the file now in use.
+        auto *files = ChangeDatWidget::instance()->findChild<QComboBox *>(QStringLiteral("comboBoxFile"));
+        QVERIFY(files);
+        QCOMPARE(files->currentText(), QDir::cleanPath(m_dir->filePath(datFile)));
         QVERIFY(g->hasOD(0x606C00));
     }
 
