@@ -31,11 +31,13 @@ ModBusTable::ModBusTable(QWidget *parent) : QTableView(parent), m_model(new QSta
         setColumnWidth(column, kWidths[column]);
         setItemDelegateForColumn(column, &m_readOnlyDelegate);
     }
+    setFont(QFont(QStringLiteral("Microsoft Yahei"), 11));
+    // One height for every row, kept by the header (after the font, which sets its minimum).
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(kRowHeight);
     verticalHeader()->setDefaultSectionSize(kRowHeight);
     setAlternatingRowColors(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setFont(QFont(QStringLiteral("Microsoft Yahei"), 11));
     // No menu is offered; the request goes nowhere.
     setContextMenuPolicy(Qt::CustomContextMenu);
 

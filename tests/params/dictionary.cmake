@@ -1,3 +1,5 @@
 # Object dictionary window, dictionary file chooser and Modbus list.
 set(_vt_dict_support ${CMAKE_CURRENT_SOURCE_DIR}/dictionaryfixture.h ${CMAKE_SOURCE_DIR}/tests/support/promptrecorder.h)
 vt_add_test(tst_dictionarywidget SOURCES tst_dictionarywidget.cpp ${_vt_dict_support} LIBS vt_app vt_fakeengine)
+vt_add_test(tst_changedat SOURCES tst_changedat.cpp ${_vt_dict_support} LIBS vt_app)
+vt_add_test(tst_modbustable SOURCES tst_modbustable.cpp ${_vt_dict_support} LIBS vt_app)
