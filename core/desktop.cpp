@@ -1,5 +1,6 @@
 #include "core/desktop.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QMutex>
 #include <QProcess>
@@ -18,6 +19,11 @@ bool Desktop::Backend::startDetached(const QString &program, const QStringList &
                                      const QString &workingDirectory)
 {
     return QProcess::startDetached(program, arguments, workingDirectory);
+}
+
+void Desktop::Backend::quitApplication()
+{
+    QCoreApplication::quit();
 }
 
 Desktop::Backend *Desktop::backend()
@@ -41,4 +47,9 @@ bool Desktop::openUrl(const QUrl &url)
 bool Desktop::startDetached(const QString &program, const QStringList &arguments, const QString &workingDirectory)
 {
     return backend()->startDetached(program, arguments, workingDirectory);
+}
+
+void Desktop::quitApplication()
+{
+    backend()->quitApplication();
 }

@@ -17,11 +17,14 @@ public:
         virtual bool openUrl(const QUrl &url);
         virtual bool startDetached(const QString &program, const QStringList &arguments,
                                    const QString &workingDirectory);
+        // Ends the program once control returns to the event loop.
+        virtual void quitApplication();
     };
 
     static bool openUrl(const QUrl &url);
     static bool startDetached(const QString &program, const QStringList &arguments = QStringList(),
                               const QString &workingDirectory = QString());
+    static void quitApplication();
 
     // Installs a backend (not owned); nullptr restores the desktop's own.
     static void setBackend(Backend *backend);

@@ -1,6 +1,7 @@
 #include "core/prompt.h"
 
 #include <QColorDialog>
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QMenu>
 
@@ -29,6 +30,22 @@ QMessageBox::StandardButton Prompt::Backend::message(Kind kind, QWidget *parent,
         break;
     }
     return QMessageBox::question(parent, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton Prompt::Backend::questionWithDetails(
+    QWidget *parent, const QString &title, const QString &text, const QString &informativeText,
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+    const QMap<QMessageBox::StandardButton, QString> &buttonTexts)
+{
+    QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
+    box.setInformativeText(informativeText);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    for (auto it = buttonTexts.cbegin(); it != buttonTexts.cend(); ++it) {
+        if (QAbstractButton *button = box.button(it.key()))
+            button->setText(it.value());
+    }
+    return QMessageBox::StandardButton(box.exec());
 }
 
 QString Prompt::Backend::getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
@@ -79,6 +96,15 @@ QMessageBox::StandardButton Prompt::question(QWidget *parent, const QString &tit
                                              QMessageBox::StandardButton defaultButton)
 {
     return current()->message(Question, parent, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton Prompt::questionWithDetails(QWidget *parent, const QString &title, const QString &text,
+                                                        const QString &informativeText,
+                                                        QMessageBox::StandardButtons buttons,
+                                                        QMessageBox::StandardButton defaultButton,
+                                                        const QMap<QMessageBox::StandardButton, QString> &buttonTexts)
+{
+    return current()->questionWithDetails(parent, title, text, informativeText, buttons, defaultButton, buttonTexts);
 }
 
 QString Prompt::getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QMap>
 #include <QMessageBox>
 #include <QPoint>
 #include <QString>
@@ -28,6 +29,12 @@ public:
                                         const QString &filter);
         virtual QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                         const QString &filter);
+        // A question box with a main text and an informative text below it; buttonTexts
+        // gives the buttons' own texts (a button without one keeps the standard text).
+        virtual QMessageBox::StandardButton questionWithDetails(
+            QWidget *parent, const QString &title, const QString &text, const QString &informativeText,
+            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+            const QMap<QMessageBox::StandardButton, QString> &buttonTexts);
         // An invalid colour means the user cancelled.
         virtual QColor getColor(const QColor &initial, QWidget *parent, const QString &title);
         // The chosen entry, nullptr when the menu was dismissed.
@@ -46,6 +53,10 @@ public:
     static QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
                                                 QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
                                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    static QMessageBox::StandardButton questionWithDetails(
+        QWidget *parent, const QString &title, const QString &text, const QString &informativeText,
+        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+        const QMap<QMessageBox::StandardButton, QString> &buttonTexts = {});
     static QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir = QString(),
                                    const QString &filter = QString());
     static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir = QString(),

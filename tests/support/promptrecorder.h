@@ -24,6 +24,7 @@ public:
         Prompt::Kind kind;
         QString title;
         QString text;
+        QString informativeText; // questionWithDetails only
     };
 
     // A queued answer is taken for every message box; with none queued, a question is
@@ -41,6 +42,17 @@ public:
             return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
         }
         return QMessageBox::Ok;
+    }
+    QMessageBox::StandardButton questionWithDetails(QWidget *parent, const QString &title, const QString &text,
+                                                    const QString &informativeText,
+                                                    QMessageBox::StandardButtons buttons,
+                                                    QMessageBox::StandardButton defaultButton,
+                                                    const QMap<QMessageBox::StandardButton, QString> &) override
+    {
+        const QMessageBox::StandardButton answer =
+            message(Prompt::Question, parent, title, text, buttons, defaultButton);
+        messages.last().informativeText = informativeText;
+        return answer;
     }
     QString getOpenFileName(QWidget *, const QString &caption, const QString &dir, const QString &filter) override
     {

@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+
+// Who makes the program and where its outside links lead: one place for the About
+// windows, the DCF files and the update check.
+namespace ProductInfo {
+
+// The maker's company name, as written into DCF files and the About windows.
+inline QString companyName() { return QStringLiteral("Vorin Drive Technology Co., Ltd."); }
+inline QString companyNameChinese() { return QStringLiteral("沃林驱动技术有限公司"); }
+inline QString copyrightYear() { return QStringLiteral("2026"); }
+
+// Outside addresses.
+inline QString homePageUrl() { return QStringLiteral("https://www.example.com/"); }
+inline QString softwareDownloadUrl() { return QStringLiteral("https://www.example.com/download/software/"); }
+inline QString driverShareUrl()
+{
+    return QStringLiteral("https://pan.example.com/s/1VorinTune3DrvShare0001?pwd=v3dr#list/path=%2F");
+}
+inline QString lgplUrl() { return QStringLiteral("https://www.gnu.org/licenses/lgpl-3.0.html"); }
+inline QString qtLicensingUrl() { return QStringLiteral("https://www.qt.io/licensing/"); }
+
+// The update manifest: asked first, and once more at the fallback after a failure.
+inline QString primaryManifestUrl() { return QStringLiteral("https://update.example.com/vorintune3/updates.json"); }
+inline QString fallbackManifestUrl() { return QStringLiteral("https://mirror.example.com/vorintune3/updates.json"); }
+
+} // namespace ProductInfo

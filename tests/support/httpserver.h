@@ -1,0 +1,47 @@
+#pragma once
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+// A small HTTP/1.1 server on 127.0.0.1 for tests: each path answers as configured
+// (status, body, with or without Content-Length, Content-Disposition, Location, slow
+// delivery, a close in mid-body); requests are counted per path.
+class HttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    struct Response
+    {
+        int status = 200;
+        QByteArray body;
+        bool withLength = true;
+        QByteArray contentDisposition;
+        QByteArray location;  // for 3xx answers
+        int chunkBytes = 0;   // > 0: the body leaves in chunks of this size ...
+        int chunkDelayMs = 0; // ... this far apart
+        int closeAfter = -1;  // >= 0: the connection closes after this many body bytes
+    };
+
+    explicit HttpServer(QObject *parent = nullptr);
+    bool listen();
+    quint16 port() const { return m_server.serverPort(); }
+    QString url(const QString &path) const;
+
+    void setResponse(const QString &path, const Response &response) { m_responses.insert(path, response); }
+    int requestCount(const QString &path) const { return m_counts.value(path); }
+    QByteArray lastHeaders(const QString &path) const { return m_headers.value(path); }
+
+private:
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const QString &path);
+
+    QTcpServer m_server;
+    QHash<QString, Response> m_responses;
+    QHash<QString, int> m_counts;
+    QHash<QString, QByteArray> m_headers;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};

@@ -1,0 +1,372 @@
+#include "update/downloader.h"
+#include "ui_downloader.h"
+
+#include "core/apppaths.h"
+#include "core/desktop.h"
+#include "core/myinifile.h"
+#include "core/prompt.h"
+#include "update/updateinstaller.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QtMath>
+
+namespace {
+
+const QString partSuffix = QStringLiteral(".part");
+const QString kFallbackFileName = QStringLiteral("QSU_Update.bin");
+constexpr int kMaxRedirects = 5;
+
+quint32 nowSeconds()
+{
+    return quint32(QDateTime::currentSecsSinceEpoch());
+}
+
+} // namespace
+
+Downloader::Downloader(QWidget *parent) : QWidget(parent), m_ui(new Ui::Downloader)
+{
+    m_ui->setupUi(this);
+    m_manager = new QNetworkAccessManager(this);
+    m_manager->setProxy(QNetworkProxy::NoProxy);
+    m_downloadDir.setPath(QDir::homePath() + QStringLiteral("/Downloads/"));
+    setWindowIcon(QIcon());
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    m_ui->openButton->setEnabled(false);
+    m_ui->openButton->hide();
+    connect(m_ui->stopButton, &QPushButton::clicked, this, &Downloader::cancelDownload);
+    connect(m_ui->openButton, &QPushButton::clicked, this, &Downloader::installUpdate);
+    setFixedSize(minimumSizeHint());
+}
+
+Downloader::~Downloader()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+    }
+    delete m_ui;
+}
+
+void Downloader::setDownloadDir(const QString &dir)
+{
+    if (m_downloadDir.absolutePath() != dir)
+        m_downloadDir.setPath(dir);
+}
+
+void Downloader::setFileName(QString file)
+{
+    // Only a plain file name inside the download folder: no folders, query or fragment.
+    QString name = file.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('#'), 0, 0);
+    name = name.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1).trimmed();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = kFallbackFileName;
+    m_fileName = name;
+}
+
+QString Downloader::partPath() const
+{
+    return m_downloadDir.filePath(m_fileName + partSuffix);
+}
+
+QString Downloader::archivePath() const
+{
+    return m_downloadDir.filePath(m_fileName);
+}
+
+bool Downloader::isCurrentReply() const
+{
+    return m_reply && sender() == m_reply.data();
+}
+
+void Downloader::startDownload(QUrl url)
+{
+    m_started = true;
+    m_redirects = 0;
+    startRequest(url);
+}
+
+void Downloader::startRequest(const QUrl &url)
+{
+    m_ui->progressBar->setRange(0, 100);
+    m_ui->progressBar->setValue(0);
+    m_ui->stopButton->setText(tr("Stop"));
+    m_ui->downloadLabel->setText(tr("Downloading updates"));
+    m_ui->timeLabel->setText(tr("Time remaining") + QStringLiteral(": ") + tr("unknown"));
+    m_ui->openButton->setEnabled(false);
+    m_ui->openButton->hide();
+    m_writeFailed = false;
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    if (!m_userAgentString.isEmpty())
+        request.setRawHeader("User-Agent", m_userAgentString.toUtf8());
+
+    // Only the newest request drives the window.
+    if (m_reply) {
+        QNetworkReply *old = m_reply.data();
+        old->disconnect(this);
+        old->abort();
+        old->deleteLater();
+    }
+    m_reply = m_manager->get(request);
+    m_startTime = nowSeconds();
+
+    if (!m_downloadDir.exists())
+        m_downloadDir.mkpath(QStringLiteral("."));
+    QFile::remove(archivePath());
+    QFile::remove(partPath());
+
+    connect(m_reply.data(), &QNetworkReply::metaDataChanged, this, &Downloader::metaDataChanged);
+    connect(m_reply.data(), &QNetworkReply::downloadProgress, this, &Downloader::updateProgress);
+    connect(m_reply.data(), &QNetworkReply::finished, this, &Downloader::finished);
+    showNormal();
+}
+
+void Downloader::metaDataChanged()
+{
+    if (!isCurrentReply())
+        return;
+    const QVariant header = m_reply->header(QNetworkRequest::ContentDispositionHeader);
+    if (!header.isValid())
+        return;
+    static const QRegularExpression expression(QStringLiteral("(.*)filename=\"(?<filename>.*)\""));
+    const QByteArray decoded = QByteArray::fromPercentEncoding(header.toByteArray());
+    const QString text = QString::fromUtf8(decoded.left(decoded.indexOf('\0') < 0 ? decoded.size()
+                                                                                   : decoded.indexOf('\0')));
+    const QRegularExpressionMatch match = expression.match(text);
+    const QString before = m_fileName;
+    setFileName(match.hasMatch() ? match.captured(QStringLiteral("filename")) : QString());
+    if (m_fileName != before)
+        QFile::remove(partPath()); // the partial file of the new name starts empty
+}
+
+void Downloader::updateProgress(qint64 received, qint64 total)
+{
+    if (!isCurrentReply())
+        return;
+    if (total > 0) {
+        m_ui->progressBar->setRange(0, 100);
+        m_ui->progressBar->setValue(int((received * 100) / total));
+        calculateSizes(received, total);
+        calculateTimeRemaining(received, total);
+    } else {
+        m_ui->progressBar->setRange(0, 0);
+        m_ui->progressBar->setValue(-1);
+        m_ui->downloadLabel->setText(tr("Downloading Updates") + QStringLiteral("..."));
+        m_ui->timeLabel->setText(QStringLiteral("%1: %2").arg(tr("Time Remaining"), tr("Unknown")));
+    }
+    // Written at every report, with or without a known size: the archive never waits
+    // whole in memory.
+    saveFile(received, total);
+}
+
+void Downloader::saveFile(qint64, qint64)
+{
+    if (!m_reply)
+        return;
+    const QUrl target = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (!target.isEmpty()) {
+        // The network layer refused it: follow only when not less safe, and not forever.
+        const QUrl resolved = m_reply->url().resolved(target);
+        const bool lessSafe = m_reply->url().scheme() == QLatin1String("https")
+                              && resolved.scheme() != QLatin1String("https");
+        if (!lessSafe && m_redirects < kMaxRedirects) {
+            ++m_redirects;
+            startRequest(resolved);
+        } else {
+            m_writeFailed = true;
+            m_reply->abort();
+        }
+        return;
+    }
+    if (m_reply->bytesAvailable() <= 0)
+        return;
+    QFile file(partPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return; // the data waits in the reply for the next report
+    const QByteArray data = m_reply->readAll();
+    if (file.write(data) != data.size() || !file.flush()) {
+        qDebug() << "update: cannot write" << file.fileName() << file.errorString();
+        m_writeFailed = true;
+        file.close();
+        m_reply->abort();
+        return;
+    }
+    file.close();
+}
+
+QString Downloader::sizeText(qint64 bytes, bool isTotal)
+{
+    if (bytes < 1024)
+        return tr("%1 bytes").arg(bytes);
+    if (bytes < 1048576) {
+        return isTotal ? tr("%1 KB").arg(round(qreal(bytes / 1024))) : tr("%1 KB").arg(bytes / 1024);
+    }
+    return isTotal ? tr("%1 MB").arg(round(qreal(bytes / 1048576))) : tr("%1 MB").arg(bytes / 1048576);
+}
+
+void Downloader::calculateSizes(qint64 received, qint64 total)
+{
+    m_ui->downloadLabel->setText(tr("Downloading updates") + QStringLiteral(" (") + sizeText(received, false)
+                                 + QStringLiteral(" ") + tr("of") + QStringLiteral(" ") + sizeText(total, true)
+                                 + QStringLiteral(")"));
+}
+
+QString Downloader::timeRemainingText(qint64 received, qint64 total, quint32 elapsedSeconds)
+{
+    const qint64 speed = elapsedSeconds > 0 ? received / qint64(elapsedSeconds) : 0;
+    if (speed <= 0 || total <= 0)
+        return tr("unknown");
+    const qreal t = qreal((total - received) / speed);
+    if (t > 7200)
+        return tr("about %1 hours").arg(int(t / 3600 + 0.5));
+    if (t > 60) {
+        const int minutes = int(t / 60 + 0.5);
+        return minutes <= 1 ? tr("1 minute") : tr("%1 minutes").arg(minutes);
+    }
+    const int seconds = int(t + 0.5);
+    return seconds <= 1 ? tr("1 second") : tr("%1 seconds").arg(seconds);
+}
+
+void Downloader::calculateTimeRemaining(qint64 received, qint64 total)
+{
+    const quint32 elapsed = nowSeconds() - m_startTime;
+    if (elapsed == 0)
+        return;
+    m_ui->timeLabel->setText(tr("Time remaining") + QStringLiteral(": ") + timeRemainingText(received, total, elapsed));
+}
+
+qreal Downloader::round(const qreal &input)
+{
+    const float scaled = float(input) * 100;
+    return qreal(std::round(scaled)) / 100;
+}
+
+void Downloader::finished()
+{
+    if (!isCurrentReply())
+        return;
+    QNetworkReply *reply = m_reply.data();
+    if (reply->error() != QNetworkReply::NoError || m_writeFailed) {
+        QFile::remove(partPath());
+        return;
+    }
+    saveFile(0, 0); // what arrived after the last report
+    if (m_writeFailed) {
+        QFile::remove(partPath());
+        return;
+    }
+    QFile::remove(archivePath());
+    if (!QFile::exists(partPath())) {
+        // Nothing arrived: an empty archive.
+        QFile empty(partPath());
+        empty.open(QIODevice::WriteOnly);
+    }
+    if (!QFile::rename(partPath(), archivePath())) {
+        QFile::remove(partPath());
+        Prompt::critical(this, tr("Error"), tr("Cannot store the downloaded update!"));
+        return;
+    }
+    emit downloadFinished(m_urlId, archivePath());
+    reply->close();
+    installUpdate();
+    if (m_ui->openButton->isHidden())
+        hide();
+}
+
+void Downloader::installUpdate()
+{
+    if (m_useCustomInstallProcedures)
+        return;
+    m_ui->stopButton->setText(tr("Close"));
+    m_ui->downloadLabel->setText(tr("Download complete!"));
+    m_ui->timeLabel->setText(tr("The installer will open separately") + QStringLiteral("..."));
+
+    const QString message =
+        m_mandatoryUpdate ? tr("In order to install the update, you may need to quit the application. This is a "
+                               "mandatory update, exiting now will close the application")
+                          : tr("In order to install the update, you may need to quit the application.");
+    const QMessageBox::StandardButton answer = Prompt::questionWithDetails(
+        nullptr, QString(), QStringLiteral("<h3>") + message + QStringLiteral("</h3>"),
+        tr("Click \"OK\" to begin installing the update"), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok,
+        {{QMessageBox::Ok, tr("OK")}, {QMessageBox::Cancel, tr("Cancel")}});
+    if (answer == QMessageBox::Ok) {
+        moveZipAndExtract();
+        return;
+    }
+    if (m_mandatoryUpdate)
+        quitApplication();
+    m_ui->openButton->setEnabled(true);
+    m_ui->openButton->show();
+    m_ui->timeLabel->setText(tr("Click the \"Open\" button to apply the update"));
+}
+
+void Downloader::moveZipAndExtract()
+{
+    if (m_fileName.isEmpty())
+        return;
+    const QString app = AppPaths::programDir();
+    QString error;
+    if (!UpdateInstaller::install(archivePath(), app, m_updateDat, &error)) {
+        Prompt::critical(this, tr("Error"), tr("The update could not be installed: %1").arg(error));
+        return;
+    }
+    if (!m_versionToInstall.isEmpty())
+        MyIniFile::writeValue(QStringLiteral("./sys/sys.ini"), QStringLiteral("/Update/moduleVersion"),
+                              m_versionToInstall);
+
+    const QString script = restartScriptName();
+    bool started = false;
+    if (QFile::exists(QDir(app).filePath(script))) {
+#ifdef Q_OS_WIN
+        started = Desktop::startDetached(QDir(app).filePath(script), {}, app);
+#else
+        started = Desktop::startDetached(QStringLiteral("/bin/sh"), {script}, app);
+#endif
+    }
+    if (!started)
+        Prompt::information(this, tr("Updater"), tr("The update is installed. Please start the program again."));
+    quitApplication();
+}
+
+void Downloader::cancelDownload()
+{
+    if (!m_reply || m_reply->isFinished()) {
+        if (m_mandatoryUpdate)
+            quitApplication();
+        hide();
+        return;
+    }
+    const QString text = m_mandatoryUpdate ? tr("Are you sure you want to cancel the download? This is a mandatory "
+                                                "update, exiting now will close the application")
+                                           : tr("Are you sure you want to cancel the download?");
+    if (Prompt::question(nullptr, tr("Updater"), text, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    hide();
+    if (m_reply)
+        m_reply->abort(); // finished() removes the partial file
+    if (m_mandatoryUpdate)
+        quitApplication();
+}
+
+void Downloader::openDownload()
+{
+    if (m_fileName.isEmpty()) {
+        Prompt::critical(this, tr("Error"), tr("Cannot find downloaded update!"), QMessageBox::Close);
+        return;
+    }
+    Desktop::openUrl(QUrl::fromLocalFile(archivePath()));
+}
+
+void Downloader::quitApplication()
+{
+    Desktop::quitApplication();
+}

@@ -1,0 +1,94 @@
+#pragma once
+#include <QDir>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+namespace Ui {
+class Downloader;
+}
+
+// The window that fetches the update archive with progress, sizes and remaining time,
+// keeps it in the download folder and, when the user agrees, installs it into the
+// program folder (see UpdateInstaller), starts the restart script and quits.
+class Downloader : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Downloader(QWidget *parent = nullptr);
+    ~Downloader() override;
+
+    bool useCustomInstallProcedures() const { return m_useCustomInstallProcedures; }
+    QString downloadDir() const { return m_downloadDir.absolutePath(); }
+    void setDownloadDir(const QString &dir);
+    bool updateDat() const { return m_updateDat; }
+    void setUpdateDat(bool updateDat) { m_updateDat = updateDat; }
+    // The version recorded in "/Update/moduleVersion" once the new files are in place.
+    void setVersionToInstall(const QString &version) { m_versionToInstall = version; }
+    QString fileName() const { return m_fileName; }
+    // True once startDownload ran: the window then lives on by itself.
+    bool hasStarted() const { return m_started; }
+
+    // The restart script started (detached, in the program folder) after an install.
+#ifdef Q_OS_WIN
+    static QString restartScriptName() { return QStringLiteral("update_restart.bat"); }
+#else
+    static QString restartScriptName() { return QStringLiteral("update_restart.sh"); }
+#endif
+
+    // Texts of the window, as pure functions of their inputs.
+    static QString sizeText(qint64 bytes, bool isTotal);
+    // The remaining time of a transfer after elapsedSeconds; "unknown" while nothing
+    // allows an estimate (no time passed, no speed yet).
+    static QString timeRemainingText(qint64 received, qint64 total, quint32 elapsedSeconds);
+    static qreal round(const qreal &input);
+
+signals:
+    void downloadFinished(QString url, QString filepath);
+
+public slots:
+    void setUrlId(QString url) { m_urlId = url; }
+    void startDownload(QUrl url);
+    void setFileName(QString file);
+    void setUserAgentString(QString agent) { m_userAgentString = agent; }
+    void setUseCustomInstallProcedures(bool custom) { m_useCustomInstallProcedures = custom; }
+    void setMandatoryUpdate(bool mandatory_update) { m_mandatoryUpdate = mandatory_update; }
+
+private slots:
+    void finished();
+    void metaDataChanged();
+    void openDownload();
+    void installUpdate();
+    void cancelDownload();
+    void saveFile(qint64 received, qint64 total);
+    void calculateSizes(qint64 received, qint64 total);
+    void updateProgress(qint64 received, qint64 total);
+    void calculateTimeRemaining(qint64 received, qint64 total);
+    void moveZipAndExtract();
+
+private:
+    QString partPath() const;
+    QString archivePath() const;
+    bool isCurrentReply() const;
+    void quitApplication();
+    void startRequest(const QUrl &url);
+
+    QString m_urlId;
+    quint32 m_startTime = 0;
+    QDir m_downloadDir;
+    QString m_fileName;
+    Ui::Downloader *m_ui;
+    QPointer<QNetworkReply> m_reply;
+    QString m_userAgentString;
+    bool m_useCustomInstallProcedures = false;
+    bool m_mandatoryUpdate = false;
+    bool m_updateDat = true;
+    QNetworkAccessManager *m_manager;
+    QString m_versionToInstall;
+    bool m_started = false;
+    bool m_writeFailed = false;
+    int m_redirects = 0;
+};
