@@ -24,22 +24,21 @@ void HttpServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_buffers.remove(socket);
-            socket->deleteLater();
-        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 }
 
 void HttpServer::onReadyRead(QTcpSocket *socket)
 {
-    QByteArray &buffer = m_buffers[socket];
-    buffer.append(socket->readAll());
+    // The request so far travels with its socket.
+    QByteArray buffer = socket->property("vtRequest").toByteArray() + socket->readAll();
     const int end = buffer.indexOf("\r\n\r\n");
-    if (end < 0)
+    if (end < 0) {
+        socket->setProperty("vtRequest", buffer);
         return;
+    }
     const QByteArray head = buffer.left(end);
-    buffer.remove(0, end + 4);
+    socket->setProperty("vtRequest", QByteArray());
     const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
     const QString path = QString::fromLatin1(requestLine.value(1));
     m_counts[path] += 1;

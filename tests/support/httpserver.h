@@ -43,5 +43,4 @@ private:
     QHash<QString, Response> m_responses;
     QHash<QString, int> m_counts;
     QHash<QString, QByteArray> m_headers;
-    QHash<QTcpSocket *, QByteArray> m_buffers;
 };
