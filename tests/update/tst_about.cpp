@@ -1,5 +1,6 @@
 // The About page and the change-log dialog: versions from the change-log folder, the
 // pictures, the links.
+#include "core/global.h"
 #include "core/productinfo.h"
 #include "tests/support/testworkdir.h"
 #include "tests/update/updatetestutil.h"
@@ -12,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -133,6 +135,23 @@ private slots:
         QCOMPARE(m_desktop->urls,
                  (QList<QUrl>{QUrl(ProductInfo::driverShareUrl()), QUrl(ProductInfo::homePageUrl()),
                               QUrl(ProductInfo::softwareDownloadUrl()), QUrl(ProductInfo::lgplUrl())}));
+    }
+
+    void chineseTexts()
+    {
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral(":/VorinTune3_CN.qm")));
+        QCoreApplication::installTranslator(&translator);
+        Global::instance()->m_language = 0;
+        AboutWidget about;
+        about.changeLanguage();
+        ChangeLogDialog log;
+        QCoreApplication::removeTranslator(&translator);
+        Global::instance()->m_language = 1;
+        QCOMPARE(about.findChild<QLabel *>(QStringLiteral("label_4"))->text(),
+                 QStringLiteral("版权所有：") + ProductInfo::companyNameChinese());
+        QVERIFY(about.findChild<QLabel *>(QStringLiteral("labelVersionDriver"))->text().contains(QStringLiteral(">驱动<")));
+        QCOMPARE(log.windowTitle(), QStringLiteral("更新记录"));
     }
 
     void picturesShowFromAFolderWithBlanksAndLetters()

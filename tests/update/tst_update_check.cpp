@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -115,6 +116,19 @@ private slots:
         QFETCH(QString, b);
         QFETCH(bool, newer);
         QCOMPARE(UpdaterDialog::compareVersions(a, b), newer);
+    }
+
+    void chineseTexts()
+    {
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral(":/VorinTune3_CN.qm")));
+        QCoreApplication::installTranslator(&translator);
+        UpdaterDialog dialog;
+        const QString downloaderTitle = dialog.downloader()->windowTitle();
+        QCoreApplication::removeTranslator(&translator);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("远程更新"));
+        QCOMPARE(button(&dialog, "pushButtonSkip")->text(), QStringLiteral("忽略本次更新"));
+        QCOMPARE(downloaderTitle, QStringLiteral("远程更新"));
     }
 
     void firstRunWritesDefaultVersions()
