@@ -15,7 +15,7 @@ PACKAGES=(
   libqt5svg5 libqt5svg5-dev
   sqlite3
   xvfb xauth imagemagick fonts-noto-cjk
-  socat
+  socat unzip
   librsvg2-bin
 )
 

@@ -42,6 +42,10 @@ Downloader::Downloader(QWidget *parent) : QWidget(parent), m_ui(new Ui::Download
     m_ui->openButton->hide();
     connect(m_ui->stopButton, &QPushButton::clicked, this, &Downloader::cancelDownload);
     connect(m_ui->openButton, &QPushButton::clicked, this, &Downloader::installUpdate);
+    m_showTimer = new QTimer(this);
+    m_showTimer->setSingleShot(true);
+    m_showTimer->setInterval(kShowIntervalMs);
+    connect(m_showTimer, &QTimer::timeout, this, &Downloader::showProgress);
     setFixedSize(minimumSizeHint());
 }
 
@@ -102,6 +106,10 @@ void Downloader::startRequest(const QUrl &url)
     m_ui->openButton->setEnabled(false);
     m_ui->openButton->hide();
     m_writeFailed = false;
+    m_partFile.close();
+    m_showTimer->stop();
+    m_received = 0;
+    m_total = 0;
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -126,6 +134,12 @@ void Downloader::startRequest(const QUrl &url)
 
     connect(m_reply.data(), &QNetworkReply::metaDataChanged, this, &Downloader::metaDataChanged);
     connect(m_reply.data(), &QNetworkReply::downloadProgress, this, &Downloader::updateProgress);
+    // Progress reports come at most every 150 ms: the data is written as it arrives, so
+    // the archive never gathers in memory.
+    connect(m_reply.data(), &QNetworkReply::readyRead, this, [this] {
+        if (isCurrentReply())
+            saveFile(m_received, m_total);
+    });
     connect(m_reply.data(), &QNetworkReply::finished, this, &Downloader::finished);
     showNormal();
 }
@@ -144,14 +158,29 @@ void Downloader::metaDataChanged()
     const QRegularExpressionMatch match = expression.match(text);
     const QString before = m_fileName;
     setFileName(match.hasMatch() ? match.captured(QStringLiteral("filename")) : QString());
-    if (m_fileName != before)
+    if (m_fileName != before) {
+        m_partFile.close();
         QFile::remove(partPath()); // the partial file of the new name starts empty
+    }
 }
 
 void Downloader::updateProgress(qint64 received, qint64 total)
 {
     if (!isCurrentReply())
         return;
+    // Data is written at every report; the texts follow at a pace a person can read, so
+    // a fast link is not slowed down by repainting.
+    m_received = received;
+    m_total = total;
+    if (!m_showTimer->isActive())
+        m_showTimer->start();
+    saveFile(received, total);
+}
+
+void Downloader::showProgress()
+{
+    const qint64 received = m_received;
+    const qint64 total = m_total;
     if (total > 0) {
         m_ui->progressBar->setRange(0, 100);
         m_ui->progressBar->setValue(int((received * 100) / total));
@@ -163,9 +192,6 @@ void Downloader::updateProgress(qint64 received, qint64 total)
         m_ui->downloadLabel->setText(tr("Downloading Updates") + QStringLiteral("..."));
         m_ui->timeLabel->setText(QStringLiteral("%1: %2").arg(tr("Time Remaining"), tr("Unknown")));
     }
-    // Written at every report, with or without a known size: the archive never waits
-    // whole in memory.
-    saveFile(received, total);
 }
 
 void Downloader::saveFile(qint64, qint64)
@@ -189,18 +215,22 @@ void Downloader::saveFile(qint64, qint64)
     }
     if (m_reply->bytesAvailable() <= 0)
         return;
-    QFile file(partPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return; // the data waits in the reply for the next report
-    const QByteArray data = m_reply->readAll();
-    if (file.write(data) != data.size() || !file.flush()) {
-        qDebug() << "update: cannot write" << file.fileName() << file.errorString();
-        m_writeFailed = true;
-        file.close();
-        m_reply->abort();
-        return;
+    // The partial file stays open for the transfer: one open per report would cost more
+    // than the writing itself.
+    if (m_partFile.isOpen() && m_partFile.fileName() != partPath())
+        m_partFile.close();
+    if (!m_partFile.isOpen()) {
+        m_partFile.setFileName(partPath());
+        if (!m_partFile.open(QIODevice::WriteOnly | QIODevice::Append))
+            return; // the data waits in the reply for the next report
     }
-    file.close();
+    const QByteArray data = m_reply->readAll();
+    if (m_partFile.write(data) != data.size()) {
+        qDebug() << "update: cannot write" << m_partFile.fileName() << m_partFile.errorString();
+        m_writeFailed = true;
+        m_partFile.close();
+        m_reply->abort();
+    }
 }
 
 QString Downloader::sizeText(qint64 bytes, bool isTotal)
@@ -256,10 +286,16 @@ void Downloader::finished()
         return;
     QNetworkReply *reply = m_reply.data();
     if (reply->error() != QNetworkReply::NoError || m_writeFailed) {
+        m_partFile.close();
         QFile::remove(partPath());
         return;
     }
+    m_showTimer->stop();
+    showProgress();
     saveFile(0, 0); // what arrived after the last report
+    if (m_partFile.isOpen() && !m_partFile.flush())
+        m_writeFailed = true;
+    m_partFile.close();
     if (m_writeFailed) {
         QFile::remove(partPath());
         return;

@@ -1,5 +1,7 @@
 #pragma once
 #include <QDir>
+#include <QTimer>
+#include <QFile>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -45,6 +47,7 @@ public:
     // allows an estimate (no time passed, no speed yet).
     static QString timeRemainingText(qint64 received, qint64 total, quint32 elapsedSeconds);
     static qreal round(const qreal &input);
+    static constexpr int kShowIntervalMs = 100;
 
 signals:
     void downloadFinished(QString url, QString filepath);
@@ -68,6 +71,7 @@ private slots:
     void updateProgress(qint64 received, qint64 total);
     void calculateTimeRemaining(qint64 received, qint64 total);
     void moveZipAndExtract();
+    void showProgress();
 
 private:
     QString partPath() const;
@@ -90,5 +94,9 @@ private:
     QString m_versionToInstall;
     bool m_started = false;
     bool m_writeFailed = false;
+    QFile m_partFile; // open while a transfer writes to it
+    QTimer *m_showTimer; // the texts change at most every kShowIntervalMs
+    qint64 m_received = 0;
+    qint64 m_total = 0;
     int m_redirects = 0;
 };

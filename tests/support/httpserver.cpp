@@ -65,9 +65,26 @@ void HttpServer::answer(QTcpSocket *socket, const QString &path)
         socket->disconnectFromHost();
         return;
     }
-    // Slow delivery: one chunk per tick.
     QPointer<QTcpSocket> guard(socket);
     auto offset = std::make_shared<int>(0);
+    if (r.chunkDelayMs <= 0) {
+        // Streaming: the next chunk once the one before has left, so a large body is never
+        // buffered whole in the socket.
+        auto next = [guard, offset, body, r] {
+            if (!guard || guard->bytesToWrite() > r.chunkBytes)
+                return;
+            if (*offset >= body.size()) {
+                guard->disconnectFromHost();
+                return;
+            }
+            guard->write(body.constData() + *offset, qMin<qint64>(r.chunkBytes, body.size() - *offset));
+            *offset += r.chunkBytes;
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, next);
+        next();
+        return;
+    }
+    // Slow delivery: one chunk per tick.
     auto timer = new QTimer(socket);
     timer->setInterval(r.chunkDelayMs);
     connect(timer, &QTimer::timeout, socket, [guard, timer, offset, body, r] {

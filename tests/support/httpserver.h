@@ -21,12 +21,13 @@ public:
         QByteArray contentDisposition;
         QByteArray location;  // for 3xx answers
         int chunkBytes = 0;   // > 0: the body leaves in chunks of this size ...
-        int chunkDelayMs = 0; // ... this far apart
+        int chunkDelayMs = 0; // ... this far apart (0: each as the one before has left)
         int closeAfter = -1;  // >= 0: the connection closes after this many body bytes
     };
 
     explicit HttpServer(QObject *parent = nullptr);
-    bool listen();
+    // Listens on 127.0.0.1; call it in the thread the server lives in.
+    Q_INVOKABLE bool listen();
     quint16 port() const { return m_server.serverPort(); }
     QString url(const QString &path) const;
 
@@ -39,7 +40,7 @@ private:
     void onReadyRead(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const QString &path);
 
-    QTcpServer m_server;
+    QTcpServer m_server{this}; // a child, so the server can move to another thread
     QHash<QString, Response> m_responses;
     QHash<QString, int> m_counts;
     QHash<QString, QByteArray> m_headers;
