@@ -1,9 +1,10 @@
 #pragma once
+#include "update/downloader.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
 
-class Downloader;
 class QNetworkAccessManager;
 class QNetworkReply;
 namespace Ui {
