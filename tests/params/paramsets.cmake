@@ -11,3 +11,11 @@ if(TARGET vt_comm)
   vt_add_test(tst_writereply SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_writereply.cpp
               ${CMAKE_SOURCE_DIR}/tests/comm/commtestutil.h LIBS vt_comm)
 endif()
+# End to end against the simulated drive, once the connection dialog is part of the build.
+if(TARGET vt_sim AND TARGET vt_comm)
+  get_target_property(_vt_ps_defs vt_mainwindow INTERFACE_COMPILE_DEFINITIONS)
+  if("VT_HAVE_COMMDIALOG" IN_LIST _vt_ps_defs)
+    vt_add_test(tst_transfer_e2e SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_transfer_e2e.cpp
+                ${CMAKE_SOURCE_DIR}/tests/support/promptrecorder.h LIBS vt_app vt_sim)
+  endif()
+endif()
