@@ -9,6 +9,8 @@ namespace ProductInfo {
 inline QString companyName() { return QStringLiteral("Vorin Drive Technology Co., Ltd."); }
 inline QString companyNameChinese() { return QStringLiteral("沃林驱动技术有限公司"); }
 inline QString copyrightYear() { return QStringLiteral("2026"); }
+// The short form for one-line notices.
+inline QString shortCompanyName() { return QStringLiteral("Vorin Drive"); }
 
 // Outside addresses.
 inline QString homePageUrl() { return QStringLiteral("https://www.example.com/"); }

@@ -38,7 +38,7 @@ AboutWidget::~AboutWidget()
 
 void AboutWidget::applyTexts()
 {
-    ui->label_3->setText(tr("Copyright © %1 %2").arg(ProductInfo::copyrightYear(), ProductInfo::companyName()));
+    ui->label_3->setText(tr("Copyright © %1 %2").arg(ProductInfo::copyrightYear(), ProductInfo::shortCompanyName()));
     // The company's own name in each language.
     const bool chinese = Global::instance()->m_language.load() == 0;
     ui->label_4->setText(
