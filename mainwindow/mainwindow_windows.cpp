@@ -60,6 +60,33 @@
 
 using namespace MainWindowPrivate;
 
+namespace {
+
+// Closing a sub-window closes (hides) its page as well, and showing the frame again does
+// not show the page. A kept window brings its page back whenever it is shown, by whatever
+// path: menu, tool bar, workspace file, lost link.
+class PageRevealer : public QObject
+{
+public:
+    explicit PageRevealer(QMdiSubWindow *window) : QObject(window) { window->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            revealPage(static_cast<QMdiSubWindow *>(watched));
+        return false;
+    }
+
+    static void revealPage(QMdiSubWindow *window)
+    {
+        QWidget *page = window->widget();
+        if (page && page->isHidden())
+            page->show();
+    }
+};
+
+} // namespace
+
 // ---- sub-windows ------------------------------------------------------------------
 
 QString MainWindow::requestName() const
@@ -138,6 +165,7 @@ bool MainWindow::activateExistingSubWindow(const QString &title)
             window->setWindowState(Qt::WindowNoState);
         if (window->isHidden())
             window->show();
+        PageRevealer::revealPage(window);
         ui->mdiArea->setActiveSubWindow(window);
         return true;
     }
@@ -159,6 +187,7 @@ QMdiSubWindow *MainWindow::openPageWindow(const char *titleSource, const std::fu
         subWindow->setAttribute(Qt::WA_DeleteOnClose);
     QWidget *page = makePage();
     subWindow->setWidget(page);
+    new PageRevealer(subWindow);
     ui->mdiArea->addSubWindow(subWindow);
     subWindow->setWindowFlags(subWindow->windowFlags() & ~Qt::WindowMaximizeButtonHint);
     subWindow->show();
@@ -335,6 +364,7 @@ void MainWindow::on_actionR_W_Driver_Configuration_triggered()
         if (window->windowTitle() != title)
             continue;
         window->showNormal();
+        PageRevealer::revealPage(window);
         window->resize(780, 503);
         window->raise();
         return;

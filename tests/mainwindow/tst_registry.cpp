@@ -4,6 +4,8 @@
 #include "params/specialisttable.h"
 
 #include <QFile>
+#include <QToolBar>
+#include <QToolButton>
 #include <QPointer>
 #include <QStandardItemModel>
 
@@ -33,6 +35,8 @@ private slots:
     void dictionaryRequestReturnsToTheTable();
     void errorCodeDocument_data();
     void errorCodeDocument();
+    void keptWindowsComeBackWhole_data();
+    void keptWindowsComeBackWhole();
 
 private:
     std::unique_ptr<MainWindowFixture> m_fx;
@@ -259,6 +263,116 @@ void TstRegistry::errorCodeDocument()
     }
     QVERIFY(m_fx->prompts.messages.isEmpty());
     QVERIFY(m_fx->mdi()->subWindowList().isEmpty());
+}
+
+namespace {
+
+// The page is shown and a click into the middle of the window lands on it (or one of its
+// widgets), not on the bare frame.
+bool pageTakesInput(QMdiSubWindow *window)
+{
+    QWidget *page = window->widget();
+    if (!page || !window->isVisible() || !page->isVisible())
+        return false;
+    QWidget *hit = window->childAt(page->geometry().center());
+    return hit && (hit == page || page->isAncestorOf(hit));
+}
+
+} // namespace
+
+void TstRegistry::keptWindowsComeBackWhole_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("route");
+    struct Kept
+    {
+        const char *action;
+        const char *title;
+        bool onToolBar;
+        bool inWorkspace;
+    };
+    const Kept kept[] = {
+        {"CommSetting", "Setting", true, false},
+        {"actionScope", "Scope", true, true},
+        {"actionObject_Dictionary", "Object Dictionary", true, true},
+        {"actionDigital_In", "Digital In", true, true},
+        {"actionModBusList", "ModBus List", false, true},
+        {"actionR_W_Driver_Configuration", "Transfer Settings", false, true},
+        {"actionError_Display", "Error Display", true, true},
+        {"actionError_History", "Error History", false, true},
+        {"actionAbout", "About", false, true},
+        {"actionAbout_DCF", "About", false, true},
+        {"actionChange_Dat", "Change Dat", false, true},
+        {"actionInit_Save_Reboot", "Init Save Reboot", false, true},
+        {"actionLoad_Firmware", "Load Firmware", false, true},
+        {"actionTPDO", "TPDOSetting Specialist", false, true},
+        {"actionRPDO", "RPDOSetting Specialist", false, true},
+    };
+    for (const Kept &k : kept) {
+        QStringList routes{QStringLiteral("menu"), QStringLiteral("new, then menu")};
+        if (k.onToolBar)
+            routes << QStringLiteral("tool bar");
+        if (k.inWorkspace)
+            routes << QStringLiteral("workspace");
+        for (const QString &route : routes)
+            QTest::addRow("%s by %s", k.action, qPrintable(route)) << k.action << k.title << route;
+    }
+    QTest::newRow("CommSetting by lost link") << "CommSetting" << "Setting" << "lost link";
+    QTest::newRow("actionR_W_Driver_Configuration by transfer button")
+        << "actionR_W_Driver_Configuration" << "Transfer Settings" << "transfer button";
+}
+
+void TstRegistry::keptWindowsComeBackWhole()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, title);
+    QFETCH(QString, route);
+    MainWindow *w = m_fx->window.get();
+    QAction *trigger = m_fx->action(action);
+    QVERIFY(trigger);
+    trigger->trigger();
+    QMdiSubWindow *window = w->getSubWindowByActionName(action);
+    QVERIFY(window);
+    QVERIFY(pageTakesInput(window));
+
+    const QString workspace = QDir(m_fx->path()).filePath(QStringLiteral("kept.vp"));
+    if (route == QLatin1String("workspace")) {
+        m_fx->prompts.files << workspace;
+        m_fx->ui()->actionSave->trigger();
+        QVERIFY(QFileInfo::exists(workspace));
+    }
+    if (route.startsWith(QLatin1String("new")))
+        m_fx->ui()->actionNew->trigger();
+    else
+        window->close();
+    QVERIFY(window->isHidden());
+
+    if (route == QLatin1String("menu") || route.startsWith(QLatin1String("new"))) {
+        trigger->trigger();
+    } else if (route == QLatin1String("tool bar")) {
+        QWidget *button = m_fx->ui()->toolBar->widgetForAction(trigger);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else if (route == QLatin1String("transfer button")) {
+        QTest::mouseClick(w->readSettingsButton(), Qt::LeftButton);
+    } else if (route == QLatin1String("workspace")) {
+        m_fx->prompts.files << workspace;
+        m_fx->ui()->actionOpen->trigger();
+        QCOMPARE(m_fx->prompts.messages.last().text, QStringLiteral("Open Successfully!"));
+    } else if (route == QLatin1String("lost link")) {
+        Global::instance()->m_connectionState = Offline;
+        w->updateConnectionState();
+        Global::instance()->m_connectionState = Closed;
+    }
+    QCOMPARE(w->getSubWindowByActionName(action), window);
+    QCOMPARE(m_fx->titled(title).size(), 1);
+    QTRY_VERIFY(pageTakesInput(window));
+
+    // A page that closed itself (Escape in a dialog) comes back on the next request too.
+    window->widget()->close();
+    trigger->trigger();
+    QVERIFY(pageTakesInput(window));
 }
 
 QTEST_MAIN(TstRegistry)
