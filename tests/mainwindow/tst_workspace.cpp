@@ -65,6 +65,8 @@ private slots:
     void unreadableFile_data();
     void unreadableFile();
     void hostileFile();
+    void saveAddsTheSuffix_data();
+    void saveAddsTheSuffix();
 
 private:
     QString temporaryCopy(const QString &table) const
@@ -276,6 +278,39 @@ void TstWorkspace::hostileFile()
     QStringList copies = QDir(copyFolder).entryList(QDir::Files);
     QCOMPARE(copies, QStringList{QStringLiteral("F002.ini")});
     QCOMPARE(MyIniFile::readValue(MainWindowFixture::sysIni(), QStringLiteral("/sys/language")), QStringLiteral("1"));
+}
+
+void TstWorkspace::saveAddsTheSuffix_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no suffix") << "layout" << "layout.vp";
+    QTest::newRow("with .vp") << "layout.vp" << "layout.vp";
+    QTest::newRow("another suffix") << "layout.ini" << "layout.ini";
+    QTest::newRow("dot in the folder name") << "my.folder/layout" << "my.folder/layout.vp";
+}
+
+void TstWorkspace::saveAddsTheSuffix()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QVERIFY(QDir(m_fx->path()).mkpath(QStringLiteral("my.folder")));
+    m_fx->ui()->actionScope->trigger();
+    const QDir dir(m_fx->path());
+    m_fx->prompts.files << dir.filePath(typed);
+    m_fx->ui()->actionSave->trigger();
+    QCOMPARE(m_fx->prompts.messages.last().text, QStringLiteral("Save Successfully!"));
+    QVERIFY(QFileInfo::exists(dir.filePath(written)));
+    if (typed != written)
+        QVERIFY(!QFileInfo::exists(dir.filePath(typed)));
+    QCOMPARE(QSettings().value(QStringLiteral("vpFilePath")).toString(), dir.filePath(written));
+
+    // The file written opens again.
+    m_fx->ui()->actionNew->trigger();
+    m_fx->prompts.files << dir.filePath(written);
+    m_fx->ui()->actionOpen->trigger();
+    QCOMPARE(m_fx->prompts.messages.last().text, QStringLiteral("Open Successfully!"));
+    QVERIFY(m_fx->window->getSubWindowByActionName(QStringLiteral("actionScope"))->isVisible());
 }
 
 QTEST_MAIN(TstWorkspace)
