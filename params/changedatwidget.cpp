@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QMdiSubWindow>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -21,6 +22,8 @@ const QString kSysIni = QStringLiteral("./sys/sys.ini");
 const QString kListKey = QStringLiteral("/sys/strDatFileList");
 const QString kDirKey = QStringLiteral("/sys/datFileDir");
 const QLatin1Char kSeparator(',');
+const int kMinFileBoxWidth = 300;
+const int kMaxFileBoxWidth = 900;
 
 bool isFile(const QString &path)
 {
@@ -53,6 +56,9 @@ void ChangeDatWidget::showEvent(QShowEvent *event)
 void ChangeDatWidget::changeLanguage()
 {
     ui->retranslateUi(this);
+    // The note may need more room in the other language: the window grows to show it.
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        frame->resize(frame->size().expandedTo(frame->sizeHint()));
 }
 
 void ChangeDatWidget::changeDat(QString strDatFilePath)
@@ -108,6 +114,11 @@ void ChangeDatWidget::updateDatList()
     ui->comboBoxFile->clear();
     ui->comboBoxFile->addItems(m_datFileList);
     ui->comboBoxFile->setCurrentIndex(qMax(0, m_datFileList.indexOf(inUse)));
+    // Wide enough for the paths (file names stand at their end), within reason.
+    int widest = 0;
+    for (const QString &path : qAsConst(m_datFileList))
+        widest = qMax(widest, ui->comboBoxFile->fontMetrics().horizontalAdvance(path));
+    ui->comboBoxFile->setMinimumWidth(qBound(kMinFileBoxWidth, widest + 40, kMaxFileBoxWidth));
 }
 
 void ChangeDatWidget::storeDatList()

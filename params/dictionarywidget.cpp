@@ -13,6 +13,7 @@
 #include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QTimer>
 
 #include <mutex>
 
@@ -299,6 +300,14 @@ void DictionaryWidget::handBack(const QModelIndex &index)
     }
     m_od = od;
     emit sigAddOD(od, m_lineNum, m_strODWindowName);
+}
+
+void DictionaryWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The object may have been chosen while the window was hidden, before the list had
+    // its size: bring its row into view once the window is laid out.
+    QTimer::singleShot(0, this, [this] { ui->tableViewOD->scrollTo(ui->tableViewOD->currentIndex()); });
 }
 
 void DictionaryWidget::showCurrentOD()

@@ -47,6 +47,9 @@ public slots:
     void dealRS232Data(uint od, QString strData, bool isReadSuccess);
     void onUnitChanged();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void setUpViews();
     void initTableViewCurrentOD();

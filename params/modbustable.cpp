@@ -15,6 +15,7 @@ const int kRowHeight = 23;
 const QStringList kHeaders = {QStringLiteral("ModBus"), QStringLiteral("Index"), QStringLiteral("Name"),
                               QStringLiteral("ATTR"), QStringLiteral("Type")};
 const int kWidths[] = {70, 65, 180, 75, 100};
+const int kIndexColumn = 1;
 const int kNameColumn = 2;
 } // namespace
 
@@ -27,11 +28,14 @@ ModBusTable::ModBusTable(QWidget *parent) : QTableView(parent), m_model(new QSta
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section{background:#F0F0F0;color: black;}"));
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setFont(QFont(QStringLiteral("Microsoft Yahei"), 11));
+    // The widths are fixed, but the six digits of an object key always fit, whichever
+    // font stands in for the one asked for.
+    const int keyWidth = fontMetrics().horizontalAdvance(QStringLiteral("DDDDDD")) + 12;
     for (int column = 0; column < kHeaders.size(); ++column) {
-        setColumnWidth(column, kWidths[column]);
+        setColumnWidth(column, column == kIndexColumn ? qMax(kWidths[column], keyWidth) : kWidths[column]);
         setItemDelegateForColumn(column, &m_readOnlyDelegate);
     }
-    setFont(QFont(QStringLiteral("Microsoft Yahei"), 11));
     // One height for every row, kept by the header (after the font, which sets its minimum).
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(kRowHeight);

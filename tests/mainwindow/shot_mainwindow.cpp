@@ -5,12 +5,13 @@
 //
 //   shot_mainwindow [--set /group/key=value]... [--connect] [--windows] [--more-windows]
 //                   [--switch-language] [--dev-mode] [--tools-menu] [--password]
-//                   [--wait S] [--hold S] [--ready FILE] [--grab FILE]
+//                   [--dictionary OD [--chooser-list]] [--wait S] [--hold S] [--ready FILE] [--grab FILE]
 #include "core/global.h"
 #include "core/myinifile.h"
 #include "core/mysubject.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/switchmodepassworddialog.h"
+#include "params/dictionarywidget.h"
 #include "ui_switchmodepassworddialog.h"
 #include "ui_mainwindow.h"
 #ifdef VT_HAVE_COMMDIALOG
@@ -18,6 +19,7 @@
 #endif
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
@@ -49,6 +51,9 @@ int main(int argc, char **argv)
                        {"dev-mode", "Enter developer mode through the password dialog."},
                        {"tools-menu", "Leave the Tools menu open."},
                        {"password", "Show the password dialog after a wrong code."},
+                       {"dictionary", "Open the object dictionary on object OD (hexadecimal), the dictionary "
+                                      "chooser and the Modbus list.", "od"},
+                       {"chooser-list", "With --dictionary: open the chooser's list of files."},
                        {"wait", "Seconds to wait for live values.", "s", "5"},
                        {"hold", "Seconds to stay up after ready.", "s", "5"},
                        {"ready", "File written when ready.", "file"},
@@ -133,6 +138,44 @@ int main(int argc, char **argv)
                     sub->setGeometry(place.rect);
             }
         });
+    }
+    if (parser.isSet("dictionary")) {
+        const uint od = parser.value("dictionary").toUInt(nullptr, 16);
+        QTimer::singleShot(200, window.get(), [&window, od] {
+            Ui_MainWindow *ui = window->form();
+            ui->actionModBusList->trigger();
+            ui->actionChange_Dat->trigger();
+            ui->actionObject_Dictionary->trigger();
+            DictionaryWidget *dictionary = DictionaryWidget::instance();
+            dictionary->m_od = od;
+            dictionary->showCurrentOD();
+        });
+        QTimer::singleShot(1000, window.get(), [&window] {
+            QMdiArea *area = window->form()->mdiArea;
+            const int w = area->viewport()->width() - 4, h = area->viewport()->height() - 4;
+            // Each at the size it opens with, the chooser in the corner below the Modbus rows.
+            QMdiSubWindow *chooser = window->getSubWindowByActionName(QStringLiteral("actionChange_Dat"));
+            const struct { const char *name; QPoint at; } places[] = {
+                {"actionObject_Dictionary", QPoint(0, 0)},
+                {"actionChange_Dat", chooser ? QPoint(w - chooser->width(), h - chooser->height()) : QPoint()},
+                {"actionModBusList", QPoint(w - 540, 0)},
+            };
+            for (const auto &place : places) {
+                if (QMdiSubWindow *sub = window->getSubWindowByActionName(QLatin1String(place.name)))
+                    sub->move(place.at);
+            }
+            if (QMdiSubWindow *sub = window->getSubWindowByActionName(QStringLiteral("actionObject_Dictionary")))
+                area->setActiveSubWindow(sub);
+        });
+        if (parser.isSet("chooser-list")) {
+            QTimer::singleShot(1300, window.get(), [&window] {
+                if (QMdiSubWindow *sub = window->getSubWindowByActionName(QStringLiteral("actionChange_Dat"))) {
+                    window->form()->mdiArea->setActiveSubWindow(sub);
+                    if (auto *files = sub->findChild<QComboBox *>(QStringLiteral("comboBoxFile")))
+                        files->showPopup();
+                }
+            });
+        }
     }
     if (parser.isSet("dev-mode")) {
         QTimer::singleShot(300, window.get(), [] {

@@ -78,8 +78,13 @@ private slots:
         QCOMPARE(rowTexts(table, 1), (QStringList{"", "", "", "", ""}));
         QCOMPARE(rowTexts(table, 2), (QStringList{"102", "200300", "Object 2003", "RW", "Unsigned16"}));
         const QList<int> widths{70, 65, 180, 75, 100};
-        for (int column = 0; column < widths.size(); ++column)
-            QCOMPARE(table.columnWidth(column), widths.at(column));
+        for (int column = 0; column < widths.size(); ++column) {
+            if (column != 1)
+                QCOMPARE(table.columnWidth(column), widths.at(column));
+        }
+        // The object key is never cut, whatever font stands in.
+        QVERIFY(table.columnWidth(1) >= 65);
+        QVERIFY(table.columnWidth(1) > table.fontMetrics().horizontalAdvance(QStringLiteral("606C00")));
         QCOMPARE(table.rowHeight(2), 23);
         // Read-only: no editor opens.
         table.edit(table.model()->index(0, 2));

@@ -21,7 +21,7 @@
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Note:&lt;/span&gt;&lt;/p&gt;&lt;p&gt;Click &amp;quot;OK&amp;quot; to switch the dat file. After switching, the program&lt;/p&gt;&lt;p&gt;will not automatically switch the dat file based on the software&lt;/p&gt;&lt;p&gt;version during this session. &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;注意：&lt;/span&gt;&lt;/p&gt;&lt;p&gt;点击“确定”切换字典文件。切换后，在本次运行期间，&lt;/p&gt;&lt;p&gt;程序将不再根据驱动器的软件版本&lt;/p&gt;&lt;p&gt;自动切换字典文件。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;注意：&lt;/span&gt;&lt;/p&gt;&lt;p&gt;点击“确定”切换字典文件。切换后，在本次运行期间，&lt;/p&gt;&lt;p&gt;程序将不再根据驱动器的软件版本自动切换字典文件。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Select File</source>
