@@ -19,3 +19,10 @@ if(TARGET vt_sim AND TARGET vt_comm)
                 ${CMAKE_SOURCE_DIR}/tests/support/promptrecorder.h LIBS vt_app vt_sim)
   endif()
 endif()
+
+# Not a test: screenshots of the transfer window and the command page (run under Xvfb).
+if(TARGET vt_sim AND TARGET vt_comm AND "VT_HAVE_COMMDIALOG" IN_LIST _vt_ps_defs)
+  add_executable(shot_transfer ${CMAKE_CURRENT_LIST_DIR}/shot_transfer.cpp)
+  set_target_properties(shot_transfer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  target_link_libraries(shot_transfer PRIVATE vt_app vt_sim vt_testsupport)
+endif()
