@@ -122,8 +122,10 @@ void ReadSettingsWidget::readOD()
 
 void ReadSettingsWidget::dealRS232Data(uint od, QString strData, bool isReadSuccess)
 {
+    if (m_readState != Reading)
+        return;
     m_table->applySizing();
-    if (m_readState != Reading || od != m_currentOD)
+    if (od != m_currentOD)
         return;
     const int row = m_currentRow;
     m_table->setText(row, ValueColumn, strData);

@@ -227,6 +227,17 @@ void TstTransferE2E::refusedObject()
     QCOMPARE(reader->model()->item(4, 3)->text(), QStringLiteral("True"));
     QCOMPARE(reader->progressBar()->progress(), 100);
     QCOMPARE(reader->progressBar()->failedProgress(), 10);
+
+    // Closed and opened again: the same pages with what they held.
+    auto *sub = qobject_cast<QMdiSubWindow *>(TransferSettingsWidget::instance()->parentWidget());
+    QVERIFY(sub);
+    sub->close();
+    QTRY_VERIFY(!sub->isVisible());
+    m_window->findChild<QAction *>("actionR_W_Driver_Configuration")->trigger();
+    QTRY_VERIFY(sub->isVisible());
+    QCOMPARE(TransferSettingsWidget::instance()->readPage(), reader);
+    QCOMPARE(reader->model()->rowCount(), 10);
+    QCOMPARE(resultText(reader), QStringLiteral("Finished! Fail: 1"));
 }
 
 void TstTransferE2E::commandFrames_data()
