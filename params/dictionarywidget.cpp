@@ -171,7 +171,7 @@ void DictionaryWidget::onTableViewODClicked(QModelIndex index)
     QString help = g->getODComment(od);
     if (help.isEmpty())
         help = name;
-    ui->textEditComment->setText(tr("Help: ") + help + QStringLiteral("\n\n") + tr("ModBus: ") + g->getODModbus(od));
+    ui->textEditComment->setPlainText(tr("Help: ") + help + QStringLiteral("\n\n") + tr("ModBus: ") + g->getODModbus(od));
 
     m_valueEdit->clear();
     if (m_currentModel->rowCount() == 0)

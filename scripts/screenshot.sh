@@ -60,7 +60,7 @@ shot() {
 }
 
 # The driver runs from the working folder, as the program does.
-names="main_en main_zh windows_en windows_zh more_en more_zh switched_zh switched_en password_en password_zh"
+names="main_en main_zh windows_en windows_zh more_en more_zh switched_zh switched_en password_en password_zh dictionary_en dictionary_zh"
 for name in $names; do mkdir -p "$work/$name"; ln -sf "$bin/shot_mainwindow" "$work/$name/shot"; done
 
 shot main_en 1 --connect
@@ -74,3 +74,6 @@ shot switched_zh 1 --windows --more-windows --dev-mode --switch-language --tools
 shot switched_en 0 --windows --more-windows --dev-mode --switch-language --tools-menu
 shot password_en 1 --password
 shot password_zh 0 --password
+# The dictionary window on a writable and on a read-only object, the chooser's files, the Modbus list.
+shot dictionary_en 1 --connect --dictionary 607A00
+shot dictionary_zh 0 --connect --dictionary 606C00 --chooser-list

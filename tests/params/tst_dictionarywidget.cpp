@@ -24,7 +24,7 @@
 
 namespace {
 
-// Rows of the test dictionary, in file order (the duplicate of 2002 at the end is kept).
+// Rows of the test dictionary, in file order (the duplicate of 2002 is kept).
 QList<DictRow> testRows()
 {
     const QString rpm = QStringLiteral("[DEC rpm]N/10\n[rpm DEC]N*10");
@@ -38,6 +38,8 @@ QList<DictRow> testRows()
         {"2003", "00", "Integer32", "RW", QString::fromUtf8("位置比例"), "Position Gain", "", "", "102", "[DEC]"},
         {"60ff", "00", "Integer32", "RWM", QString::fromUtf8("目标速度"), "Target Velocity", "", "", "103", rpm},
         {"2002", "00", "Unsigned16", "RW", QString::fromUtf8("目标"), "Target", "", "", "101", "[DEC]"},
+        {"2004", "00", "Unsigned8", "RW", QString::fromUtf8("标记"), "Marker", "", "<b>Bit 0</b> & 5 < 6", "104",
+         "[DEC]"},
     };
 }
 
@@ -164,6 +166,9 @@ private slots:
         QTest::newRow("empty Modbus text") << 1 << 2 << QStringList{"2001", "00", "Software Version"}
                                            << "2001|00|Software Version|Visible String|RO"
                                            << "Help: Software Version\n\nModBus: ";
+        QTest::newRow("comment shown as it is written")
+            << 1 << 7 << QStringList{"2004", "00", "Marker"} << "2004|00|Marker|Unsigned8|RW"
+            << "Help: <b>Bit 0</b> & 5 < 6\n\nModBus: 104";
         QTest::newRow("duplicate row kept") << 1 << 6 << QStringList{"2002", "00", "Target"}
                                             << "2002|00|Target|Unsigned16|RW" << "Help: Target\n\nModBus: 101";
     }
