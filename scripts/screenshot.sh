@@ -38,7 +38,8 @@ shot() {
   local link="$dir/ttySIMDRIVE" extra_ports=""
   sim_pid=""
   if [ -x "$bin/simdrive" ]; then
-    "$bin/simdrive" --serial-link "$link" --dat "$dir/vorin.dat3" --any-node > "$dir/simdrive.log" 2>&1 < /dev/null &
+    "$bin/simdrive" --serial-link "$link" --dat "$dir/vorin.dat3" --any-node ${SIM_OVERRIDES:+--overrides "$SIM_OVERRIDES"} \
+      > "$dir/simdrive.log" 2>&1 < /dev/null &
     sim_pid=$!
     for _ in $(seq 1 50); do [ -e "$link" ] && break; sleep 0.1; done
     extra_ports="$link"
@@ -60,7 +61,7 @@ shot() {
 }
 
 # The driver runs from the working folder, as the program does.
-names="main_en main_zh windows_en windows_zh more_en more_zh switched_zh switched_en password_en password_zh dictionary_en dictionary_zh"
+names="main_en main_zh windows_en windows_zh more_en more_zh switched_zh switched_en password_en password_zh dictionary_en dictionary_zh errors_en errors_zh history_en history_zh"
 for name in $names; do mkdir -p "$work/$name"; ln -sf "$bin/shot_mainwindow" "$work/$name/shot"; done
 
 shot main_en 1 --connect
@@ -77,3 +78,23 @@ shot password_zh 0 --password
 # The dictionary window on a writable and on a read-only object, the chooser's files, the Modbus list.
 shot dictionary_en 1 --connect --dictionary 607A00
 shot dictionary_zh 0 --connect --dictionary 606C00 --chooser-list
+
+# The error windows with error and mask words that light red, green and grey lamps, and a
+# history whose records come in shuffled time order.
+SIM_OVERRIDES="$work/errors_overrides.txt"
+{
+  echo "260100 = 0x0023"; echo "260501 = 0xFF7B"; echo "260200 = 0x8010"; echo "260504 = 0x0FFF"
+  times=(1520 3895 260 4410 2975 1010 3340 2045)
+  for r in 0 1 2 3 4 5 6 7; do
+    i=$(printf '261%X' "$r")
+    echo "${i}01 = 0x$(printf '%X' $((0x2310 + r * 0x11)))"; echo "${i}02 = $((3105 + r * 13))"
+    echo "${i}03 = $((-250 * r + 600))"; echo "${i}04 = $((1234 + r * 57))"; echo "${i}05 = $((412 + r * 9))"
+    echo "${i}06 = $(( r == 3 ? 255 : r == 5 ? 128 : r ))"; echo "${i}07 = ${times[$r]}"; echo "${i}08 = 0x$(printf '%X' $((0x0A0 + r)))"
+  done
+} > "$SIM_OVERRIDES"
+export SIM_OVERRIDES
+shot errors_en 1 --connect --error-window display --wait 10
+shot errors_zh 0 --connect --error-window display --wait 10
+shot history_en 1 --connect --error-window history --wait 10
+shot history_zh 0 --connect --error-window history --wait 10
+unset SIM_OVERRIDES

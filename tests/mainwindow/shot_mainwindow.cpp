@@ -4,7 +4,7 @@
 // then stays up until --hold seconds have passed, so an outside tool can capture the screen.
 //
 //   shot_mainwindow [--set /group/key=value]... [--connect] [--windows] [--more-windows]
-//                   [--switch-language] [--dev-mode] [--tools-menu] [--password]
+//                   [--switch-language] [--dev-mode] [--tools-menu] [--password] [--error-window W]
 //                   [--dictionary OD [--chooser-list]] [--wait S] [--hold S] [--ready FILE] [--grab FILE]
 #include "core/global.h"
 #include "core/myinifile.h"
@@ -54,6 +54,7 @@ int main(int argc, char **argv)
                        {"dictionary", "Open the object dictionary on object OD (hexadecimal), the dictionary "
                                       "chooser and the Modbus list.", "od"},
                        {"chooser-list", "With --dictionary: open the chooser's list of files."},
+                       {"error-window", "Open the error window W (display or history).", "W"},
                        {"wait", "Seconds to wait for live values.", "s", "5"},
                        {"hold", "Seconds to stay up after ready.", "s", "5"},
                        {"ready", "File written when ready.", "file"},
@@ -177,6 +178,22 @@ int main(int argc, char **argv)
             });
         }
     }
+    if (parser.isSet("error-window")) {
+        const bool history = parser.value("error-window") == QLatin1String("history");
+        QTimer::singleShot(200, window.get(), [&window, history] {
+            (history ? window->form()->actionError_History : window->form()->actionError_Display)->trigger();
+        });
+        QTimer::singleShot(1000, window.get(), [&window, history] {
+            QMdiArea *area = window->form()->mdiArea;
+            const QSize room = area->viewport()->size();
+            for (QMdiSubWindow *sub : area->subWindowList()) {
+                if (history)
+                    sub->setGeometry(QRect(0, 0, qMin(room.width(), 780), 330));
+                else
+                    sub->showMaximized();
+            }
+        });
+    }
     if (parser.isSet("dev-mode")) {
         QTimer::singleShot(300, window.get(), [] {
             SwitchModePasswordDialog *dialog = SwitchModePasswordDialog::instance();
@@ -213,7 +230,9 @@ int main(int argc, char **argv)
     clock.start();
     const qint64 waitMs = qint64(parser.value("wait").toDouble() * 1000);
     // Live values: a couple of rounds of the status objects after the link opened.
-    while (clock.elapsed() < waitMs && !(parser.isSet("connect") && replies >= 40))
+    // The error history fills after a full round of its 64 objects.
+    const int wantReplies = parser.isSet("error-window") ? 250 : 40;
+    while (clock.elapsed() < waitMs && !(parser.isSet("connect") && replies >= wantReplies))
         app.processEvents(QEventLoop::AllEvents, 50);
     QElapsedTimer settle;
     settle.start();

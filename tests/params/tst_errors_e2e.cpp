@@ -182,6 +182,20 @@ void TstErrorsE2E::errorDisplay()
     // Once the drive answers again, the lamp follows its word.
     sim(QStringLiteral("abort 260200 off"));
     QTRY_COMPARE_WITH_TIMEOUT(lamp(table2, 0), QStringLiteral("green"), 10000);
+
+    // Closed and opened again: the same page comes back and still follows the drive.
+    QMdiSubWindow *sub = window.findChild<QMdiSubWindow *>();
+    for (QMdiSubWindow *w : window.form()->mdiArea->subWindowList())
+        if (w->widget() == page)
+            sub = w;
+    sub->close();
+    QTRY_VERIFY(!page->isVisible());
+    window.form()->actionError_Display->trigger();
+    QTRY_VERIFY(page->isVisible());
+    QCOMPARE(window.findChildren<ErrorDisplayWidget *>().size(), 1);
+    sim(QStringLiteral("set 260100 0x8000"));
+    QTRY_COMPARE_WITH_TIMEOUT(lamp(table1, 15), QStringLiteral("red"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(lamp(table1, 0), QStringLiteral("green"), 10000);
     QVERIFY2(prompt.messages.isEmpty(), qPrintable(prompt.messages.value(0).text));
 
     disconnectWindow(window);
@@ -236,6 +250,16 @@ void TstErrorsE2E::errorHistory()
     QTest::qWait(1000);
     QCOMPARE(readsOf(0x2610, 0x2617), settled);
     QVERIFY(readsOf(0x2601, 0x2601) > 0); // the main window's objects are still read
+
+    // Opened again: its run is polled once more, once.
+    window.form()->actionError_History->trigger();
+    QTRY_VERIFY(view->isVisible());
+    QCOMPARE(Global::instance()->pollList(Global::ListB).count(0x261007), 1);
+    const int reopened = readsOf(0x2610, 0x2617);
+    QTRY_VERIFY_WITH_TIMEOUT(readsOf(0x2610, 0x2617) >= reopened + 64, 20000);
+    sub->close();
+    QTRY_VERIFY(!view->isVisible());
+    QCOMPARE(Global::instance()->pollList(Global::ListB).count(0x261007), 0);
     QVERIFY2(prompt.messages.isEmpty(), qPrintable(prompt.messages.value(0).text));
 
     disconnectWindow(window);
