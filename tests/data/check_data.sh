@@ -211,6 +211,48 @@ if [ -f "$en" ] && [ -f "$cn" ]; then
   echo "$codes_en" | grep -q '^OUT ' || fail "DigitIOSettings: no outputs"
 fi
 
+# Table templates: one per table name, "[<name>]" then keys 1..n in order, each six hex
+# digits naming an object of both shipped dictionaries, a final line break and nothing else.
+TABLES="BasicOperation PositionLoop VelocityLoop CurrentLoop PulseMode AnalogVelocityMode
+DINPositionMode DINVelocityMode HomingMode AutoTuning AutoReverse AnalogTorqueMode
+DriverConfiguration MotorSettings ECANSettings F002 F003 F004 F005 DriverProperties
+RPDO1 RPDO2 RPDO3 RPDO4 RPDO5 RPDO6 RPDO7 RPDO8 TPDO1 TPDO2 TPDO3 TPDO4 TPDO5 TPDO6 TPDO7 TPDO8"
+template_count=0
+for table in $TABLES; do
+  t="$BIN/sys/$table.ini"
+  [ -f "$t" ] || { fail "sys/$table.ini missing"; continue; }
+  template_count=$((template_count + 1))
+  [ "$(tail -c 1 "$t" | od -An -tx1 | tr -d ' ')" = 0a ] || fail "$table.ini: no final line break"
+  grep -q $'\r' "$t" && fail "$table.ini: carriage return"
+  [ "$(head -n 1 "$t")" = "[$table]" ] || fail "$table.ini: first line is not [$table]"
+  n=0
+  ods=()
+  while IFS= read -r line || [ -n "$line" ]; do
+    n=$((n + 1))
+    [[ "$line" =~ ^([0-9]+)=([0-9A-F]{6})$ ]] || { fail "$table.ini: bad line '$line'"; continue; }
+    [ "${BASH_REMATCH[1]}" = "$n" ] || fail "$table.ini: key ${BASH_REMATCH[1]} where $n belongs"
+    ods+=("${BASH_REMATCH[2]}")
+  done < <(tail -n +2 "$t")
+  [ "$n" -gt 0 ] || fail "$table.ini: no rows"
+  for db in "$BIN/vorin.dat3" "$BIN/vorin_RX1Y8.dat3"; do
+    [ -f "$db" ] || continue
+    for od in "${ods[@]}"; do
+      [ "$(q "$db" "SELECT count(*) FROM Sheet1 WHERE \"Index\" || SubIndex = '$od'")" = 1 ] \
+        || fail "$table.ini: $od is not in $(basename "$db")"
+    done
+  done
+done
+[ "$template_count" = 36 ] || fail "$template_count of 36 table templates present"
+grep -qx '1=606000' "$BIN/sys/BasicOperation.ini" 2>/dev/null || fail "BasicOperation.ini: 606000 is not its first row"
+for m in 0 1 2 3 4 5 6 7; do
+  r="$BIN/sys/RPDO$((m + 1)).ini"
+  want="140${m}01 140${m}02"; for s in 0 1 2 3 4 5 6 7 8; do want+=" 160${m}0$s"; done
+  [ "$(tail -n +2 "$r" 2>/dev/null | cut -d= -f2 | tr '\n' ' ')" = "$want " ] || fail "RPDO$((m + 1)).ini: objects are not $want"
+  t="$BIN/sys/TPDO$((m + 1)).ini"
+  want="180${m}01 180${m}02 180${m}03 180${m}05"; for s in 0 1 2 3 4 5 6 7 8; do want+=" 1A0${m}0$s"; done
+  [ "$(tail -n +2 "$t" 2>/dev/null | cut -d= -f2 | tr '\n' ' ')" = "$want " ] || fail "TPDO$((m + 1)).ini: objects are not $want"
+done
+
 # sys.ini: the language key the start-up reads.
 grep -qx 'language=[01]' "$BIN/sys/sys.ini" 2>/dev/null || fail "sys/sys.ini: no language=0 or 1"
 
