@@ -1,14 +1,15 @@
 #include "params/rpdowidget.h"
+#include "ui_rpdowidget.h"
 
-#include "params/specialisttable.h"
+#include "params/pdotabs.h"
 
-RPDOWidget::RPDOWidget(QWidget *parent) : QTabWidget(parent)
+RPDOWidget::RPDOWidget(QWidget *parent) : QWidget(parent), ui(new Ui::RPDOWidget)
 {
-    for (int i = 1; i <= 8; ++i) {
-        const QString name = QStringLiteral("RPDO%1").arg(i);
-        auto *table = new SpecialistTable(name, this);
-        addTab(table, name);
-        connect(this, &RPDOWidget::sig_languageChanged, table, &SpecialistTable::changeLanguage);
-    }
-    setMinimumSize(480, 320);
+    ui->setupUi(this);
+    addPdoTables(this, ui->tabWidget, QStringLiteral("RPDO"));
+}
+
+RPDOWidget::~RPDOWidget()
+{
+    delete ui;
 }

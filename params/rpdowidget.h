@@ -1,14 +1,23 @@
 #pragma once
-#include <QTabWidget>
+#include <QWidget>
 
-// RPDO mapping page: eight tabs "RPDO1" to "RPDO8", each a parameter table.
-class RPDOWidget : public QTabWidget
+namespace Ui {
+class RPDOWidget;
+}
+
+// The RPDO page: eight tabs "RPDO1" to "RPDO8", each a parameter table of one PDO's
+// communication and mapping objects.
+class RPDOWidget : public QWidget
 {
     Q_OBJECT
 public:
     explicit RPDOWidget(QWidget *parent = nullptr);
+    ~RPDOWidget() override;
 
 signals:
-    // Forwarded to every tab's table.
+    // Relayed to every tab's table.
     void sig_languageChanged();
+
+private:
+    Ui::RPDOWidget *ui;
 };

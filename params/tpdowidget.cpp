@@ -1,14 +1,15 @@
 #include "params/tpdowidget.h"
+#include "ui_tpdowidget.h"
 
-#include "params/specialisttable.h"
+#include "params/pdotabs.h"
 
-TPDOWidget::TPDOWidget(QWidget *parent) : QTabWidget(parent)
+TPDOWidget::TPDOWidget(QWidget *parent) : QWidget(parent), ui(new Ui::TPDOWidget)
 {
-    for (int i = 1; i <= 8; ++i) {
-        const QString name = QStringLiteral("TPDO%1").arg(i);
-        auto *table = new SpecialistTable(name, this);
-        addTab(table, name);
-        connect(this, &TPDOWidget::sig_languageChanged, table, &SpecialistTable::changeLanguage);
-    }
-    setMinimumSize(480, 320);
+    ui->setupUi(this);
+    addPdoTables(this, ui->tabWidget, QStringLiteral("TPDO"));
+}
+
+TPDOWidget::~TPDOWidget()
+{
+    delete ui;
 }

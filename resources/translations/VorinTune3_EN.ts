@@ -9,13 +9,6 @@
     </message>
 </context>
 <context>
-    <name>SpecialistTable</name>
-    <message>
-        <source>Help</source>
-        <translation>Help</translation>
-    </message>
-</context>
-<context>
     <name>SwitchModePasswordDialog</name>
     <message>
         <source>Dialog</source>
