@@ -735,12 +735,13 @@ void TstMainWindow::tableWindowSizes()
         row.action->trigger();
         QMdiSubWindow *window = m_window->getSubWindowByActionName(row.name);
         QVERIFY2(window, qPrintable(row.name));
-        QCOMPARE(window->size(), QSize(row.width, 83));
         auto *table = qobject_cast<SpecialistTable *>(window->widget());
         QVERIFY(table);
-        // Rows added to the table resize its window at once, up to 27 rows.
         auto *model = qobject_cast<QStandardItemModel *>(table->model());
         QVERIFY(model);
+        QVERIFY(model->rowCount() > 0);
+        QCOMPARE(window->size(), QSize(row.width, 23 * model->rowCount() + 83));
+        // Rows added to or taken from the table resize its window at once, up to 27 rows.
         model->setRowCount(3);
         QCOMPARE(window->height(), 23 * 3 + 83);
         model->setRowCount(40);

@@ -62,7 +62,7 @@ void TstRegistry::fixedSizes_data()
     QTest::newRow("Setting") << "CommSetting" << "Setting" << QSize(450, 200);
     QTest::newRow("Transfer Settings") << "actionR_W_Driver_Configuration" << "Transfer Settings" << QSize(780, 503);
     QTest::newRow("ModBus List") << "actionModBusList" << "ModBus List" << QSize(540, 632);
-    QTest::newRow("ECAN table, empty") << "actionECANSettings" << "ECAN Settings Specialist" << QSize(493, 83);
+    QTest::newRow("ECAN table, six rows") << "actionECANSettings" << "ECAN Settings Specialist" << QSize(493, 23 * 6 + 83);
 }
 
 void TstRegistry::fixedSizes()

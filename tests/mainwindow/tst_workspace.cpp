@@ -32,23 +32,6 @@ bool writeText(const QString &path, const QByteArray &text)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
 }
 
-// Fills a parameter table's rows as the table page does: index text and a unit chooser.
-void fillRows(QTableView *table, const QList<QPair<QString, QString>> &rows)
-{
-    auto *model = qobject_cast<QStandardItemModel *>(table->model());
-    QVERIFY(model);
-    model->setRowCount(rows.size());
-    for (int row = 0; row < rows.size(); ++row) {
-        model->setItem(row, 0, new QStandardItem(rows[row].first));
-        if (rows[row].second.isEmpty())
-            continue;
-        auto *unit = new UnitComboBox;
-        unit->addItems({QStringLiteral("DEC"), rows[row].second});
-        unit->setCurrentText(rows[row].second);
-        table->setIndexWidget(model->index(row, 3), unit);
-    }
-}
-
 } // namespace
 
 class TstWorkspace : public QObject
@@ -104,12 +87,18 @@ void TstWorkspace::roundTrip()
     digitalIn->showMaximized();
     // A kept window that is closed is saved and comes back.
     w->getSubWindowByActionName(QStringLiteral("actionError_History"))->close();
-    auto *basic = qobject_cast<QTableView *>(
+    // The tables' own rows, one unit changed.
+    auto *basic = qobject_cast<SpecialistTable *>(
         w->getSubWindowByActionName(QStringLiteral("actionBasicOperationSpecialist"))->widget());
-    fillRows(basic, {{QStringLiteral("0x6040"), QStringLiteral("HEX")}, {QStringLiteral("0x606C"), QStringLiteral("rpm")}});
-    auto *properties =
-        qobject_cast<QTableView *>(w->getSubWindowByActionName(QStringLiteral("actionDriver_Properties"))->widget());
-    fillRows(properties, {{QStringLiteral("0x1008"), QString()}});
+    QVERIFY(basic);
+    const int velocityRow = basic->model()->match(basic->model()->index(0, 0), Qt::DisplayRole,
+                                                  QStringLiteral("60FF00"), 1, Qt::MatchExactly)
+                                .value(0)
+                                .row();
+    QVERIFY(velocityRow > 0);
+    basic->unitChooser(velocityRow)->setCurrentText(QStringLiteral("r/s"));
+    QCOMPARE(basic->unitChooser(velocityRow)->currentText(), QStringLiteral("r/s"));
+    const QString velocityKey = QString::number(velocityRow);
 
     const QString file = QDir(m_fx->path()).filePath(QStringLiteral("arrangement.vp"));
     m_fx->prompts.files << file;
@@ -128,9 +117,10 @@ void TstWorkspace::roundTrip()
             QVERIFY2(groups.contains(QLatin1String(group)), group);
         // The ECAN table keeps only its window's place.
         QVERIFY(!groups.contains(QStringLiteral("ECANSettingsTable")));
-        QCOMPARE(saved.value(QStringLiteral("BasicOperationTable/0")).toString(), QStringLiteral("0x6040,HEX"));
-        QCOMPARE(saved.value(QStringLiteral("BasicOperationTable/1")).toString(), QStringLiteral("0x606C,rpm"));
-        QCOMPARE(saved.value(QStringLiteral("DriverPropertiesTable/0")).toString(), QStringLiteral("0x1008,"));
+        QCOMPARE(saved.value(QStringLiteral("BasicOperationTable/0")).toString(), QStringLiteral("606000,DEC"));
+        QCOMPARE(saved.value(QStringLiteral("BasicOperationTable/") + velocityKey).toString(),
+                 QStringLiteral("60FF00,r/s"));
+        QCOMPARE(saved.value(QStringLiteral("DriverPropertiesTable/0")).toString(), QStringLiteral("100800,String"));
         QCOMPARE(saved.value(QStringLiteral("actionScope/geometry")).toRect(), QRect(20, 30, 400, 300));
         QCOMPARE(saved.value(QStringLiteral("actionDigital_In/isMaximized")).toBool(), true);
     }
@@ -156,12 +146,18 @@ void TstWorkspace::roundTrip()
     QCOMPARE(scope->geometry(), QRect(20, 30, 400, 300));
     QVERIFY(digitalIn->isMaximized());
 
-    // The rows are in place as the tables' own copies.
+    // The rows are in place as the tables' own copies, and the reopened table shows them.
     QSettings basicCopy(temporaryCopy(QStringLiteral("BasicOperation")), QSettings::IniFormat);
-    QCOMPARE(basicCopy.value(QStringLiteral("BasicOperation/0")).toString(), QStringLiteral("0x6040,HEX"));
-    QCOMPARE(basicCopy.value(QStringLiteral("BasicOperation/1")).toString(), QStringLiteral("0x606C,rpm"));
+    QCOMPARE(basicCopy.value(QStringLiteral("BasicOperation/0")).toString(), QStringLiteral("606000,DEC"));
+    QCOMPARE(basicCopy.value(QStringLiteral("BasicOperation/") + velocityKey).toString(),
+             QStringLiteral("60FF00,r/s"));
+    auto *reopened = qobject_cast<SpecialistTable *>(
+        w->getSubWindowByActionName(QStringLiteral("actionBasicOperationSpecialist"))->widget());
+    QVERIFY(reopened);
+    QCOMPARE(reopened->model()->index(velocityRow, 0).data().toString(), QStringLiteral("60FF00"));
+    QCOMPARE(reopened->unitChooser(velocityRow)->currentText(), QStringLiteral("r/s"));
     QSettings propertiesCopy(temporaryCopy(QStringLiteral("DriverProperties")), QSettings::IniFormat);
-    QCOMPARE(propertiesCopy.value(QStringLiteral("DriverProperties/0")).toString(), QStringLiteral("0x1008,"));
+    QCOMPARE(propertiesCopy.value(QStringLiteral("DriverProperties/0")).toString(), QStringLiteral("100800,String"));
 }
 
 void TstWorkspace::nothingToSaveOrCancelled()

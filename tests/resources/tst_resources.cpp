@@ -277,7 +277,7 @@ void TestResources::catalogues_data()
     QTest::addColumn<int>("messages"); // -1: not fixed
 
     QTest::newRow("VorinTune3_CN") << "VorinTune3_CN.ts" << ":/VorinTune3_CN.qm" << -1;
-    QTest::newRow("VorinTune3_EN") << "VorinTune3_EN.ts" << ":/VorinTune3_EN.qm" << 3;
+    QTest::newRow("VorinTune3_EN") << "VorinTune3_EN.ts" << ":/VorinTune3_EN.qm" << 2;
     QTest::newRow("qt_zh_CN") << "qt_zh_CN.ts" << ":/qt_zh_CN.qm" << 33;
     QTest::newRow("qt_zh_EN") << "qt_zh_EN.ts" << ":/qt_zh_EN.qm" << 33;
     QTest::newRow("widgets_zh_cn") << "widgets_zh_cn.ts" << ":/widgets_zh_cn.qm" << 15;
