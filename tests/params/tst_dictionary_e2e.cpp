@@ -13,6 +13,7 @@
 #include "params/changedatwidget.h"
 #include "params/dictionarywidget.h"
 #include "params/modbustable.h"
+#include "params/specialisttable.h"
 #include "sim/simdrivehost.h"
 #include "tests/params/dictionaryfixture.h"
 #include "tests/support/promptrecorder.h"
@@ -21,6 +22,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -39,6 +42,7 @@ private slots:
     void liveValueAndWrite();
     void switchThroughChooserWhileLinkRuns();
     void invalidFileChangesNothing();
+    void addRowFromTable();
 
 private:
     std::unique_ptr<TestWorkDir> m_work;
@@ -250,6 +254,66 @@ void TstDictionaryE2E::invalidFileChangesNothing()
     QCOMPARE(dictionaryList()->model()->rowCount(), rows);
     expectPolling(QStringLiteral("0637"));
     QFile::remove(broken);
+}
+
+void TstDictionaryE2E::addRowFromTable()
+{
+    const uint added = 0x641003; // Encoder Resolution, not in the table's template
+    openLink();
+    Ui_MainWindow *ui = m_window->form();
+    ui->actionBasicOperationSpecialist->trigger();
+    auto *table = m_window->findChild<SpecialistTable *>();
+    QVERIFY(table);
+    auto rowOf = [table](uint od) {
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            if (table->rowOD(row) == od)
+                return row;
+        }
+        return -1;
+    };
+    QCOMPARE(rowOf(added), -1);
+
+    // "Add Row" in the table's menu opens the dictionary for the table.
+    m_prompts->menuChoices << QStringLiteral("Add Row");
+    table->setCurrentIndex(table->model()->index(2, 0));
+    table->showContextMenu(table->visualRect(table->model()->index(2, 0)).center());
+    DictionaryWidget *dictionary = DictionaryWidget::instance();
+    QCOMPARE(dictionary->m_strODWindowName, table->windowTitle());
+    QMdiSubWindow *dictionaryWindow = nullptr;
+    for (QMdiSubWindow *window : ui->mdiArea->subWindowList()) {
+        if (window->windowTitle() == QLatin1String("Object Dictionary"))
+            dictionaryWindow = window;
+    }
+    QVERIFY(dictionaryWindow && dictionaryWindow->isVisible());
+
+    // A double click on the object hands it to the table.
+    QCOMPARE(searchDictionary(QStringLiteral("641003")), QStringLiteral("Encoder Resolution"));
+    QTableView *list = dictionaryList();
+    const QModelIndex chosen = list->currentIndex();
+    list->scrollTo(chosen);
+    const QPoint at = list->visualRect(chosen).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTRY_VERIFY(dictionaryWindow->isHidden());
+    QCOMPARE(ui->mdiArea->activeSubWindow(), qobject_cast<QMdiSubWindow *>(table->parentWidget()));
+    QCOMPARE(rowOf(added), 3);
+
+    // The dictionary goes on to another object: the drive is still asked for the new
+    // row's object, now by the table.
+    dictionary->m_od = 0x100000;
+    dictionary->showCurrentOD();
+    QVERIFY(!Global::instance()->pollList(Global::ListA).startsWith(added));
+    QVERIFY(sim(QStringLiteral("log clear")));
+    const QByteArray read = RS232Protocol::buildFrame(added, 0x40, 0, 1);
+    auto asked = [this, &read] {
+        for (const SimDrive::LogEntry &e : m_sim->requestLog()) {
+            if (e.bytes == read)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(asked(), 10000);
+    QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->texts().join('\n')));
 }
 
 QTEST_MAIN(TstDictionaryE2E)
