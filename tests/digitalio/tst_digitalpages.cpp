@@ -281,6 +281,7 @@ void TstDigitalPages::functionRowKeepsItsText()
     QCOMPARE(edit->cursorPosition(), 4);
     // A failed read is no code: the row keeps its names.
     reply(od, QStringLiteral("Object does not exist"), false);
+    reply(od, QStringLiteral("0"), false);
     QCOMPARE(edit->text(), QStringLiteral("P + Q + R"));
     // A call for an object of no row changes nothing.
     if (info.output)
@@ -327,6 +328,7 @@ void TstDigitalPages::masksAndLamps()
     QCOMPARE(lampBits(p, "labelReal_%1", 2), QStringLiteral("?0"));
     reply(info.simulate, QStringLiteral("Object does not exist"), false);
     reply(info.real, QStringLiteral("Object does not exist"), false);
+    reply(info.simulate, QStringLiteral("0"), false);
     QCOMPARE(buttonBits(p, "pushButtonSimulate_%1", 3), QStringLiteral("1?1"));
     // A changed value repaints every row.
     reply(info.simulate, QStringLiteral("2"));
