@@ -2,6 +2,7 @@
 # Screenshots of the main window under Xvfb, in English and in Chinese, with the link
 # open to the simulated drive (when it is built) and with a few windows open.
 # Usage: scripts/screenshot.sh [build-dir] [output-dir]
+# SHOTS=main|download limits the run to the main window's shots or the download window's.
 # Needs: xvfb-run, ImageMagick's import; the targets shot_mainwindow (and simdrive).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -60,41 +61,114 @@ shot() {
   echo "$out/$name.png ($(grep -m1 '^state' "$dir/shot.log" 2>/dev/null || echo 'no log'))"
 }
 
-# The driver runs from the working folder, as the program does.
-names="main_en main_zh windows_en windows_zh more_en more_zh switched_zh switched_en password_en password_zh dictionary_en dictionary_zh errors_en errors_zh history_en history_zh"
-for name in $names; do mkdir -p "$work/$name"; ln -sf "$bin/shot_mainwindow" "$work/$name/shot"; done
+# download_shot <name> <language 0|1> <link rs232|rs485|can> <phase loaded|running|error>
+# The "Load Firmware" window at 1366x768 with a firmware file of 64 KiB (RS232: 16 blocks):
+# loaded and reading, during a download, after the watchdog gave up on a silenced drive.
+download_shot() {
+  local name="$1" language="$2" link_type="$3" phase="$4" locale="C.UTF-8"
+  [ "$language" = 0 ] && locale="zh_CN.UTF-8"
+  local dir="$work/$name"
+  mkdir -p "$dir"
+  cp -r "$bin/sys" "$dir/"
+  cp "$bin"/*.dat3 "$dir/"
+  ln -sf "$bin/shot_mainwindow" "$dir/shot"
+  local bytes=32768
+  [ "$link_type" = rs232 ] && bytes=32960
+  { echo "VT100 is vt100 firmware.a1b2c3d4.V3_0_0"; head -c "$bytes" /dev/urandom | od -An -tx1 -v | tr -d ' \n'; echo; } > "$dir/fw.vorin"
+  mkfifo "$dir/simctl"
+  local ctl
+  exec {ctl}<>"$dir/simctl"
+  local port=$((20000 + RANDOM % 20000)) settings=() env_extra=()
+  case "$link_type" in
+    can)
+      "$bin/simdrive" --can-plugin virtualcan --can-interface "tcp://127.0.0.1:$port/can0" --dat "$dir/vorin.dat3" \
+        --any-node < "$dir/simctl" > "$dir/simdrive.log" 2>&1 &
+      sim_pid=$!
+      echo "delay 1" >&"$ctl"
+      settings=(--set /sys/connection_type=3 --set /CAN/type=3 --set "/chuangxinCAN/port=CAN 1"
+                --set /chuangxinCAN/driverID=1 --set "/CAN/baudRate=500 KBit/s")
+      env_extra=(VT_CONTROLCAN_PLUGIN=virtualcan "VT_CONTROLCAN_INTERFACE=tcp://127.0.0.1:$port/can%1")
+      sleep 1
+      ;;
+    *)
+      local serial="$dir/ttySIMDRIVE" group=RS232 type=0
+      [ "$link_type" = rs485 ] && { group=RS485; type=1; }
+      "$bin/simdrive" --serial-link "$serial" --dat "$dir/vorin.dat3" --any-node --emulate-wire --baud 115200 \
+        --boot-delays 50,300,20 < "$dir/simctl" > "$dir/simdrive.log" 2>&1 &
+      sim_pid=$!
+      for _ in $(seq 1 50); do [ -e "$serial" ] && break; sleep 0.1; done
+      settings=(--set "/sys/connection_type=$type" --set "/$group/serial=$serial" --set "/$group/baudrate=115200"
+                --set "/$group/driverID=1")
+      env_extra=("VT_EXTRA_SERIAL_PORTS=$serial")
+      ;;
+  esac
+  local options=(--connect --download --wait 60)
+  case "$phase" in
+    running) options+=(--download-start --download-until 35) ;;
+    error) options+=(--download-start --sim-control "$dir/simctl" --silence-at 30) ;;
+  esac
+  (
+    cd "$dir"
+    env LANG="$locale" "${env_extra[@]}" xvfb-run -a -s "-screen 0 1366x768x24" bash -c '
+      ./shot "$@" --ready ready --hold 30 > shot.log 2>&1 &
+      pid=$!
+      for _ in $(seq 1 900); do [ -e ready ] && break; sleep 0.1; done
+      import -window root "'"$out/$name.png"'"
+      kill $pid 2>/dev/null || true
+      wait $pid 2>/dev/null || true
+    ' shot --set "/sys/language=$language" --set "/Firmware/firmwareFilePath=$dir/fw.vorin" "${settings[@]}" "${options[@]}"
+  )
+  exec {ctl}>&-
+  kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; sim_pid=""
+  echo "$out/$name.png ($(grep -m1 '^state' "$dir/shot.log" 2>/dev/null || echo 'no log'))"
+}
 
-shot main_en 1 --connect
-shot main_zh 0 --connect
-shot windows_en 1 --connect --windows
-shot windows_zh 0 --connect --windows
-shot more_en 1 --more-windows
-shot more_zh 0 --more-windows
-# Opened in one language, switched to the other with the windows open, in developer mode.
-shot switched_zh 1 --windows --more-windows --dev-mode --switch-language --tools-menu
-shot switched_en 0 --windows --more-windows --dev-mode --switch-language --tools-menu
-shot password_en 1 --password
-shot password_zh 0 --password
-# The dictionary window on a writable and on a read-only object, the chooser's files, the Modbus list.
-shot dictionary_en 1 --connect --dictionary 607A00
-shot dictionary_zh 0 --connect --dictionary 606C00 --chooser-list
+if [ "${SHOTS:-all}" != download ]; then
+  # The driver runs from the working folder, as the program does.
+  names="main_en main_zh windows_en windows_zh more_en more_zh switched_zh switched_en password_en password_zh dictionary_en dictionary_zh errors_en errors_zh history_en history_zh"
+  for name in $names; do mkdir -p "$work/$name"; ln -sf "$bin/shot_mainwindow" "$work/$name/shot"; done
 
-# The error windows with error and mask words that light red, green and grey lamps, and a
-# history whose records come in shuffled time order.
-SIM_OVERRIDES="$work/errors_overrides.txt"
-{
-  echo "260100 = 0x0023"; echo "260501 = 0xFF7B"; echo "260200 = 0x8010"; echo "260504 = 0x0FFF"
-  times=(1520 3895 260 4410 2975 1010 3340 2045)
-  for r in 0 1 2 3 4 5 6 7; do
-    i=$(printf '261%X' "$r")
-    echo "${i}01 = 0x$(printf '%X' $((0x2310 + r * 0x11)))"; echo "${i}02 = $((3105 + r * 13))"
-    echo "${i}03 = $((-250 * r + 600))"; echo "${i}04 = $((1234 + r * 57))"; echo "${i}05 = $((412 + r * 9))"
-    echo "${i}06 = $(( r == 3 ? 255 : r == 5 ? 128 : r ))"; echo "${i}07 = ${times[$r]}"; echo "${i}08 = 0x$(printf '%X' $((0x0A0 + r)))"
+  shot main_en 1 --connect
+  shot main_zh 0 --connect
+  shot windows_en 1 --connect --windows
+  shot windows_zh 0 --connect --windows
+  shot more_en 1 --more-windows
+  shot more_zh 0 --more-windows
+  # Opened in one language, switched to the other with the windows open, in developer mode.
+  shot switched_zh 1 --windows --more-windows --dev-mode --switch-language --tools-menu
+  shot switched_en 0 --windows --more-windows --dev-mode --switch-language --tools-menu
+  shot password_en 1 --password
+  shot password_zh 0 --password
+  # The dictionary window on a writable and on a read-only object, the chooser's files, the Modbus list.
+  shot dictionary_en 1 --connect --dictionary 607A00
+  shot dictionary_zh 0 --connect --dictionary 606C00 --chooser-list
+
+  # The error windows with error and mask words that light red, green and grey lamps, and a
+  # history whose records come in shuffled time order.
+  SIM_OVERRIDES="$work/errors_overrides.txt"
+  {
+    echo "260100 = 0x0023"; echo "260501 = 0xFF7B"; echo "260200 = 0x8010"; echo "260504 = 0x0FFF"
+    times=(1520 3895 260 4410 2975 1010 3340 2045)
+    for r in 0 1 2 3 4 5 6 7; do
+      i=$(printf '261%X' "$r")
+      echo "${i}01 = 0x$(printf '%X' $((0x2310 + r * 0x11)))"; echo "${i}02 = $((3105 + r * 13))"
+      echo "${i}03 = $((-250 * r + 600))"; echo "${i}04 = $((1234 + r * 57))"; echo "${i}05 = $((412 + r * 9))"
+      echo "${i}06 = $(( r == 3 ? 255 : r == 5 ? 128 : r ))"; echo "${i}07 = ${times[$r]}"; echo "${i}08 = 0x$(printf '%X' $((0x0A0 + r)))"
+    done
+  } > "$SIM_OVERRIDES"
+  export SIM_OVERRIDES
+  shot errors_en 1 --connect --error-window display --wait 10
+  shot errors_zh 0 --connect --error-window display --wait 10
+  shot history_en 1 --connect --error-window history --wait 10
+  shot history_zh 0 --connect --error-window history --wait 10
+  unset SIM_OVERRIDES
+fi
+
+if [ "${SHOTS:-all}" != main ]; then
+  for link_type in rs232 rs485 can; do
+    for phase in loaded running error; do
+      download_shot "download_${link_type}_${phase}_en" 1 "$link_type" "$phase"
+      download_shot "download_${link_type}_${phase}_zh" 0 "$link_type" "$phase"
+    done
   done
-} > "$SIM_OVERRIDES"
-export SIM_OVERRIDES
-shot errors_en 1 --connect --error-window display --wait 10
-shot errors_zh 0 --connect --error-window display --wait 10
-shot history_en 1 --connect --error-window history --wait 10
-shot history_zh 0 --connect --error-window history --wait 10
-unset SIM_OVERRIDES
+fi

@@ -5,7 +5,10 @@
 //
 //   shot_mainwindow [--set /group/key=value]... [--connect] [--windows] [--more-windows]
 //                   [--switch-language] [--dev-mode] [--tools-menu] [--password] [--error-window W]
-//                   [--dictionary OD [--chooser-list]] [--wait S] [--hold S] [--ready FILE] [--grab FILE]
+//                   [--dictionary OD [--chooser-list]]
+//                   [--download] [--download-start] [--download-until N]
+//                   [--sim-control FIFO --silence-at N]
+//                   [--wait S] [--hold S] [--ready FILE] [--grab FILE]
 #include "core/global.h"
 #include "core/myinifile.h"
 #include "core/mysubject.h"
@@ -27,6 +30,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QScreen>
@@ -55,6 +59,11 @@ int main(int argc, char **argv)
                                       "chooser and the Modbus list.", "od"},
                        {"chooser-list", "With --dictionary: open the chooser's list of files."},
                        {"error-window", "Open the error window W (display or history).", "W"},
+                       {"download", "Open the Load Firmware window, large."},
+                       {"download-start", "Click Download once the link reads."},
+                       {"download-until", "Ready when the download's bar reaches N.", "n"},
+                       {"sim-control", "The simulated drive's control channel (a FIFO).", "path"},
+                       {"silence-at", "Silence the drive when the bar reaches N; ready after the warning.", "n"},
                        {"wait", "Seconds to wait for live values.", "s", "5"},
                        {"hold", "Seconds to stay up after ready.", "s", "5"},
                        {"ready", "File written when ready.", "file"},
@@ -194,6 +203,49 @@ int main(int argc, char **argv)
             }
         });
     }
+    if (parser.isSet("download")) {
+        QTimer::singleShot(200, window.get(), [&window] { window->form()->actionLoad_Firmware->trigger(); });
+        QTimer::singleShot(1000, window.get(), [&window] {
+            QMdiArea *area = window->form()->mdiArea;
+            if (QMdiSubWindow *sub = window->getSubWindowByActionName(QStringLiteral("actionLoad_Firmware")))
+                sub->setGeometry(QRect(0, 0, qMin(area->viewport()->width(), 820), area->viewport()->height()));
+        });
+    }
+    // The download page's button and bar, once the window is open.
+    auto downloadChild = [&window](const char *name) -> QWidget * {
+        QMdiSubWindow *sub = window->getSubWindowByActionName(QStringLiteral("actionLoad_Firmware"));
+        return sub && sub->widget() ? sub->widget()->findChild<QWidget *>(QLatin1String(name)) : nullptr;
+    };
+    const bool downloadStart = parser.isSet("download-start");
+    const int downloadUntil = parser.isSet("download-until") ? parser.value("download-until").toInt() : -1;
+    const int silenceAt = parser.isSet("silence-at") ? parser.value("silence-at").toInt() : -1;
+    bool downloadClicked = false, silenced = false;
+    // True once the download shot is ready to be taken (or when there is none).
+    auto downloadReady = [&]() -> bool {
+        if (!downloadStart)
+            return true;
+        auto *button = qobject_cast<QPushButton *>(downloadChild("pushButtonDownLoad"));
+        auto *bar = qobject_cast<QProgressBar *>(downloadChild("progressBar"));
+        if (!button || !bar)
+            return false;
+        if (!downloadClicked) {
+            if (replies >= 10) {
+                button->click();
+                downloadClicked = true;
+            }
+            return false;
+        }
+        if (silenceAt >= 0) {
+            if (!silenced && bar->value() >= silenceAt) {
+                QFile control(parser.value("sim-control"));
+                if (control.open(QIODevice::WriteOnly | QIODevice::Append))
+                    control.write("silence 60000\n");
+                silenced = true;
+            }
+            return silenced && bar->styleSheet().contains(QLatin1String("237"));
+        }
+        return downloadUntil < 0 || bar->value() >= downloadUntil;
+    };
     if (parser.isSet("dev-mode")) {
         QTimer::singleShot(300, window.get(), [] {
             SwitchModePasswordDialog *dialog = SwitchModePasswordDialog::instance();
@@ -232,8 +284,10 @@ int main(int argc, char **argv)
     // Live values: a couple of rounds of the status objects after the link opened.
     // The error history fills after a full round of its 64 objects.
     const int wantReplies = parser.isSet("error-window") ? 250 : 40;
-    while (clock.elapsed() < waitMs && !(parser.isSet("connect") && replies >= wantReplies))
+    while (!downloadStart && clock.elapsed() < waitMs && !(parser.isSet("connect") && replies >= wantReplies))
         app.processEvents(QEventLoop::AllEvents, 50);
+    while (clock.elapsed() < waitMs && !downloadReady())
+        app.processEvents(QEventLoop::AllEvents, 20);
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 500)
