@@ -9,6 +9,7 @@
 //   download_ratio_rs485, download_ratio_can   download bytes/s over the measured limit
 //   download_bytes_per_s_*, download_limit_bytes_per_s_*, download_nominal_limit_bytes_per_s_*
 // Prints "BENCH <name> <value> <unit>" lines.
+#include "bench/benchcan.h"
 #include "bench/benchutil.h"
 #include "comm/canopenprotocol.h"
 #include "comm/commdialoglink.h"
@@ -188,34 +189,9 @@ int main(int argc, char **argv)
 
     // CAN through the ControlCAN adapter on a private virtual bus; replies delayed 1 ms.
     {
-        const QString iface = QStringLiteral("tcp://127.0.0.1:%1/can").arg(freeTcpPort());
         QProcess sim;
-        if (!startSim(sim, simdrive,
-                      {QStringLiteral("--can-plugin"), QStringLiteral("virtualcan"), QStringLiteral("--can-interface"),
-                       iface + QLatin1Char('0'), QStringLiteral("--dat"), dat3})) {
-            std::fprintf(stderr, "bench_download: simdrive did not open its CAN link\n");
+        if (!openCanSim("bench_download", sim, simdrive, dat3))
             return 1;
-        }
-        sim.write("delay 1\n");
-        qputenv("VT_CONTROLCAN_PLUGIN", "virtualcan");
-        qputenv("VT_CONTROLCAN_INTERFACE", (iface + QStringLiteral("%1")).toUtf8());
-        g->m_connectionType = ChuangxinCAN;
-        if (!CommLink::controlCanOpen(4, 0, 500, 0)) {
-            std::fprintf(stderr, "bench_download: the CAN adapter did not open\n");
-            return 1;
-        }
-        CommLink::resetEngineBuffers(ChuangxinCAN);
-        g->m_connectionState = Opened;
-        // The bus clients connect in the background: wait until a read is answered.
-        std::atomic<int> replies{0};
-        const QMetaObject::Connection probe = QObject::connect(
-            can, &EngineInterface::sigReply, can, [&] { ++replies; }, Qt::DirectConnection);
-        g->m_protocolMode = NormalMode;
-        for (int i = 0; i < 50 && replies == 0; ++i) {
-            can->write(0x604100, 0x40, 0);
-            waitFor([&] { return replies > 0; }, 100);
-        }
-        QObject::disconnect(probe);
         const double roundTrip = roundTripMs(can, 3000);
         report("can", download(can, ChuangxinCAN), roundTrip, 1.0);
         g->m_connectionState = Closed;

@@ -10,6 +10,7 @@
 //       longest gap of a 5 ms timer on the GUI thread during the CAN segments (goal <= 20);
 //       download_page_gui_stall_engine_start_ms is the same with the engine started alone
 // Prints "BENCH <name> <value> <unit>" lines.
+#include "bench/benchcan.h"
 #include "bench/benchutil.h"
 #include "comm/canopenprotocol.h"
 #include "comm/commdialoglink.h"
@@ -76,7 +77,10 @@ public:
         }
         m_clock.start();
     }
-    bool finish(int timeoutMs) { return waitFor([this] { return m_ended; }, timeoutMs) && !m_failed; }
+    bool finish(int timeoutMs)
+    {
+        return waitFor([this] { return m_ended; }, timeoutMs) && !m_failed;
+    }
     double bytesPerSecond(int bytes) const { return bytes / (m_endNs / 1e9); }
     double maxGapMs() const { return m_maxGapNs / 1e6; }
 
@@ -236,34 +240,9 @@ int main(int argc, char **argv)
 
     // CAN through the ControlCAN adapter on a private virtual bus; replies delayed 1 ms.
     {
-        const QString iface = QStringLiteral("tcp://127.0.0.1:%1/can").arg(freeTcpPort());
         QProcess sim;
-        if (!startSim(sim, simdrive,
-                      {QStringLiteral("--can-plugin"), QStringLiteral("virtualcan"), QStringLiteral("--can-interface"),
-                       iface + QLatin1Char('0'), QStringLiteral("--dat"), dat3})) {
-            std::fprintf(stderr, "bench_download_page: simdrive did not open its CAN link\n");
+        if (!openCanSim("bench_download_page", sim, simdrive, dat3))
             return 1;
-        }
-        sim.write("delay 1\n");
-        qputenv("VT_CONTROLCAN_PLUGIN", "virtualcan");
-        qputenv("VT_CONTROLCAN_INTERFACE", (iface + QStringLiteral("%1")).toUtf8());
-        g->m_connectionType = ChuangxinCAN;
-        if (!CommLink::controlCanOpen(4, 0, 500, 0)) {
-            std::fprintf(stderr, "bench_download_page: the CAN adapter did not open\n");
-            return 1;
-        }
-        CommLink::resetEngineBuffers(ChuangxinCAN);
-        g->m_connectionState = Opened;
-        // The bus clients connect in the background: wait until a read is answered.
-        std::atomic<int> replies{0};
-        const QMetaObject::Connection probe = QObject::connect(
-            can, &EngineInterface::sigReply, can, [&] { ++replies; }, Qt::DirectConnection);
-        g->m_protocolMode = NormalMode;
-        for (int i = 0; i < 50 && replies == 0; ++i) {
-            can->write(0x604100, 0x40, 0);
-            waitFor([&] { return replies > 0; }, 100);
-        }
-        QObject::disconnect(probe);
         MyIniFile::writeValue(QStringLiteral("./sys/sys.ini"), QStringLiteral("/Firmware/firmwareFilePath"), firmware);
         compare("can", ChuangxinCAN, can, firmware, kImageSize, true);
         g->stopConnectCheck();
