@@ -237,6 +237,7 @@ void DownloadPage::startDownload()
         }
     }
     ++m_startRun;
+    m_clockOn = true;
     m_bar->setValue(0);
     g->m_protocolMode = DownloadMode;
     stageWord() = m_profile.family == Rs232Family ? 1 : int(RS485_232DownloadState::Firmware);
@@ -276,6 +277,7 @@ void DownloadPage::sendFirstRequest(int startRun)
 void DownloadPage::stopDownload()
 {
     ++m_startRun;
+    m_clockOn = false;
     m_downloadButton->setText(text("Download"));
     m_info->append(text("Download stopped!"));
     engine()->stopDownloadTimer();
@@ -303,7 +305,8 @@ void DownloadPage::onProgress(int progress)
 
 void DownloadPage::onUpdateDownloadTime(qlonglong time)
 {
-    m_lcd->display(QString::number(double(time) / 1000.0, 'f', 3));
+    if (m_clockOn)
+        m_lcd->display(QString::number(double(time) / 1000.0, 'f', 3));
 }
 
 void DownloadPage::showMsg(QString title, QString message)
@@ -319,6 +322,7 @@ void DownloadPage::showMsg(QString title, QString message)
 void DownloadPage::dealDownloadError()
 {
     m_bar->setStyleSheet(kRedBar);
+    m_clockOn = false;
     engine()->stopDownloadTimer();
     m_downloadButton->setText(text("Download"));
 }

@@ -104,6 +104,9 @@ private:
     QString m_filePath;
     // Changes on every start and stop: waits of an earlier one do nothing.
     int m_startRun = 0;
+    // The clock follows the engine from a start until a stop or an error; ticks the engine
+    // sent before it heard of the stop arrive later and are not shown.
+    bool m_clockOn = false;
 
     QTextEdit *m_info = nullptr;
     QTextEdit *m_path = nullptr;

@@ -352,6 +352,10 @@ void TstDownloadPage::messages()
     QCOMPARE(barIsRed(&page), red);
     QCOMPARE(downloadButton(&page)->text(),
              red ? (chinese ? QStringLiteral("下载") : QStringLiteral("Download")) : stop);
+    // A tick the engine sent before it heard of the error leaves the clock where it stopped.
+    emit page.engine()->updateDownloadTime(4321);
+    QTest::qWait(20);
+    QCOMPARE(lcd(&page)->value(), red ? 0.0 : 4.321);
     // The bar as the user sees it: a red or green chunk.
     bar(&page)->setValue(50);
     bar(&page)->resize(200, 40);
