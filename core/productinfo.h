@@ -26,4 +26,18 @@ inline QString qtLicensingUrl() { return QStringLiteral("https://www.qt.io/licen
 inline QString primaryManifestUrl() { return QStringLiteral("https://update.example.com/vorintune3/updates.json"); }
 inline QString fallbackManifestUrl() { return QStringLiteral("https://mirror.example.com/vorintune3/updates.json"); }
 
+// An outside link as rich text: underlined blue.
+inline QString linkHtml(const QString &url, const QString &text)
+{
+    return QStringLiteral("<a href=\"%1\"><span style=\"text-decoration: underline; color:#0000ff;\">%2</span></a>")
+        .arg(url.toHtmlEscaped(), text.toHtmlEscaped());
+}
+
+// The Qt licence notice: notice is the translated text with %1 for the LGPL link and %2
+// for the link to the Qt licensing page.
+inline QString qtLicenceNotice(const QString &notice)
+{
+    return notice.arg(linkHtml(lgplUrl(), QStringLiteral("LGPLv3")), linkHtml(qtLicensingUrl(), qtLicensingUrl()));
+}
+
 } // namespace ProductInfo

@@ -60,6 +60,11 @@ QString Prompt::Backend::getSaveFileName(QWidget *parent, const QString &caption
     return QFileDialog::getSaveFileName(parent, caption, dir, filter);
 }
 
+QString Prompt::Backend::getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, dir, QFileDialog::ShowDirsOnly);
+}
+
 QColor Prompt::Backend::getColor(const QColor &initial, QWidget *parent, const QString &title)
 {
     return QColorDialog::getColor(initial, parent, title);
@@ -115,6 +120,11 @@ QString Prompt::getOpenFileName(QWidget *parent, const QString &caption, const Q
 QString Prompt::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
     return current()->getSaveFileName(parent, caption, dir, filter);
+}
+
+QString Prompt::getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
+{
+    return current()->getExistingDirectory(parent, caption, dir);
 }
 
 QColor Prompt::getColor(const QColor &initial, QWidget *parent, const QString &title)

@@ -35,6 +35,8 @@ public:
             QWidget *parent, const QString &title, const QString &text, const QString &informativeText,
             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
             const QMap<QMessageBox::StandardButton, QString> &buttonTexts);
+        // An existing folder; empty when the user cancelled.
+        virtual QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
         // An invalid colour means the user cancelled.
         virtual QColor getColor(const QColor &initial, QWidget *parent, const QString &title);
         // The chosen entry, nullptr when the menu was dismissed.
@@ -61,6 +63,7 @@ public:
                                    const QString &filter = QString());
     static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir = QString(),
                                    const QString &filter = QString());
+    static QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir = QString());
     static QColor getColor(const QColor &initial, QWidget *parent, const QString &title = QString());
     static QAction *execMenu(QMenu *menu, const QPoint &globalPos);
 

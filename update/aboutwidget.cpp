@@ -8,17 +8,6 @@
 
 #include <QUrl>
 
-namespace {
-
-// An outside link: underlined blue, opened through the desktop.
-QString link(const QString &url, const QString &text)
-{
-    return QStringLiteral("<a href=\"%1\"><span style=\"text-decoration: underline; color:#0000ff;\">%2</span></a>")
-        .arg(url.toHtmlEscaped(), text.toHtmlEscaped());
-}
-
-} // namespace
-
 AboutWidget::AboutWidget(QWidget *parent) : QWidget(parent), ui(new Ui::AboutWidget)
 {
     ui->setupUi(this);
@@ -43,14 +32,12 @@ void AboutWidget::applyTexts()
     const bool chinese = Global::instance()->m_language.load() == 0;
     ui->label_4->setText(
         tr("All rights reserved: %1").arg(chinese ? ProductInfo::companyNameChinese() : ProductInfo::companyName()));
-    ui->labelVersionDriver->setText(link(ProductInfo::driverShareUrl(), tr("Driver")));
-    ui->label_moreProducts->setText(link(ProductInfo::homePageUrl(), tr("More Products")));
-    ui->label_latestSoftware->setText(link(ProductInfo::softwareDownloadUrl(), tr("Latest Software")));
-    ui->label_5->setText(
+    ui->labelVersionDriver->setText(ProductInfo::linkHtml(ProductInfo::driverShareUrl(), tr("Driver")));
+    ui->label_moreProducts->setText(ProductInfo::linkHtml(ProductInfo::homePageUrl(), tr("More Products")));
+    ui->label_latestSoftware->setText(ProductInfo::linkHtml(ProductInfo::softwareDownloadUrl(), tr("Latest Software")));
+    ui->label_5->setText(ProductInfo::qtLicenceNotice(
         tr("This software uses the Qt open-source application framework under the terms of the %1. Qt is licensed "
-           "under the GNU Lesser General Public License, version 3. More information can be found at %2")
-            .arg(link(ProductInfo::lgplUrl(), QStringLiteral("LGPLv3")),
-                 link(ProductInfo::qtLicensingUrl(), ProductInfo::qtLicensingUrl())));
+           "under the GNU Lesser General Public License, version 3. More information can be found at %2")));
 }
 
 void AboutWidget::changeLanguage()

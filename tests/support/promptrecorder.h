@@ -64,6 +64,11 @@ public:
         fileDialogs.append({caption, dir, filter});
         return files.isEmpty() ? QString() : files.takeFirst();
     }
+    QString getExistingDirectory(QWidget *, const QString &caption, const QString &dir) override
+    {
+        fileDialogs.append({caption, dir, QString()});
+        return files.isEmpty() ? QString() : files.takeFirst();
+    }
     QColor getColor(const QColor &initial, QWidget *, const QString &) override
     {
         colorAsked.append(initial);
@@ -112,7 +117,7 @@ public:
 
     QList<Message> messages;
     QList<QMessageBox::StandardButton> answers; // queued answers to message boxes
-    QStringList files;                          // queued file names; empty = cancelled
+    QStringList files;                          // queued file and folder names; empty = cancelled
     QList<FileDialog> fileDialogs;              // the file dialogs opened
     QList<QColor> colors;                       // answers; an invalid colour (or none left) cancels
     QList<QColor> colorAsked;                   // the initial colours the dialogs were opened with

@@ -1,0 +1,178 @@
+#include "dcf/dcfobjects.h"
+
+#include "core/global.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+uint hexValue(const QString &text)
+{
+    bool ok = false;
+    const qulonglong v = text.toULongLong(&ok, 16);
+    return ok && v <= 0xFFFFFFFFull ? uint(v) : 0;
+}
+
+uint odOf(const QString &line)
+{
+    return hexValue(line.left(6));
+}
+
+} // namespace
+
+QStringList DcfObjects::fixedLines()
+{
+    return {QStringLiteral("10080008"), QStringLiteral("10090008"), QStringLiteral("100A0008"),
+            QStringLiteral("2F800008")};
+}
+
+bool DcfObjects::hexStringLess(const QString &a, const QString &b)
+{
+    return hexValue(a) < hexValue(b);
+}
+
+DcfObjects::Group DcfObjects::groupOf(uint index)
+{
+    if (index == 0x1000 || index == 0x1001 || index == 0x1018)
+        return Mandatory;
+    if (index < 0x1000)
+        return None;
+    if (index <= 0x1FFF || index >= 0x6000)
+        return Optional;
+    return Manufacturer;
+}
+
+QStringList DcfObjects::mandatoryLines()
+{
+    Global *g = Global::instance();
+    QList<uint> ods;
+    {
+        std::lock_guard<MySpinLock> guard(g->m_spinLock);
+        ods = g->m_odList;
+    }
+    QStringList lines;
+    for (const uint od : qAsConst(ods)) {
+        const uint index = od >> 8;
+        if (index == 0x1000 || index == 0x1001 || index == 0x1018)
+            lines.append(QStringLiteral("%1").arg(od, 6, 16, QLatin1Char('0')).toUpper() + g->getODSize(od));
+    }
+    return lines;
+}
+
+QStringList DcfObjects::buildObjectGroup(QStringList &cdoList, QStringList &indexList,
+                                         QHash<QString, int> &subCountHash, bool expand)
+{
+    Global *g = Global::instance();
+    std::sort(cdoList.begin(), cdoList.end(), hexStringLess);
+    QStringList result = cdoList;
+    QSet<QString> present(result.cbegin(), result.cend());
+    QString previous;
+    const int originalSize = result.size();
+    QStringList added;
+    for (int p = 0; p < originalSize; ++p) {
+        const QString index = result.at(p).left(4);
+        if (index == previous)
+            continue;
+        previous = index;
+        if (result.at(p).mid(4, 2) != QLatin1String("00")) {
+            const QString sub00 = index + QStringLiteral("0008");
+            if (!present.contains(sub00)) {
+                added.append(sub00);
+                present.insert(sub00);
+            }
+        }
+        if (!expand)
+            continue;
+        const uint base = hexValue(index) << 8;
+        for (uint od = base; od <= base + 0xFF; ++od) {
+            if (g->getODName(od).isEmpty())
+                continue;
+            const QString candidate =
+                (QStringLiteral("%1").arg(od, 6, 16, QLatin1Char('0')) + g->getODSize(od)).toUpper();
+            if (!present.contains(candidate)) {
+                added.append(candidate);
+                present.insert(candidate);
+            }
+        }
+    }
+    result.append(added);
+    std::stable_sort(result.begin(), result.end(), hexStringLess);
+    for (const QString &line : qAsConst(result)) {
+        const QString index = line.left(4);
+        auto it = subCountHash.find(index);
+        if (it != subCountHash.end()) {
+            ++it.value();
+        } else {
+            subCountHash.insert(index, 1);
+            indexList.append(index);
+        }
+    }
+    return result;
+}
+
+bool DcfObjects::parse(const QByteArray &data, DcfObjectSet *out, QString *message, bool withMandatory)
+{
+    Global *g = Global::instance();
+    static const QRegularExpression eightHex(QStringLiteral("^[0-9A-F]{8}$"));
+    QString text = QString::fromUtf8(data);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    DcfObjectSet set;
+    if (withMandatory)
+        set.mandatory.cdoList = mandatoryLines();
+    QSet<QString> seen;
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (i == lines.size() - 1 && line.isEmpty())
+            break; // the end of the last line
+        const int number = i + 1;
+        if (line.isEmpty())
+            continue;
+        if (line.size() != 8) {
+            *message = tr("The length of %1 in line %2 is not 8!").arg(line).arg(number);
+            return false;
+        }
+        const QString asRead = line;
+        line = line.toUpper();
+        if (!eightHex.match(line).hasMatch()) {
+            qDebug() << "object list: line" << number << "is not eight hexadecimal digits, skipped:" << line;
+            continue;
+        }
+        const uint od = odOf(line);
+        const QString size = g->getODSize(od);
+        if (line.mid(6, 2) != size) {
+            *message = tr("The size of %1 in line %2 should be %3!").arg(asRead).arg(number).arg(size);
+            return false;
+        }
+        if (seen.contains(line))
+            continue; // a repeated line counts once
+        seen.insert(line);
+        switch (groupOf(od >> 8)) {
+        case Optional:
+            set.optional.cdoList.append(line);
+            break;
+        case Manufacturer:
+            set.manufacturer.cdoList.append(line);
+            break;
+        case Mandatory:
+        case None:
+            break; // Mandatory objects come from the dictionary; below 1000h: no group
+        }
+    }
+
+    if (withMandatory)
+        set.rows = fixedLines();
+    for (DcfObjectGroup *group : {&set.mandatory, &set.manufacturer, &set.optional})
+        group->objectList = buildObjectGroup(group->cdoList, group->indexList, group->subCountHash, withMandatory);
+    set.rows += set.mandatory.objectList + set.manufacturer.objectList + set.optional.objectList;
+    *out = set;
+    return true;
+}
