@@ -129,6 +129,8 @@ void DCF_ConverterWidget::fillTable()
 {
     Global *g = Global::instance();
     ui->progressBar->setValue(0);
+    // Filled while no view watches it: one layout for the whole table, not one per cell.
+    ui->tableView->setModel(nullptr);
     m_model->removeRows(0, m_model->rowCount());
     m_model->setRowCount(m_rowList.size());
     for (int i = 0; i < m_rowList.size(); ++i) {
@@ -140,6 +142,7 @@ void DCF_ConverterWidget::fillTable()
             nameItem->setForeground(QBrush(Qt::red));
         m_model->setItem(i, 1, nameItem);
     }
+    ui->tableView->setModel(m_model);
 }
 
 // ---- reading pass -----------------------------------------------------------------------
@@ -236,8 +239,7 @@ void DCF_ConverterWidget::dealRS232Data(uint od, QString strData, bool isReadSuc
         result = QStringLiteral("TRUE");
     } else if (ok) {
         result = QStringLiteral("TRUE");
-    } else if (m_set.optional.cdoList.contains(line) || m_set.manufacturer.cdoList.contains(line)
-               || m_set.mandatory.cdoList.contains(line)) {
+    } else if (m_set.optional.isListed(line) || m_set.manufacturer.isListed(line) || m_set.mandatory.isListed(line)) {
         result = QStringLiteral("FALSE");
     } else {
         value = QStringLiteral("0");

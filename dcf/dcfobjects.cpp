@@ -64,6 +64,28 @@ QStringList DcfObjects::mandatoryLines()
     return lines;
 }
 
+namespace {
+
+// The named objects of the dictionary by index, each index's objects in ascending order.
+QHash<uint, QList<uint>> namedObjectsByIndex()
+{
+    Global *g = Global::instance();
+    QList<uint> ods;
+    {
+        std::lock_guard<MySpinLock> guard(g->m_spinLock);
+        ods = g->m_odList;
+    }
+    std::sort(ods.begin(), ods.end());
+    QHash<uint, QList<uint>> byIndex;
+    for (const uint od : qAsConst(ods)) {
+        if (!g->getODName(od).isEmpty())
+            byIndex[od >> 8].append(od);
+    }
+    return byIndex;
+}
+
+} // namespace
+
 QStringList DcfObjects::buildObjectGroup(QStringList &cdoList, QStringList &indexList,
                                          QHash<QString, int> &subCountHash, bool expand)
 {
@@ -71,6 +93,7 @@ QStringList DcfObjects::buildObjectGroup(QStringList &cdoList, QStringList &inde
     std::sort(cdoList.begin(), cdoList.end(), hexStringLess);
     QStringList result = cdoList;
     QSet<QString> present(result.cbegin(), result.cend());
+    const QHash<uint, QList<uint>> dictionary = expand ? namedObjectsByIndex() : QHash<uint, QList<uint>>();
     QString previous;
     const int originalSize = result.size();
     QStringList added;
@@ -86,12 +109,8 @@ QStringList DcfObjects::buildObjectGroup(QStringList &cdoList, QStringList &inde
                 present.insert(sub00);
             }
         }
-        if (!expand)
-            continue;
-        const uint base = hexValue(index) << 8;
-        for (uint od = base; od <= base + 0xFF; ++od) {
-            if (g->getODName(od).isEmpty())
-                continue;
+        // Every other subindex the dictionary names.
+        for (const uint od : dictionary.value(hexValue(index))) {
             const QString candidate =
                 (QStringLiteral("%1").arg(od, 6, 16, QLatin1Char('0')) + g->getODSize(od)).toUpper();
             if (!present.contains(candidate)) {
@@ -170,8 +189,11 @@ bool DcfObjects::parse(const QByteArray &data, DcfObjectSet *out, QString *messa
 
     if (withMandatory)
         set.rows = fixedLines();
-    for (DcfObjectGroup *group : {&set.mandatory, &set.manufacturer, &set.optional})
+    for (DcfObjectGroup *group : {&set.mandatory, &set.manufacturer, &set.optional}) {
         group->objectList = buildObjectGroup(group->cdoList, group->indexList, group->subCountHash, withMandatory);
+        group->cdoSet = QSet<QString>(group->cdoList.cbegin(), group->cdoList.cend());
+        group->objectSet = QSet<QString>(group->objectList.cbegin(), group->objectList.cend());
+    }
     set.rows += set.mandatory.objectList + set.manufacturer.objectList + set.optional.objectList;
     *out = set;
     return true;

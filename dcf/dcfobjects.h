@@ -1,6 +1,7 @@
 #pragma once
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -16,8 +17,12 @@ struct DcfObjectGroup
     QStringList cdoList;
     QStringList objectList;
     QHash<QString, int> subCountHash;
+    // Look-up copies of cdoList and objectList, filled with them.
+    QSet<QString> cdoSet;
+    QSet<QString> objectSet;
 
-    bool isAdded(const QString &line) const { return objectList.contains(line) && !cdoList.contains(line); }
+    bool isListed(const QString &line) const { return cdoSet.contains(line); }
+    bool isAdded(const QString &line) const { return objectSet.contains(line) && !cdoSet.contains(line); }
 };
 
 // What a loaded object list gives: the groups and the rows of the generator's table.

@@ -42,13 +42,18 @@ void appendGroupObjects(QList<IniGroup> &out, const QString &listName, const Dcf
     Global *g = Global::instance();
     QStringList described;
     QList<IniGroup> objects;
-    QStringList seen;
-    for (const QString &index : group.indexList) {
-        QStringList lines;
-        for (const QString &line : group.objectList) {
-            if (line.left(4) == index && !lines.contains(line))
-                lines.append(line);
+    QSet<QString> seen;
+    // The lines of each index, in list order, each once.
+    QHash<QString, QStringList> linesOf;
+    QSet<QString> taken;
+    for (const QString &line : group.objectList) {
+        if (!taken.contains(line)) {
+            taken.insert(line);
+            linesOf[line.left(4)].append(line);
         }
+    }
+    for (const QString &index : group.indexList) {
+        const QStringList lines = linesOf.value(index);
         QStringList named;
         int highestSub = 0;
         for (const QString &line : qAsConst(lines)) {
@@ -66,7 +71,7 @@ void appendGroupObjects(QList<IniGroup> &out, const QString &listName, const Dcf
             qDebug() << "DCF: index not described by the dictionary, left out:" << index;
             continue;
         }
-        seen.append(upperIndex);
+        seen.insert(upperIndex);
         const bool hasSub00 = (odOf(named.first()) & 0xFF) == 0;
         const int entries = named.size() + (hasSub00 ? 0 : 1);
         described.append(upperIndex);
@@ -200,15 +205,24 @@ void appendClosingGroups(QList<IniGroup> &out)
 
 QByteArray DcfWriter::toText(const QList<IniGroup> &groups)
 {
-    QByteArray out;
+    QString out;
+    out.reserve(groups.size() * 160);
+    const QLatin1String lineEnd("\r\n");
     for (int i = 0; i < groups.size(); ++i) {
         if (i > 0)
-            out += "\r\n";
-        out += '[' + groups.at(i).name.toUtf8() + "]\r\n";
-        for (const auto &kv : groups.at(i).keys)
-            out += kv.first.toUtf8() + '=' + kv.second.toUtf8() + "\r\n";
+            out += lineEnd;
+        out += QLatin1Char('[');
+        out += groups.at(i).name;
+        out += QLatin1Char(']');
+        out += lineEnd;
+        for (const auto &kv : groups.at(i).keys) {
+            out += kv.first;
+            out += QLatin1Char('=');
+            out += kv.second;
+            out += lineEnd;
+        }
     }
-    return out;
+    return out.toUtf8();
 }
 
 bool DcfWriter::write(const QString &path, const QList<IniGroup> &groups, QString *error)
@@ -269,7 +283,7 @@ QList<IniGroup> DcfWriter::generatorFile(const DcfObjectSet &set, const DcfHeade
             return r.result == QLatin1String("FALSE") ? QStringLiteral("0") : r.value;
         };
         rules.accessType = [group, &readings, g](const QString &line, uint od) {
-            const bool listed = group->cdoList.contains(line);
+            const bool listed = group->isListed(line);
             const bool writable = g->getODAttribute(od).contains(QLatin1Char('W'));
             return listed && writable && readings.value(od).result == QLatin1String("TRUE") ? QStringLiteral("rw")
                                                                                            : QStringLiteral("ro");

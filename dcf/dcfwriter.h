@@ -6,13 +6,14 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QVector>
 #include <QString>
 
 // One group of an INI file: its name and its keys in the order they are written.
 struct IniGroup
 {
     QString name;
-    QList<QPair<QString, QString>> keys;
+    QVector<QPair<QString, QString>> keys;
 
     // A key without a value is left out: readers take an empty number for an error, a
     // missing key for "no value".

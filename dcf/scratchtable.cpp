@@ -18,7 +18,12 @@ ScratchTable::ScratchTable(const QString &path)
     if (!m_db.open()) {
         m_error = m_db.lastError().text();
         qDebug() << "无法打开数据库：" << m_error;
+        return;
     }
+    // A scratch table: rebuilt by every load and pass, so no journal on disk and no sync.
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("PRAGMA synchronous=OFF"));
+    q.exec(QStringLiteral("PRAGMA journal_mode=MEMORY"));
 }
 
 ScratchTable::~ScratchTable()
