@@ -465,7 +465,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(label("downloadLabel")->text(), QStringLiteral("Downloading Updates..."), 10000);
         QCOMPARE(label("timeLabel")->text(), QStringLiteral("Time Remaining: Unknown"));
         QCOMPARE(d->findChild<QProgressBar *>()->maximum(), 0);
-        QVERIFY(finished.wait(10000));
+        // The transfer may have ended while the texts were awaited.
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
         QCOMPARE(readFile(finished.first().at(1).toString()), body);
     }
 };
