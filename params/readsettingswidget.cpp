@@ -115,8 +115,11 @@ void ReadSettingsWidget::on_pushButtonReadFromDriver_clicked()
 
 void ReadSettingsWidget::readOD()
 {
+    Global *g = Global::instance();
+    if (m_keyInList)
+        g->removePollKey(Global::ListA, m_currentOD); // one entry of this page at a time
     m_currentOD = ParamSetCodec::odFromKey(m_table->text(m_currentRow, IndexColumn));
-    Global::instance()->prependPollKey(Global::ListA, m_currentOD);
+    g->prependPollKey(Global::ListA, m_currentOD);
     m_keyInList = true;
 }
 

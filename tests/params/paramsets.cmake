@@ -3,7 +3,7 @@
 vt_add_test(tst_paramsetfiles SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_paramsetfiles.cpp LIBS vt_params)
 vt_add_test(tst_transfersettings SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_transfersettings.cpp
             ${CMAKE_CURRENT_LIST_DIR}/transferfixture.h ${CMAKE_SOURCE_DIR}/tests/support/promptrecorder.h
-            LIBS vt_params vt_fakeengine)
+            LIBS vt_params vt_fakeengine vt_resources)
 vt_add_test(tst_initsavereboot SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_initsavereboot.cpp
             ${CMAKE_CURRENT_LIST_DIR}/transferfixture.h ${CMAKE_SOURCE_DIR}/tests/support/promptrecorder.h
             LIBS vt_params vt_fakeengine)

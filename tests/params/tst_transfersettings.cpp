@@ -8,6 +8,7 @@
 #include "tests/params/transferfixture.h"
 
 #include <QFileInfo>
+#include <QTranslator>
 #include <QTableView>
 
 namespace {
@@ -54,11 +55,13 @@ private slots:
     void writeCommands();
     void writeStopsOnLinkLoss();
     void writeShortLineRefused();
+    void writeCancelledDialog();
 
     // both
     void hostileFiles_data();
     void hostileFiles();
     void transferWindow();
+    void languageSwitch();
 
 private:
     std::unique_ptr<TransferFixture> f;
@@ -670,6 +673,24 @@ void TstTransferSettings::writeShortLineRefused()
     QCOMPARE(TransferFixture::cell(page.model(), 0, 0), QStringLiteral("60400010"));
 }
 
+void TstTransferSettings::writeCancelledDialog()
+{
+    WriteSettingsWidget page;
+    loadSet(page, "60400010,1,True\r\n");
+    QCOMPARE(MyIniFile::readValue(kIni, "/TransferSettings/cdiFilePath"), f->filePath("set.cdi"));
+    page.on_pushButtonOpenFile_clicked(); // nothing queued: cancelled
+    QCOMPARE(MyIniFile::readValue(kIni, "/TransferSettings/cdiFilePath"), QString());
+    QCOMPARE(page.model()->rowCount(), 1);
+    QCOMPARE(f->prompts.fileDialogs.at(0).caption, QStringLiteral("Select CDI File"));
+    QCOMPARE(f->prompts.fileDialogs.at(0).filter, QStringLiteral("cdi(*.cdi)"));
+    QCOMPARE(f->prompts.fileDialogs.at(1).dir, f->filePath("set.cdi"));
+    QCOMPARE(f->prompts.supervisionAtDialog, (QList<bool>{false, false}));
+    QVERIFY(SupervisedPrompts::supervisionRunning());
+    // The file still counts as loaded.
+    page.on_pushButtonWrite2Driver_clicked();
+    QCOMPARE(page.writeState(), int(WriteSettingsWidget::Writing));
+}
+
 // ---- both -----------------------------------------------------------------------------
 
 void TstTransferSettings::hostileFiles_data()
@@ -736,6 +757,33 @@ void TstTransferSettings::transferWindow()
     QCOMPARE(button(window.readPage(), "pushButtonReadFromDriver")->text(), QStringLiteral("Read From\n Driver"));
     QCOMPARE(window.readPage()->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Driver Value"));
     QCOMPARE(window.writePage()->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Check Value"));
+}
+
+void TstTransferSettings::languageSwitch()
+{
+    TransferSettingsWidget window;
+    ReadSettingsWidget &reader = *window.readPage();
+    loadList(reader, {"60400010"});
+    reader.on_pushButtonReadFromDriver_clicked();
+    f->engine.reply(0x604000, 1);
+    QTRY_COMPARE(reader.readState(), int(ReadSettingsWidget::Finished));
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/VorinTune3_CN.qm")));
+    QCoreApplication::installTranslator(&translator);
+    window.changeLanguage();
+    auto *tabs = window.findChild<QTabWidget *>("tabWidget");
+    QCOMPARE(tabs->tabText(0), QStringLiteral("写入参数到驱动器"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("从驱动器读取参数"));
+    QCOMPARE(button(&reader, "pushButtonReadFromDriver")->text(), QStringLiteral("从驱动器\n读取"));
+    QCOMPARE(button(window.writePage(), "pushButtonSaveEEPROM")->text(), QStringLiteral("保存到\nEEPROM"));
+    QCOMPARE(reader.model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("驱动器值"));
+    QCOMPARE(window.writePage()->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("校验值"));
+    // The label is emptied; the rows and what was read stay.
+    QCOMPARE(resultLabel(&reader)->text(), QString());
+    QCOMPARE(TransferFixture::cell(reader.model(), 0, 2), QStringLiteral("1"));
+    QCoreApplication::removeTranslator(&translator);
+    window.changeLanguage();
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Write Settings to Driver"));
 }
 
 QTEST_MAIN(TstTransferSettings)
