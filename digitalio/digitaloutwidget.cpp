@@ -36,6 +36,7 @@ DigitalOutWidget::DigitalOutWidget(QWidget *parent)
     : QWidget(parent), ui(setUpForm(this)), m_rows(this, outputRows())
 {
     m_rows.hideUnusedRows();
+    m_rows.fitLabelTexts();
     connect(MySubject::instance(), &MySubject::updateData, this, &DigitalOutWidget::dealReceiveData);
     m_rows.initConnections();
 }
@@ -49,6 +50,7 @@ void DigitalOutWidget::changeLanguage()
 {
     // retranslateUi empties every function field; the rows are written again from their codes.
     ui->retranslateUi(this);
+    m_rows.fitLabelTexts();
     m_rows.refreshFunctionTexts();
 }
 

@@ -6,6 +6,7 @@
 #include "digitalio/selectdialog.h"
 
 #include <QDebug>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -155,6 +156,25 @@ void DigitalRows::refreshFunctionTexts()
 {
     for (int i = 0; i < m_config.functionList.size(); ++i)
         showRow(i, m_functionCodes.value(m_config.functionList.at(i), 0));
+}
+
+void DigitalRows::fitLabelTexts()
+{
+    static const char *const kFormPointSize = "formPointSize";
+    constexpr qreal kSmallest = 6.0;
+    for (QLabel *label : m_page->findChildren<QLabel *>()) {
+        if (label->text().isEmpty() || label->maximumWidth() >= QWIDGETSIZE_MAX)
+            continue;
+        QFont font = label->font();
+        if (!label->property(kFormPointSize).isValid())
+            label->setProperty(kFormPointSize, font.pointSizeF());
+        font.setPointSizeF(label->property(kFormPointSize).toReal());
+        const QMargins m = label->contentsMargins();
+        const int room = label->maximumWidth() - m.left() - m.right() - 2 * label->margin();
+        while (font.pointSizeF() > kSmallest && QFontMetrics(font).horizontalAdvance(label->text()) > room)
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+        label->setFont(font);
+    }
 }
 
 void DigitalRows::showRow(int index, int code)

@@ -60,6 +60,9 @@ public:
     void updateLineEdit(uint od, int data);
     // Every row again from the code it holds (after the function table was reloaded).
     void refreshFunctionTexts();
+    // Labels of a fixed width whose text is wider (a wide font, "OUT1" in 30 px) get a
+    // smaller font, so no text is cut; call after the form's texts were set.
+    void fitLabelTexts();
     // Opens the chooser for the row of the Select button sender.
     void showSelectFor(const QObject *sender);
 

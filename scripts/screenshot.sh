@@ -172,3 +172,22 @@ if [ "${SHOTS:-all}" != main ]; then
     done
   done
 fi
+
+# Both digital I/O pages with functions assigned (plain, group, none) and mixed icons and
+# lamps; the function chooser over them, ticked from a row's names.
+if [ "${SHOTS:-all}" != download ]; then
+  for name in digitalio_en digitalio_zh chooser_en chooser_zh; do
+    mkdir -p "$work/$name"; ln -sf "$bin/shot_mainwindow" "$work/$name/shot"
+  done
+  SIM_OVERRIDES="$work/digitalio_overrides.txt"
+  printf '%s\n' "201003 = 0x0001" "201004 = 0x0006" "201005 = 0x8003" "201006 = 0" "201007 = 0x0020" \
+    "201008 = 0x9001" "201009 = 0x00C0" "201001 = 0x55" "201002 = 0x05" "20100A = 0x2B" "20100B = 0x4E" \
+    "20100F = 0x0001" "201010 = 0x000A" "201011 = 0x8003" "201012 = 0" "201013 = 0x0040" "20100D = 0x05" \
+    "20100E = 0x02" "201014 = 0x13" > "$SIM_OVERRIDES"
+  export SIM_OVERRIDES
+  shot digitalio_en 1 --connect --digital-io --wait 10
+  shot digitalio_zh 0 --connect --digital-io --wait 10
+  shot chooser_en 1 --connect --digital-io --chooser 3 --wait 10
+  shot chooser_zh 0 --connect --digital-io --chooser 2 --wait 10
+  unset SIM_OVERRIDES
+fi

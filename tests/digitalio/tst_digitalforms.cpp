@@ -6,6 +6,7 @@
 #include "ui_digitalinwidget.h"
 #include "ui_digitaloutwidget.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -84,6 +85,8 @@ private slots:
     void chineseHeader();
     void hiddenRowsTakeNoSpace_data() { bothForms(); }
     void hiddenRowsTakeNoSpace();
+    void noLabelTextCut_data();
+    void noLabelTextCut();
     void headerOverColumns_data();
     void headerOverColumns();
 
@@ -267,6 +270,46 @@ void TstDigitalForms::hiddenRowsTakeNoSpace()
     }
     for (int n = used + 1; n <= (output ? 8 : 16); ++n)
         QVERIFY(!child<QWidget>(page.get(), QStringLiteral("widget_%1").arg(n))->isVisible());
+}
+
+void TstDigitalForms::noLabelTextCut_data()
+{
+    QTest::addColumn<bool>("output");
+    QTest::addColumn<bool>("chinese");
+    for (bool output : {false, true}) {
+        QTest::addRow("%s en", output ? "out" : "in") << output << false;
+        QTest::addRow("%s zh", output ? "out" : "in") << output << true;
+    }
+}
+
+// Labels of a fixed width ("OUT1" in 30 px, "Simulate" in 50 px) show their whole text in
+// any font: the page makes their font smaller where needed, also after a language switch.
+void TstDigitalForms::noLabelTextCut()
+{
+    QFETCH(bool, output);
+    QFETCH(bool, chinese);
+    QFont wide = QApplication::font();
+    wide.setStretch(QFont::SemiExpanded);
+    QApplication::setFont(wide);
+    std::unique_ptr<QWidget> page(output ? static_cast<QWidget *>(new DigitalOutWidget)
+                                         : static_cast<QWidget *>(new DigitalInWidget));
+    QTranslator translator;
+    if (chinese) {
+        QVERIFY(translator.load(QStringLiteral(":/VorinTune3_CN.qm")));
+        QCoreApplication::installTranslator(&translator);
+        QMetaObject::invokeMethod(page.get(), "changeLanguage");
+    }
+    int checked = 0;
+    for (QLabel *label : page->findChildren<QLabel *>()) {
+        if (label->text().isEmpty() || label->maximumWidth() >= QWIDGETSIZE_MAX)
+            continue;
+        ++checked;
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->maximumWidth(),
+                 qPrintable(label->objectName() + QStringLiteral(": ") + label->text()));
+    }
+    QCoreApplication::removeTranslator(&translator);
+    QApplication::setFont(QFont());
+    QVERIFY(checked >= (output ? 8 : 20));
 }
 
 void TstDigitalForms::headerOverColumns_data()

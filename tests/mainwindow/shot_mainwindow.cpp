@@ -19,6 +19,8 @@
 #include "ui_mainwindow.h"
 #ifdef VT_HAVE_COMMDIALOG
 #include "comm/commdialog.h"
+#include "digitalio/digitalinwidget.h"
+#include "digitalio/selectdialog.h"
 #endif
 
 #include <QApplication>
@@ -64,6 +66,8 @@ int main(int argc, char **argv)
                        {"download-until", "Ready when the download's bar reaches N.", "n"},
                        {"sim-control", "The simulated drive's control channel (a FIFO).", "path"},
                        {"silence-at", "Silence the drive when the bar reaches N; ready after the warning.", "n"},
+                       {"digital-io", "Open the digital input and output pages side by side."},
+                       {"chooser", "With --digital-io: show the function chooser of input row N.", "n"},
                        {"wait", "Seconds to wait for live values.", "s", "5"},
                        {"hold", "Seconds to stay up after ready.", "s", "5"},
                        {"ready", "File written when ready.", "file"},
@@ -246,6 +250,42 @@ int main(int argc, char **argv)
         }
         return downloadUntil < 0 || bar->value() >= downloadUntil;
     };
+    std::unique_ptr<SelectDialog> chooser;
+    if (parser.isSet("digital-io")) {
+        QTimer::singleShot(200, window.get(), [&window] {
+            window->form()->actionDigital_In->trigger();
+            window->form()->actionDigital_Out->trigger();
+        });
+        QTimer::singleShot(1000, window.get(), [&window] {
+            // Each at the size its page opens with, the output page beside the input page.
+            QMdiSubWindow *in = window->getSubWindowByActionName(QStringLiteral("actionDigital_In"));
+            QMdiSubWindow *out = window->getSubWindowByActionName(QStringLiteral("actionDigital_Out"));
+            if (in)
+                in->move(0, 0);
+            if (in && out)
+                out->move(in->geometry().right() + 4, 0);
+        });
+        if (parser.isSet("chooser")) {
+            // Shown without exec(), so the driver goes on to the screenshot; once the row
+            // shows the drive's functions.
+            const int row = parser.value("chooser").toInt();
+            auto *poll = new QTimer(window.get());
+            QObject::connect(poll, &QTimer::timeout, window.get(), [&window, &chooser, row, poll] {
+                auto *page = window->findChild<DigitalInWidget *>();
+                if (!page || row < 1 || row > page->rows().functionList().size())
+                    return;
+                const uint od = page->rows().functionList().at(row - 1);
+                if (page->rows().functionNames(od).isEmpty())
+                    return;
+                poll->stop();
+                chooser.reset(new SelectDialog);
+                chooser->setFunctionList(od, 0, page->rows().functionNames(od));
+                chooser->show();
+                chooser->move(window->geometry().center() - QPoint(chooser->width() / 2, chooser->height() / 2));
+            });
+            poll->start(200);
+        }
+    }
     if (parser.isSet("dev-mode")) {
         QTimer::singleShot(300, window.get(), [] {
             SwitchModePasswordDialog *dialog = SwitchModePasswordDialog::instance();
@@ -284,7 +324,10 @@ int main(int argc, char **argv)
     // Live values: a couple of rounds of the status objects after the link opened.
     // The error history fills after a full round of its 64 objects.
     const int wantReplies = parser.isSet("error-window") ? 250 : 40;
-    while (!downloadStart && clock.elapsed() < waitMs && !(parser.isSet("connect") && replies >= wantReplies))
+    const auto waiting = [&] {
+        return !(parser.isSet("connect") && replies >= wantReplies) || (parser.isSet("chooser") && !chooser);
+    };
+    while (!downloadStart && clock.elapsed() < waitMs && waiting())
         app.processEvents(QEventLoop::AllEvents, 50);
     while (clock.elapsed() < waitMs && !downloadReady())
         app.processEvents(QEventLoop::AllEvents, 20);
@@ -304,6 +347,7 @@ int main(int argc, char **argv)
     }
     QTimer::singleShot(int(parser.value("hold").toDouble() * 1000), &app, &QCoreApplication::quit);
     const int result = app.exec();
+    chooser.reset();
     window.reset();
     return result;
 }
