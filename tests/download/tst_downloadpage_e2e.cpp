@@ -79,6 +79,8 @@ private slots:
     void refusedImages();
 
 private:
+    // Fills the connection dialog's tab of the link with the drive's port and clicks Open.
+    void clickOpen(int type);
     void openLink(int type);
     // A firmware file whose image line is image; the recorder answers the next dialog with it.
     QString firmwareFile(const QByteArray &image);
@@ -155,12 +157,10 @@ void TstDownloadPageE2E::cleanup()
 
 void TstDownloadPageE2E::cleanupTestCase() { m_work.reset(); }
 
-void TstDownloadPageE2E::openLink(int type)
+void TstDownloadPageE2E::clickOpen(int type)
 {
-    QString error;
     CommDialog *d = CommDialog::instance();
     if (isCan(type)) {
-        QVERIFY2(m_sim->startCan(&error), qPrintable(error));
         const QString iface = m_sim->canInterface();
         qputenv("VT_CONTROLCAN_PLUGIN", "virtualcan");
         qputenv("VT_CONTROLCAN_INTERFACE", (iface.left(iface.size() - 1) + QStringLiteral("%1")).toUtf8());
@@ -169,16 +169,22 @@ void TstDownloadPageE2E::openLink(int type)
         dialogChild<QComboBox>("comboBoxCANBauds")->setCurrentText(QStringLiteral("500 KBit/s"));
         dialogChild<QLineEdit>("lineEditCANDriverID")->setText(QStringLiteral("1"));
         QTest::mouseClick(dialogChild<QPushButton>("pushButtonOpenCAN"), Qt::LeftButton);
-    } else {
-        QVERIFY2(m_sim->startSerial(&error), qPrintable(error));
-        qputenv(MySerialPort::kExtraPortsVariable, m_sim->serialPath().toLocal8Bit());
-        const QString tab = type == RS485 ? QStringLiteral("RS485") : QStringLiteral("RS232");
-        d->updateSerialPort();
-        d->findChild<QComboBox *>(QStringLiteral("comboBox%1Ports").arg(tab))->setCurrentText(m_sim->serialPath());
-        d->findChild<QComboBox *>(QStringLiteral("comboBox%1Baud").arg(tab))->setCurrentText(QStringLiteral("115200"));
-        d->findChild<QLineEdit *>(QStringLiteral("lineEdit%1DriverID").arg(tab))->setText(QStringLiteral("1"));
-        QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pushButtonOpen%1").arg(tab)), Qt::LeftButton);
+        return;
     }
+    qputenv(MySerialPort::kExtraPortsVariable, m_sim->serialPath().toLocal8Bit());
+    const QString tab = type == RS485 ? QStringLiteral("RS485") : QStringLiteral("RS232");
+    d->updateSerialPort();
+    d->findChild<QComboBox *>(QStringLiteral("comboBox%1Ports").arg(tab))->setCurrentText(m_sim->serialPath());
+    d->findChild<QComboBox *>(QStringLiteral("comboBox%1Baud").arg(tab))->setCurrentText(QStringLiteral("115200"));
+    d->findChild<QLineEdit *>(QStringLiteral("lineEdit%1DriverID").arg(tab))->setText(QStringLiteral("1"));
+    QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pushButtonOpen%1").arg(tab)), Qt::LeftButton);
+}
+
+void TstDownloadPageE2E::openLink(int type)
+{
+    QString error;
+    QVERIFY2(isCan(type) ? m_sim->startCan(&error) : m_sim->startSerial(&error), qPrintable(error));
+    clickOpen(type);
     QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->texts().join(QLatin1Char('|'))));
     Global *g = Global::instance();
     QTRY_COMPARE(g->m_connectionState.load(), int(Opened));
@@ -441,6 +447,7 @@ void TstDownloadPageE2E::linkClosedAtStart_data()
     QTest::addColumn<int>("type");
     QTest::newRow("RS485") << int(RS485);
     QTest::newRow("RS232") << int(RS232);
+    QTest::newRow("CAN") << int(ChuangxinCAN);
 }
 
 // Download pressed with the link closed: nothing goes out; opening the link through the
@@ -457,19 +464,12 @@ void TstDownloadPageE2E::linkClosedAtStart()
     QCOMPARE(downloadButton(page())->text(), QStringLiteral("Stop"));
     QCOMPARE(g->m_protocolMode.load(), int(DownloadMode));
     QString error;
-    QVERIFY2(m_sim->startSerial(&error), qPrintable(error));
+    QVERIFY2(isCan(type) ? m_sim->startCan(&error) : m_sim->startSerial(&error), qPrintable(error));
     QTest::qWait(200);
     QVERIFY(m_sim->host().requestLog().isEmpty());
 
     // Open the link as the user does; the dialog resumes the download.
-    qputenv(MySerialPort::kExtraPortsVariable, m_sim->serialPath().toLocal8Bit());
-    const QString tab = linkName(type);
-    CommDialog *d = CommDialog::instance();
-    d->updateSerialPort();
-    d->findChild<QComboBox *>(QStringLiteral("comboBox%1Ports").arg(tab))->setCurrentText(m_sim->serialPath());
-    d->findChild<QComboBox *>(QStringLiteral("comboBox%1Baud").arg(tab))->setCurrentText(QStringLiteral("115200"));
-    d->findChild<QLineEdit *>(QStringLiteral("lineEdit%1DriverID").arg(tab))->setText(QStringLiteral("1"));
-    QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pushButtonOpen%1").arg(tab)), Qt::LeftButton);
+    clickOpen(type);
     QTRY_COMPARE_WITH_TIMEOUT(lastLogLine(), QStringLiteral("Download Status: Download Finished!"), 30000);
     if (type == RS232)
         QCOMPARE(m_sim->host().bootloaderImage(), image.toLower());
