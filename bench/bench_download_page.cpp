@@ -48,8 +48,8 @@ QByteArray imageLine(int size)
     return image;
 }
 
-// What one download reports: when it started and ended, and the CAN segment phase's
-// longest GUI-thread gap.
+// What one download reports: when it started and ended, and the CAN segment phase's longest
+// GUI-thread gap.
 class Run : public QObject
 {
 public:
@@ -93,8 +93,8 @@ private:
     qint64 m_endNs = 0, m_lastTickNs = 0, m_maxGapNs = 0;
 };
 
-// The download as the engine alone runs it: image and kind handed over, download mode,
-// the first stage and the first request (RS232: the greeting).
+// The download as the engine alone runs it: image and kind handed over, download mode, the
+// first stage and the first request (RS232: the greeting).
 double engineOnly(ProtocolEngine *engine, int type, const QByteArray &image, int bytes, double *guiStallMs)
 {
     Global *g = Global::instance();
@@ -168,7 +168,8 @@ void compare(const char *link, int type, ProtocolEngine *engine, const QString &
     report(link, bestEngine, bestPage);
     if (watchGui) {
         std::printf("BENCH download_page_gui_stall_ms %.1f ms\n", pageStall);
-        // The same timer while the engine alone was started (the page still shows progress).
+        // The same timer while the engine alone was started (the page still shows
+        // progress).
         std::printf("BENCH download_page_gui_stall_engine_start_ms %.1f ms\n", engineStall);
         std::fflush(stdout);
     }

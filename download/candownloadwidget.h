@@ -5,8 +5,8 @@ namespace Ui {
 class CANDownloadWidget;
 }
 
-// Firmware download over CAN (PEAK, ControlCAN and ZLG links): the program
-// objects' download in SDO frames.
+// Firmware download over CAN (PEAK, ControlCAN and ZLG links): the program objects'
+// download in SDO frames.
 class CANDownloadWidget : public DownloadPage
 {
     Q_OBJECT

@@ -80,8 +80,7 @@ void DownloadPage::connectWatchdogResend()
     static std::once_flag once;
     std::call_once(once, [] {
         DownloadConnectionChecker *checker = DownloadConnectionChecker::instance();
-        // Runs on the watchdog's thread; the engine posts the repeat to its own
-        // thread.
+        // Runs on the watchdog's thread; the engine posts the repeat to its own thread.
         QObject::connect(checker, &DownloadConnectionChecker::sigResend, checker, [] {
             const int type = Global::instance()->m_connectionType.load();
             ProtocolEngine *e = isCanLink(type) ? static_cast<ProtocolEngine *>(CANopenProtocol::instance())
@@ -102,8 +101,7 @@ void DownloadPage::setUpPage()
     m_downloadButton = findChild<QPushButton *>(QStringLiteral("pushButtonDownLoad"));
     m_bar = findChild<QProgressBar *>(QStringLiteral("progressBar"));
     Q_ASSERT(m_info && m_path && m_crc && m_version && m_lcd && m_loadButton && m_downloadButton && m_bar);
-    // The drive's version text is shown as it comes ("3.1" stays "3.1"); the CRC
-    // is hex.
+    // The drive's version text is shown as it comes ("3.1" stays "3.1"); the CRC is hex.
     m_version->setNumberReformat(false);
     m_crc->setNumberReformat(false);
 
@@ -142,15 +140,13 @@ void DownloadPage::initConnections()
     connectWatchdogResend();
 }
 
-// ---- firmware file
-// -------------------------------------------------------------------------
+// ---- firmware file -------------------------------------------------------------------------
 
 bool DownloadPage::downloadModeOn() const { return Global::instance()->m_protocolMode.load() == DownloadMode; }
 
 void DownloadPage::resumeSupervision()
 {
-    // A download runs with the watchdog instead; its end starts supervision
-    // itself.
+    // A download runs with the watchdog instead; its end starts supervision itself.
     if (!downloadModeOn())
         Global::instance()->startConnectCheck();
 }
@@ -161,15 +157,14 @@ void DownloadPage::loadFile(LoadReason reason)
 {
     Global *g = Global::instance();
     g->stopConnectCheck();
-    // A page built while a download runs (the link family changed) shows its file
-    // but leaves the engine's image to the download.
+    // A page built while a download runs (the link family changed) shows its file but
+    // leaves the engine's image to the download.
     const bool handOver = !(reason == Remembered && downloadModeOn());
     const FirmwareFile file = FirmwareFiles::read(m_filePath);
     if (!file.readable) {
         qDebug() << "Error opening *.Vorin file!";
         if (reason != Reread) {
-            // The file shown is never another one than the image that would be
-            // flashed.
+            // The file shown is never another one than the image that would be flashed.
             if (handOver)
                 engine()->setFirmware(QByteArray(), QString());
             m_info->append(text("Cannot open the firmware file %1!").arg(QDir::toNativeSeparators(m_filePath)));
@@ -200,8 +195,7 @@ void DownloadPage::loadFileClicked()
     m_downloadButton->setEnabled(true);
 }
 
-// ---- start and stop
-// ---------------------------------------------------------------------------
+// ---- start and stop ---------------------------------------------------------------------------
 
 void DownloadPage::downloadClicked()
 {
@@ -253,8 +247,7 @@ void DownloadPage::startDownload()
         }
         return;
     }
-    // Link closed: the connection dialog sends the first request when the link
-    // opens.
+    // Link closed: the connection dialog sends the first request when the link opens.
     if (g->m_connectionState.load() != Opened)
         return;
     g->stopConnectCheck();
@@ -265,8 +258,7 @@ void DownloadPage::startDownload()
 void DownloadPage::sendFirstRequest(int startRun)
 {
     const Global *g = Global::instance();
-    // A Stop during the wait, or a link that closed or changed meanwhile, sends
-    // nothing.
+    // A Stop during the wait, or a link that closed or changed meanwhile, sends nothing.
     if (startRun != m_startRun || !downloadModeOn() || g->m_connectionState.load() != Opened
         || familyOf(g->m_connectionType.load()) != m_profile.family
         || stageWord().load() != RS485_232DownloadState::Firmware)
@@ -286,8 +278,7 @@ void DownloadPage::stopDownload()
     m_loadButton->setEnabled(true);
 }
 
-// ---- what the engine and the watchdog report
-// -----------------------------------------------------
+// ---- what the engine and the watchdog report -----------------------------------------------------
 
 void DownloadPage::onProgress(int progress)
 {
@@ -312,8 +303,8 @@ void DownloadPage::onUpdateDownloadTime(qlonglong time)
 void DownloadPage::showMsg(QString title, QString message)
 {
     m_info->append(QStringLiteral("<b>") + title.toHtmlEscaped() + QStringLiteral("</b>: ") + message.toHtmlEscaped());
-    // The engines and the watchdog say "Warning" in their own language; the
-    // English word counts too, whatever the page's language.
+    // The engines and the watchdog say "Warning" in their own language; the English word
+    // counts too, whatever the page's language.
     if (title == text("Warning") || title == QLatin1String("Warning"))
         dealDownloadError();
     m_loadButton->setEnabled(true);
@@ -352,8 +343,7 @@ void DownloadPage::dealReceiveData(uint od, QString strData, bool isReadSuccess)
     }
 }
 
-// ---- visibility and language
-// ------------------------------------------------------------------
+// ---- visibility and language ------------------------------------------------------------------
 
 void DownloadPage::showEvent(QShowEvent *event)
 {

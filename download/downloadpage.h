@@ -12,16 +12,14 @@ class QProgressBar;
 class QPushButton;
 class QTextEdit;
 
-// What the three firmware download pages share: the firmware file, the
-// read-outs of the drive's firmware CRC and software version (watched in poll
-// list A while the page is shown), start and stop, progress, clock, the message
-// log and the error state. A page class adds its form and the few ways its link
-// family differs (its Profile).
+// What the three firmware download pages share: the firmware file, the read-outs of the
+// drive's firmware CRC and software version (watched in poll list A while the page is
+// shown), start and stop, progress, clock, the message log and the error state. A page
+// class adds its form and the few ways its link family differs (its Profile).
 //
-// The transfer itself is the engine's and the download watchdog's: the page
-// hands the image and firmware kind to its engine, switches Global into
-// download mode, sets the first stage, sends the first request and from then on
-// follows their signals.
+// The transfer itself is the engine's and the download watchdog's: the page hands the image
+// and firmware kind to its engine, switches Global into download mode, sets the first
+// stage, sends the first request and from then on follows their signals.
 class DownloadPage : public MyWidget
 {
     Q_OBJECT
@@ -48,12 +46,12 @@ public:
     QString filePath() const { return m_filePath; }
     QList<uint> watchList() const { return m_watchList; }
 
-    // Reads the firmware file anew (the start of a download does it too). A file
-    // that cannot be read leaves header, log and the engine's image as they were.
+    // Reads the firmware file anew (the start of a download does it too). A file that
+    // cannot be read leaves header, log and the engine's image as they were.
     void loadFirmwareFile();
 
-    // Makes the watchdog's repeat reach the engine of the link in use; made once
-    // for the process, however many pages are built.
+    // Makes the watchdog's repeat reach the engine of the link in use; made once for the
+    // process, however many pages are built.
     static void connectWatchdogResend();
 
 public slots:
@@ -67,8 +65,8 @@ public slots:
 protected:
     DownloadPage(const Profile &profile, QWidget *parent);
 
-    // Called by the page class once its form is set up: styles, the remembered
-    // file, the watch list and the connections.
+    // Called by the page class once its form is set up: styles, the remembered file, the
+    // watch list and the connections.
     void setUpPage();
     // The form's own texts in the current language.
     virtual void retranslateForm() = 0;
@@ -91,8 +89,7 @@ private:
     void loadFile(LoadReason reason);
     void startDownload();
     void stopDownload();
-    // Sends the first request of the object download unless the start was
-    // stopped.
+    // Sends the first request of the object download unless the start was stopped.
     void sendFirstRequest(int startRun);
     // Response supervision runs again, unless a download is on.
     void resumeSupervision();

@@ -11,8 +11,7 @@
 
 namespace {
 
-// The page class for a link type; any type above the CAN ones gets the RS232
-// page.
+// The page class for a link type; any type above the CAN ones gets the RS232 page.
 const QMetaObject *pageClassFor(int connectionType)
 {
     switch (uint(connectionType)) {

@@ -10,10 +10,9 @@ namespace Ui {
 class DownloadWidget;
 }
 
-// The "Load Firmware" window: holds the download page of the current link
-// family (RS232, RS485 or CAN) and replaces it when a link of another family is
-// opened or closed. A link of the same family keeps the page with its log,
-// progress and state.
+// The "Load Firmware" window: holds the download page of the current link family (RS232,
+// RS485 or CAN) and replaces it when a link of another family is opened or closed. A link
+// of the same family keeps the page with its log, progress and state.
 class DownloadWidget : public MyWidget
 {
     Q_OBJECT

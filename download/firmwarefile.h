@@ -2,23 +2,21 @@
 #include <QByteArray>
 #include <QString>
 
-// The firmware file (".vorin", any letter case): a text file of which only two
-// lines count. Line 1 is the header: fields separated by "."; the second field
-// is the image's CRC and the third follows the first in the display, and
-// somewhere in it "is <kind> firmware" names the firmware kind. Line 2 is the
-// image, downloaded as it stands in the file (line end included) with its
-// capitals lower-cased.
+// The firmware file (".vorin", any letter case): a text file of which only two lines count.
+// Line 1 is the header: fields separated by "."; the second field is the image's CRC and
+// the third follows the first in the display, and somewhere in it "is <kind> firmware"
+// names the firmware kind. Line 2 is the image, downloaded as it stands in the file (line
+// end included) with its capitals lower-cased.
 struct FirmwareFile
 {
     bool readable = false;
     // Line 1 up to its first NUL byte, line end included.
     QString header;
-    // What the page shows of the header: "f0. f2. \nCRC: F1" with three fields or
-    // more, the header unchanged with fewer.
+    // What the page shows of the header: "f0. f2. \nCRC: F1" with three fields or more, the
+    // header unchanged with fewer.
     QString display;
     QByteArray image;
-    // The word between "is" and "firmware" in the header; empty when it names
-    // none.
+    // The word between "is" and "firmware" in the header; empty when it names none.
     QString kind;
 };
 

@@ -5,8 +5,7 @@ namespace Ui {
 class RS485DownloadWidget;
 }
 
-// Firmware download over RS485: the program objects' download in the 10-byte
-// serial frame.
+// Firmware download over RS485: the program objects' download in the 10-byte serial frame.
 class RS485DownloadWidget : public DownloadPage
 {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the download page tests: firmware files on disk, the page's widgets
-// by their form names, and what the engine holds.
+// Shared pieces of the download page tests: firmware files on disk, the page's widgets by
+// their form names, and what the engine holds.
 #include "comm/protocolengine.h"
 #include "download/downloadpage.h"
 #include "mainwindow/mylineedit.h"

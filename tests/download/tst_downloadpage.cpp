@@ -1,6 +1,6 @@
-// The download pages and the window on their own (no drive): the watch run in poll list
-// A, the read-outs, start refusals, start with the link closed, stop, progress, messages
-// and the error state, language, and the window's page per link type.
+// The download pages and the window on their own (no drive): the watch run in poll list A,
+// the read-outs, start refusals, start with the link closed, stop, progress, messages and
+// the error state, language, and the window's page per link type.
 #include "comm/canopenprotocol.h"
 #include "comm/commdialog.h"
 #include "comm/downloadconnectionchecker.h"
@@ -263,8 +263,8 @@ void TstDownloadPage::bootImageRefused()
 
 void TstDownloadPage::startWithLinkClosedAndStop_data() { addFamilies(); }
 
-// Download with the link closed: the page waits in download mode with the first stage
-// set; Stop returns it to reading and says so in the log.
+// Download with the link closed: the page waits in download mode with the first stage set;
+// Stop returns it to reading and says so in the log.
 void TstDownloadPage::startWithLinkClosedAndStop()
 {
     QFETCH(int, family);
@@ -292,8 +292,8 @@ void TstDownloadPage::startWithLinkClosedAndStop()
 
 void TstDownloadPage::progressAndClock_data() { addFamilies(); }
 
-// The bar follows the engine; at 100 the page is idle again a moment later. The clock
-// shows seconds with three decimals.
+// The bar follows the engine; at 100 the page is idle again a moment later. The clock shows
+// seconds with three decimals.
 void TstDownloadPage::progressAndClock()
 {
     QFETCH(int, family);
@@ -352,7 +352,8 @@ void TstDownloadPage::messages()
     QCOMPARE(barIsRed(&page), red);
     QCOMPARE(downloadButton(&page)->text(),
              red ? (chinese ? QStringLiteral("下载") : QStringLiteral("Download")) : stop);
-    // A tick the engine sent before it heard of the error leaves the clock where it stopped.
+    // A tick the engine sent before it heard of the error leaves the clock where it
+    // stopped.
     emit page.engine()->updateDownloadTime(4321);
     QTest::qWait(20);
     QCOMPARE(lcd(&page)->value(), red ? 0.0 : 4.321);
@@ -408,8 +409,8 @@ void TstDownloadPage::languageInDownloadMode()
     QCOMPARE(downloadButton(&page)->text(), QStringLiteral("下载"));
 }
 
-// A page built while a download runs (the link family changed) shows its file but
-// leaves the engine's image alone and does not restart response supervision.
+// A page built while a download runs (the link family changed) shows its file but leaves
+// the engine's image alone and does not restart response supervision.
 void TstDownloadPage::pageBuiltDuringDownload()
 {
     const QString path = rememberFirmware(100);
@@ -452,8 +453,8 @@ void TstDownloadPage::windowPagePerLinkType()
     QCOMPARE(window.page()->parentWidget(), &window);
 }
 
-// A link of the same family keeps the page with its log and bar; another family gets a
-// new page (RS232 to RS485 too, although both use the serial engine).
+// A link of the same family keeps the page with its log and bar; another family gets a new
+// page (RS232 to RS485 too, although both use the serial engine).
 void TstDownloadPage::windowKeepsOrReplacesPage()
 {
     rememberFirmware(100);

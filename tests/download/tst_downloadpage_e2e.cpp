@@ -1,8 +1,8 @@
-// The download window end to end against the simulated drive, on all three links: RS485
-// and RS232 over a pseudo-terminal, CAN through the ControlCAN adapter on a virtual bus,
-// each link opened through the connection dialog. Load File, Download, and what the user
-// sees: the drive's image, the bar, the clock, the log, the read-outs afterwards; the
-// faults, Stop in each stage, a start with the link closed, refused images.
+// The download window end to end against the simulated drive, on all three links: RS485 and
+// RS232 over a pseudo-terminal, CAN through the ControlCAN adapter on a virtual bus, each
+// link opened through the connection dialog. Load File, Download, and what the user sees:
+// the drive's image, the bar, the clock, the log, the read-outs afterwards; the faults,
+// Stop in each stage, a start with the link closed, refused images.
 #include "comm/canopenprotocol.h"
 #include "comm/canthread.h"
 #include "comm/commdialog.h"
@@ -82,7 +82,8 @@ private:
     // Fills the connection dialog's tab of the link with the drive's port and clicks Open.
     void clickOpen(int type);
     void openLink(int type);
-    // A firmware file whose image line is image; the recorder answers the next dialog with it.
+    // A firmware file whose image line is image; the recorder answers the next dialog with
+    // it.
     QString firmwareFile(const QByteArray &image);
     void buildWindow();
     DownloadPage *page() const { return m_window->page(); }
@@ -246,9 +247,9 @@ void TstDownloadPageE2E::download_data()
     QTest::newRow("CAN") << int(ChuangxinCAN);
 }
 
-// A whole download through the page: the drive holds the file's image, the bar reaches
-// 100, the clock stands at the time taken, the log ends with the success message, and
-// reading resumes with the drive's new CRC and its version in the read-outs.
+// A whole download through the page: the drive holds the file's image, the bar reaches 100,
+// the clock stands at the time taken, the log ends with the success message, and reading
+// resumes with the drive's new CRC and its version in the read-outs.
 void TstDownloadPageE2E::download()
 {
     QFETCH(int, type);
@@ -277,8 +278,8 @@ void TstDownloadPageE2E::download()
         QCOMPARE(m_sim->host().firmwareImage(), expected);
     QCOMPARE(bar(page())->value(), 100);
     QVERIFY(!barIsRed(page()));
-    // Idle again a moment after progress 100 (the tests' short pauses may bring the
-    // closing message first).
+    // Idle again a moment after progress 100 (the tests' short pauses may bring the closing
+    // message first).
     QTRY_COMPARE(downloadButton(page())->text(), QStringLiteral("Download"));
     QVERIFY(loadButton(page())->isEnabled());
     const double clock = lcd(page())->value();
@@ -410,8 +411,8 @@ void TstDownloadPageE2E::stopInStage()
     QVERIFY(loadButton(page())->isEnabled());
     const int atStop = downloadRequests();
     const int sent = settledCount([this] { return downloadRequests(); });
-    // The greeting "hi\r" meets the running drive as a broken frame, which it logs when
-    // its gap ends; from the bootloader dialogue on only the piece on its way may follow.
+    // The greeting "hi\r" meets the running drive as a broken frame, which it logs when its
+    // gap ends; from the bootloader dialogue on only the piece on its way may follow.
     if (!(type == RS232 && stage == 1))
         QVERIFY2(sent - atStop <= 1, qPrintable(QString::number(sent - atStop)));
     QTest::qWait(600); // longer than the pause that was running
@@ -491,8 +492,8 @@ void TstDownloadPageE2E::refusedImages_data()
         << RS232Protocol::bootImageProblem(QByteArray(kBlock + 10, 'e') + '\n', QStringLiteral("vt100"));
 }
 
-// Images that must not reach the drive are refused with a warning; nothing is sent and
-// the link keeps reading.
+// Images that must not reach the drive are refused with a warning; nothing is sent and the
+// link keeps reading.
 void TstDownloadPageE2E::refusedImages()
 {
     QFETCH(int, type);

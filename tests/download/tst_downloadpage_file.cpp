@@ -1,6 +1,6 @@
-// The firmware file: what is read of it (header display, image, kind) from real files,
-// the remembered path at start, the Load File dialog (its start folder, a cancel, a new
-// file that cannot be read) and the dialog's filter in any letter case.
+// The firmware file: what is read of it (header display, image, kind) from real files, the
+// remembered path at start, the Load File dialog (its start folder, a cancel, a new file
+// that cannot be read) and the dialog's filter in any letter case.
 #include "comm/canopenprotocol.h"
 #include "comm/rs232protocol.h"
 #include "core/global.h"
@@ -256,8 +256,8 @@ void TstDownloadPageFile::unreadableChoiceEmptiesEngine()
     QCOMPARE(Global::instance()->m_protocolMode.load(), int(FormulaMode));
 }
 
-// The start reads the file again; when it has become unreadable the image of the last
-// load stays and is what the download sends.
+// The start reads the file again; when it has become unreadable the image of the last load
+// stays and is what the download sends.
 void TstDownloadPageFile::rereadFailureKeepsImage()
 {
     const QString path = m_work->filePath(QStringLiteral("vanishing.vorin"));

@@ -1,6 +1,6 @@
 // The "Load Firmware" window as the main window opens it: closing hides it and takes the
-// watch run out of poll list A, opening it again shows the same page with its log and
-// puts the run back; a language switch re-titles it and reaches the page.
+// watch run out of poll list A, opening it again shows the same page with its log and puts
+// the run back; a language switch re-titles it and reaches the page.
 #include "core/global.h"
 #include "core/myinifile.h"
 #include "download/downloadwidget.h"
