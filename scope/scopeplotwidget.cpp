@@ -20,6 +20,36 @@ constexpr double kRangeMargin = 0.3;
 constexpr double kVerticalTolerance = 0.005;
 constexpr double kHorizontalTolerance = 0.02;
 
+// A channel's graph. Where more samples are visible than the axis rect has pixel columns,
+// the library draws each column as vertical strokes that already cover their neighbours,
+// and a 2-pixel pen there costs seconds per redraw at 10^6 samples (each stroke is
+// outlined and filled); those strokes are drawn with a 1-pixel pen of the same colour.
+// Sparser data keep the channel's own pen.
+class ScopeGraph : public QCPGraph
+{
+public:
+    using QCPGraph::QCPGraph;
+
+protected:
+    void draw(QCPPainter *painter) override
+    {
+        const QCPRange keys = keyAxis()->range();
+        const auto begin = data()->findBegin(keys.lower);
+        const auto end = data()->findEnd(keys.upper);
+        const double columns = std::fabs(keyAxis()->coordToPixel(keys.upper) - keyAxis()->coordToPixel(keys.lower));
+        if (end - begin <= columns || pen().widthF() <= 1.0 || painter->modes().testFlag(QCPPainter::pmVectorized)) {
+            QCPGraph::draw(painter);
+            return;
+        }
+        const QPen own = pen();
+        QPen thin = own;
+        thin.setWidth(0);
+        setPen(thin);
+        QCPGraph::draw(painter);
+        setPen(own);
+    }
+};
+
 } // namespace
 
 ScopePlotWidget::ScopePlotWidget(QWidget *parent) : QCustomPlot(parent)
@@ -69,7 +99,7 @@ void ScopePlotWidget::initPlot()
     m_refXAxis->setRange(0, 1000);
 
     for (int i = 0; i < kChannels; ++i) {
-        QCPGraph *g = addGraph();
+        QCPGraph *g = new ScopeGraph(xAxis, yAxis);
         g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone, 6));
         g->setLineStyle(QCPGraph::lsLine);
         g->setValueAxis(valueAxis(i));
@@ -104,6 +134,9 @@ void ScopePlotWidget::initPlot()
     m_gridYAxis->grid()->setPen(gridPen);
 
     setBackground(QBrush(QColor(7, 80, 117)));
+    // Solid 2-pixel pens drawn segment by segment: an outline of the whole polyline costs
+    // several times more (see ScopeGraph for dense channels).
+    setPlottingHint(QCP::phFastPolylines, true);
 
     // Centre lines of the display, in axis-rect ratio.
     const struct { double x1, y1, x2, y2; } centres[] = {{0, 0.5, 1, 0.5}, {0.5, 0, 0.5, 1}};

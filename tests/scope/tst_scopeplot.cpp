@@ -120,6 +120,7 @@ private slots:
     void shownCursorLinesGoHomeOnEachSample();
 
     void lineColour();
+    void denseChannelKeepsItsPenAndColour();
     void lineVisibility();
     void tagVisibility();
 
@@ -454,6 +455,31 @@ void TstScopePlot::lineColour()
     plot->setLineColor(Qt::red, 0);
     plot->setLineColor(Qt::red, 5);
     QCOMPARE(replots.count(), 1);
+}
+
+// Denser than the pixel columns, a channel is drawn with thin strokes of its colour; its
+// pen stays what was set.
+void TstScopePlot::denseChannelKeepsItsPenAndColour()
+{
+    ScopePlotWidget *plot = m_f->plot;
+    plot->clearData();
+    for (int i = 0; i < 20000; ++i)
+        plot->addData(1, std::sin(i * 0.05));
+    plot->xAxis->setRange(0, 20000);
+    plot->setLineColor(QColor(255, 200, 0), 1);
+    plot->replot();
+    QCOMPARE(plot->graph(0)->pen(), QPen(QColor(255, 200, 0), 2, Qt::SolidLine));
+    const QImage image = plot->toPixmap(800, 500).toImage();
+    QCOMPARE(plot->graph(0)->pen(), QPen(QColor(255, 200, 0), 2, Qt::SolidLine));
+    // A band of the channel's colour across the middle of the plot.
+    int coloured = 0;
+    for (int x = 350; x < 450; ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c(image.pixel(x, y));
+            coloured += c.red() > 180 && c.green() > 140 && c.blue() < 90 ? 1 : 0;
+        }
+    }
+    QVERIFY2(coloured > 100, qPrintable(QString::number(coloured)));
 }
 
 void TstScopePlot::lineVisibility()
