@@ -3,6 +3,7 @@
 # open to the simulated drive (when it is built) and with a few windows open.
 # Usage: scripts/screenshot.sh [build-dir] [output-dir]
 # SHOTS=main|download limits the run to the main window's shots or the download window's.
+# VT_SHOT_SCREEN (default 1600x900x24) sets the screen of the main window's shots.
 # Needs: xvfb-run, ImageMagick's import; the targets shot_mainwindow (and simdrive).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -47,7 +48,7 @@ shot() {
   fi
   (
     cd "$dir"
-    LANG="$locale" VT_EXTRA_SERIAL_PORTS="$extra_ports" xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
+    LANG="$locale" VT_EXTRA_SERIAL_PORTS="$extra_ports" xvfb-run -a -s "-screen 0 ${VT_SHOT_SCREEN:-1600x900x24}" bash -c '
       ./shot "$@" --ready ready --hold 30 > shot.log 2>&1 &
       pid=$!
       for _ in $(seq 1 300); do [ -e ready ] && break; sleep 0.1; done
@@ -125,7 +126,7 @@ download_shot() {
 
 if [ "${SHOTS:-all}" != download ]; then
   # The driver runs from the working folder, as the program does.
-  names="main_en main_zh windows_en windows_zh more_en more_zh switched_zh switched_en password_en password_zh dictionary_en dictionary_zh errors_en errors_zh history_en history_zh"
+  names="main_en main_zh windows_en windows_zh more_en more_zh switched_zh switched_en password_en password_zh dictionary_en dictionary_zh errors_en errors_zh history_en history_zh scope_en scope_zh"
   for name in $names; do mkdir -p "$work/$name"; ln -sf "$bin/shot_mainwindow" "$work/$name/shot"; done
 
   shot main_en 1 --connect
@@ -162,6 +163,10 @@ if [ "${SHOTS:-all}" != download ]; then
   shot history_en 1 --connect --error-window history --wait 10
   shot history_zh 0 --connect --error-window history --wait 10
   unset SIM_OVERRIDES
+
+  # The scope's form with four synthetic channels, the four cursor lines and two value tags.
+  shot scope_en 1 --scope-form
+  shot scope_zh 0 --scope-form
 fi
 
 if [ "${SHOTS:-all}" != main ]; then

@@ -5,6 +5,7 @@
 //
 //   shot_mainwindow [--set /group/key=value]... [--connect] [--windows] [--more-windows]
 //                   [--switch-language] [--dev-mode] [--tools-menu] [--password] [--error-window W]
+//                   [--scope-form]
 //                   [--dictionary OD [--chooser-list]]
 //                   [--download] [--download-start] [--download-until N]
 //                   [--sim-control FIFO --silence-at N]
@@ -17,6 +18,8 @@
 #include "params/dictionarywidget.h"
 #include "ui_switchmodepassworddialog.h"
 #include "ui_mainwindow.h"
+#include "scope/scopeplotwidget.h"
+#include "ui_scopewidget.h"
 #ifdef VT_HAVE_COMMDIALOG
 #include "comm/commdialog.h"
 #include "digitalio/digitalinwidget.h"
@@ -32,6 +35,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -39,6 +43,8 @@
 #include <QStyleFactory>
 #include <QThread>
 #include <QTimer>
+
+#include <cmath>
 
 #include <cstdio>
 #include <memory>
@@ -57,6 +63,7 @@ int main(int argc, char **argv)
                        {"dev-mode", "Enter developer mode through the password dialog."},
                        {"tools-menu", "Leave the Tools menu open."},
                        {"password", "Show the password dialog after a wrong code."},
+                       {"scope-form", "Show the scope form with four synthetic channels, cursors and tags."},
                        {"dictionary", "Open the object dictionary on object OD (hexadecimal), the dictionary "
                                       "chooser and the Modbus list.", "od"},
                        {"chooser-list", "With --dictionary: open the chooser's list of files."},
@@ -315,6 +322,72 @@ int main(int argc, char **argv)
         QTimer::singleShot(1800, window.get(), [&window] {
             Ui_MainWindow *ui = window->form();
             ui->menubar->setActiveAction(ui->menuTools->menuAction());
+        });
+    }
+
+    if (parser.isSet("scope-form")) {
+        // The scope's form on a page of its own: four channels of different amplitude, the
+        // four cursor lines, two value tags and read-outs of typical length.
+        QTimer::singleShot(200, window.get(), [&window] {
+            auto *page = new QWidget;
+            auto *form = new Ui_ScopeWidget;
+            form->setupUi(page);
+            QObject::connect(page, &QObject::destroyed, [form] { delete form; });
+            QMdiSubWindow *sub = window->form()->mdiArea->addSubWindow(page);
+            sub->setWindowTitle(QCoreApplication::translate("MainWindow", "Scope"));
+            sub->showMaximized();
+            ScopePlotWidget *plot = form->customplotWidget;
+            const QColor colours[] = {Qt::yellow, Qt::green, QColor(255, 90, 255), QColor(255, 150, 40)};
+            for (int ch = 1; ch <= 4; ++ch)
+                plot->setLineColor(colours[ch - 1], ch);
+            plot->clearData();
+            for (int i = 0; i < 500; ++i) {
+                plot->addData(1, 100.0 * std::sin(i * 0.03));
+                plot->addData(2, 20.0 * std::sin(i * 0.011) + 3.0 * std::sin(i * 0.2));
+                plot->addData(3, (i / 60) % 2 ? 1.0 : -1.0);
+                plot->addData(4, 0.002 * i - 0.5);
+            }
+            for (TracerLine *line : {plot->m_cursorline_x1.data(), plot->m_cursorline_x2.data(),
+                                     plot->m_cursorline_y1.data(), plot->m_cursorline_y2.data()})
+                line->setVisible(true);
+            plot->homeCursorLines();
+            plot->setTagVisible(1, true);
+            plot->setTagVisible(2, true);
+            form->labelValueX1->setText(QStringLiteral("7812.5us"));
+            form->labelValueX2->setText(QStringLiteral("23437.5us"));
+            form->labelValue_dX->setText(QStringLiteral("15625.0us"));
+            form->labelValue_1_dX->setText(QStringLiteral("64.0Hz"));
+            QLabel *const values[4][3] = {{form->labelValueCh1Y1, form->labelValueCh1Y2, form->labelValueCh1_dY},
+                                          {form->labelValueCh2Y1, form->labelValueCh2Y2, form->labelValueCh2_dY},
+                                          {form->labelValueCh3Y1, form->labelValueCh3Y2, form->labelValueCh3_dY},
+                                          {form->labelValueCh4Y1, form->labelValueCh4Y2, form->labelValueCh4_dY}};
+            for (int ch = 0; ch < 4; ++ch) {
+                const QCPAxis *axis = ch == 0 ? plot->yAxis1 : ch == 1 ? plot->yAxis2 : ch == 2 ? plot->yAxis3 : plot->yAxis4;
+                const double y1 = axis->range().lower + 0.75 * axis->range().size();
+                const double y2 = axis->range().lower + 0.25 * axis->range().size();
+                values[ch][0]->setText(QString::number(y1, 'f', 6));
+                values[ch][1]->setText(QString::number(y2, 'f', 6));
+                values[ch][2]->setText(QString::number(y1 - y2, 'f', 6));
+                page->findChild<QLineEdit *>(QStringLiteral("lineEditYOffset%1").arg(ch + 1))
+                    ->setText(QString::number(-axis->range().center(), 'f', 4));
+                page->findChild<QLineEdit *>(QStringLiteral("lineEditYGridSpacing%1").arg(ch + 1))
+                    ->setText(QString::number(axis->range().size() / 5, 'e', 1).toUpper());
+            }
+            form->labelValeXmin->setText(QStringLiteral("0ms"));
+            form->labelValeXmax->setText(QStringLiteral("31250.0us"));
+            form->lineEditSamples->setText(QStringLiteral("500"));
+            form->lineEditSampleTime->setText(QStringLiteral("1"));
+        });
+        // Once laid out: the mouse over the plot puts the two tags on their samples.
+        QTimer::singleShot(1200, window.get(), [&window] {
+            auto *plot = window->findChild<ScopePlotWidget *>(QStringLiteral("customplotWidget"));
+            if (!plot)
+                return;
+            plot->replot();
+            const QPoint pos(int(plot->xAxis->coordToPixel(180)), plot->axisRect()->center().y());
+            QMouseEvent move(QEvent::MouseMove, pos, plot->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(plot, &move);
+            plot->replot();
         });
     }
 
