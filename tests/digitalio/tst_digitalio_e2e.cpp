@@ -16,6 +16,7 @@
 #include "digitalio/selectdialog.h"
 #include "mainwindow/mainwindow.h"
 #include "tests/digitalio/diofixture.h"
+#include "tests/digitalio/diowidgets.h"
 #include "tests/support/promptrecorder.h"
 #include "tests/support/settle.h"
 #include "tests/support/simdrivefixture.h"
@@ -33,45 +34,11 @@
 
 #include <memory>
 
+using namespace DioTest;
+
 namespace {
 const QString kChineseTable = QStringLiteral("[DigitIN]\n甲/0001\n乙/0004\n丙/0002\n戊/A001\n己/A002\n庚/B001\n"
                                              "[DigitOUT]\n甲/0001\n乙/0004\n丙/0002\n戊/A001\n己/A002\n庚/B001\n");
-
-template<typename T> T *child(QWidget *page, const QString &pattern, int row)
-{
-    return page->findChild<T *>(pattern.arg(row));
-}
-
-QString rowText(QWidget *page, int row)
-{
-    return child<QLineEdit>(page, QStringLiteral("lineEditSelect_%1"), row)->text();
-}
-
-QImage iconImage(const QIcon &icon)
-{
-    return icon.pixmap(QSize(21, 21)).toImage();
-}
-
-// Per row: 1 set icon, 0 clear icon.
-QString buttonBits(QWidget *page, const char *pattern, int rows)
-{
-    const QImage set = iconImage(QIcon(QStringLiteral(":/Pictures/S_on.ico")));
-    QString out;
-    for (int n = 1; n <= rows; ++n)
-        out += iconImage(child<QPushButton>(page, QString::fromLatin1(pattern), n)->icon()) == set ? '1' : '0';
-    return out;
-}
-
-// Per row: 1 lamp on, 0 lamp off.
-QString lampBits(QWidget *page, const char *pattern, int rows)
-{
-    const QImage on = QPixmap(QStringLiteral(":/Pictures/on.png")).toImage();
-    QString out;
-    for (int n = 1; n <= rows; ++n)
-        out += child<QLabel>(page, QString::fromLatin1(pattern), n)->pixmap(Qt::ReturnByValue).toImage() == on ? '1'
-                                                                                                                : '0';
-    return out;
-}
 
 // The SDO part of an SDO write request: command, index, subindex, four data bytes.
 QByteArray sdoWrite(uint od, quint32 value)
@@ -184,7 +151,7 @@ void TstDigitalIoE2E::initTestCase()
     g->loadDatabase();
     QVERIFY(g->hasOD(0x201001));
     g->m_language = 1;
-    QVERIFY(DioTest::writeTables(DioTest::exampleTable(), kChineseTable));
+    QVERIFY(writeTables(exampleTable(), kChineseTable));
     MySubject::instance();
     RS232Protocol::instance();
     CANopenProtocol::instance();
@@ -321,8 +288,7 @@ void TstDigitalIoE2E::inputPage()
     QTimer::singleShot(0, page, [&] {
         auto *dialog = qobject_cast<SelectDialog *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
-        for (int r = 0; r < dialog->rowCount(); ++r)
-            ticks += dialog->checkBoxAt(r)->isChecked() ? 'x' : '.';
+        ticks = tickedRows(*dialog);
         dialog->checkBoxAt(0)->setChecked(false);
         dialog->checkBoxAt(2)->setChecked(true);
         dialog->findChild<QPushButton *>(QStringLiteral("pushButtonOK"))->click();
@@ -348,8 +314,7 @@ void TstDigitalIoE2E::inputPage()
     QTimer::singleShot(0, page, [&] {
         auto *dialog = qobject_cast<SelectDialog *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
-        for (int r = 0; r < dialog->rowCount(); ++r)
-            chineseTicks += dialog->checkBoxAt(r)->isChecked() ? 'x' : '.';
+        chineseTicks = tickedRows(*dialog);
         dialog->findChild<QPushButton *>(QStringLiteral("pushButtonCancel"))->click();
     });
     child<QPushButton>(page, "pushButtonSelect_%1", 4)->click();

@@ -5,6 +5,7 @@
 #include "digitalio/digitaloutwidget.h"
 #include "digitalio/selectdialog.h"
 #include "tests/digitalio/diofixture.h"
+#include "tests/digitalio/diowidgets.h"
 #include "tests/support/promptrecorder.h"
 
 #include <QApplication>
@@ -49,47 +50,6 @@ QList<uint> watchList(const PageInfo &info)
 void reply(uint od, const QString &text, bool ok = true)
 {
     emit MySubject::instance()->updateData(od, text, ok);
-}
-
-template<typename T> T *child(QWidget *page, const QString &pattern, int row)
-{
-    return page->findChild<T *>(pattern.arg(row));
-}
-
-QImage iconImage(const QIcon &icon)
-{
-    return icon.pixmap(QSize(21, 21)).toImage();
-}
-
-// Per row: 1 where the button shows the set icon, 0 where the clear icon, ? otherwise.
-QString buttonBits(QWidget *page, const QString &pattern, int rows)
-{
-    const QImage set = iconImage(QIcon(QStringLiteral(":/Pictures/S_on.ico")));
-    const QImage clear = iconImage(QIcon(QStringLiteral(":/Pictures/S_off.ico")));
-    QString out;
-    for (int n = 1; n <= rows; ++n) {
-        const QImage shown = iconImage(child<QPushButton>(page, pattern, n)->icon());
-        out += shown == set ? QLatin1Char('1') : shown == clear ? QLatin1Char('0') : QLatin1Char('?');
-    }
-    return out;
-}
-
-// Per row: 1 where the lamp shows on.png, 0 where off.png, ? otherwise.
-QString lampBits(QWidget *page, const QString &pattern, int rows)
-{
-    const QImage on = QPixmap(QStringLiteral(":/Pictures/on.png")).toImage();
-    const QImage off = QPixmap(QStringLiteral(":/Pictures/off.png")).toImage();
-    QString out;
-    for (int n = 1; n <= rows; ++n) {
-        const QImage image = child<QLabel>(page, pattern, n)->pixmap(Qt::ReturnByValue).toImage();
-        out += image == on ? QLatin1Char('1') : image == off ? QLatin1Char('0') : QLatin1Char('?');
-    }
-    return out;
-}
-
-QString rowText(QWidget *page, int row)
-{
-    return child<QLineEdit>(page, QStringLiteral("lineEditSelect_%1"), row)->text();
 }
 
 void addPageColumn()
@@ -418,8 +378,7 @@ void TstDigitalPages::selectOpensChooser()
     QTimer::singleShot(0, page.get(), [&] {
         auto *dialog = qobject_cast<SelectDialog *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
-        for (int r = 0; r < dialog->rowCount(); ++r)
-            ticks += dialog->checkBoxAt(r)->isChecked() ? QLatin1Char('x') : QLatin1Char('.');
+        ticks = tickedRows(*dialog);
         dialog->checkBoxAt(1)->setChecked(true); // Q instead of the group functions
         dialog->checkBoxAt(3)->setChecked(false);
         dialog->checkBoxAt(4)->setChecked(false);
@@ -454,8 +413,7 @@ void TstDigitalPages::languageSwitch()
     QTimer::singleShot(0, page.get(), [&] {
         auto *dialog = qobject_cast<SelectDialog *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
-        for (int r = 0; r < dialog->rowCount(); ++r)
-            ticks += dialog->checkBoxAt(r)->isChecked() ? QLatin1Char('x') : QLatin1Char('.');
+        ticks = tickedRows(*dialog);
         dialog->reject();
     });
     page->show();

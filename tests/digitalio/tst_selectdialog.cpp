@@ -2,6 +2,7 @@
 // toggle per click in the name column, OK composes and queues the code, a clash warns.
 #include "digitalio/selectdialog.h"
 #include "tests/digitalio/diofixture.h"
+#include "tests/digitalio/diowidgets.h"
 #include "tests/support/promptrecorder.h"
 
 #include <QCheckBox>
@@ -21,20 +22,6 @@ QStringList boxTexts(const SelectDialog &dialog)
     for (int r = 0; r < dialog.rowCount(); ++r)
         out.append(dialog.checkBoxAt(r) ? dialog.checkBoxAt(r)->text() : QString());
     return out;
-}
-
-QString tickedRows(const SelectDialog &dialog)
-{
-    QString out;
-    for (int r = 0; r < dialog.rowCount(); ++r)
-        out += dialog.checkBoxAt(r)->isChecked() ? QLatin1Char('x') : QLatin1Char('.');
-    return out;
-}
-
-void setTicks(SelectDialog &dialog, const QString &ticks)
-{
-    for (int r = 0; r < ticks.size(); ++r)
-        dialog.checkBoxAt(r)->setChecked(ticks.at(r) == QLatin1Char('x'));
 }
 
 void clickCell(SelectDialog &dialog, int row, int column)
