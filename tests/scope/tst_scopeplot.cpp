@@ -138,6 +138,8 @@ private slots:
     void captureRunningFreezesMoveAndWheel();
     void tagSide_data();
     void tagSide();
+    void otherTagTypes_data();
+    void otherTagTypes();
     void tagText_data();
     void tagText();
     void tagShowsSampleUnderTheMouse();
@@ -767,6 +769,8 @@ void TstScopePlot::wheel_data()
     QTest::newRow("shift: values, library both") << shift << 120 << lib << notch * lib << notch;
     QTest::newRow("ctrl+shift: values") << ctrl + shift << 120 << 1.0 << notch * lib << notch;
     QTest::newRow("ctrl+shift, eight") << ctrl + shift << 960 << 1.0 << 0.85 * lib8 << 0.85;
+    // 0.8^0.75 is just below 0.85: clamped as well.
+    QTest::newRow("ctrl+shift, one and a half") << ctrl + shift << 180 << 1.0 << 0.85 * std::pow(0.85, 1.5) << 0.85;
 }
 
 void TstScopePlot::wheel()
@@ -856,6 +860,42 @@ void TstScopePlot::tagSide()
     const QPointF point = tag->tracer()->position->pixelPosition();
     const QPointF labelCentre = tag->label()->position->pixelPosition();
     QCOMPARE(labelCentre.x() < point.x(), left);
+}
+
+// Types 0 (a key marked at the top of the axis rect) and 1 (a value at its left edge).
+void TstScopePlot::otherTagTypes_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QPointF>("tracer");
+    QTest::addColumn<QPointF>("label");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("alignment");
+    QTest::newRow("type 0") << 0 << QPointF(3.25, 1.0) << QPointF(0, 15) << "3.25" << int(Qt::AlignTop | Qt::AlignHCenter);
+    QTest::newRow("type 1") << 1 << QPointF(0, -0.125) << QPointF(-20, 0) << "-0.125"
+                            << int(Qt::AlignRight | Qt::AlignHCenter);
+}
+
+void TstScopePlot::otherTagTypes()
+{
+    QFETCH(int, type);
+    QFETCH(QPointF, tracer);
+    QFETCH(QPointF, label);
+    QFETCH(QString, text);
+    QFETCH(int, alignment);
+    ScopePlotWidget *plot = m_f->plot;
+    const int items = plot->itemCount();
+    {
+        TracerTag tag(plot, type);
+        QCOMPARE(plot->itemCount(), items + 3);
+        tag.updatePositionRight(3.25, -0.125);
+        QCOMPARE(tag.tracer()->position->coords(), tracer);
+        QCOMPARE(tag.label()->position->coords(), label);
+        QCOMPARE(tag.label()->text(), text);
+        QCOMPARE(int(tag.label()->positionAlignment()), alignment);
+        tag.updatePositionLeft(3.25, -0.125);
+        QCOMPARE(tag.label()->text(), text);
+    }
+    QCOMPARE(plot->itemCount(), items);
 }
 
 void TstScopePlot::tagText_data()
