@@ -1,0 +1,250 @@
+// Parameter tables through the main window against the simulated drive on a
+// pseudo-terminal: live values in the rows, writes reaching the drive byte for byte,
+// the mode chooser, aborts shown in red, and the PDO page polling only its visible tab.
+#include "comm/commdialog.h"
+#include "comm/myserialport.h"
+#include "comm/rs232protocol.h"
+#include "core/apppaths.h"
+#include "core/global.h"
+#include "core/myinifile.h"
+#include "core/mysubject.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/mylineedit.h"
+#include "mainwindow/unitcombobox.h"
+#include "params/opercombobox.h"
+#include "params/rpdowidget.h"
+#include "params/specialisttable.h"
+#include "sim/simdrive.h"
+#include "sim/simdrivehost.h"
+#include "tests/support/promptrecorder.h"
+#include "tests/support/testworkdir.h"
+#include "ui_mainwindow.h"
+
+#include <QMdiSubWindow>
+#include <QSet>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+class TstSpecialistTableE2E : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void basicOperation();
+    void pdoPagePollsVisibleTab();
+
+private:
+    QString command(const QString &line) { return m_sim->command(line); }
+    // The serial frames the drive received since the log was cleared.
+    QList<QByteArray> frames()
+    {
+        QList<QByteArray> out;
+        m_sim->call([&out](SimDrive &d) {
+            for (const SimDrive::LogEntry &e : d.requestLog()) {
+                if (e.link == QLatin1String("serial") && e.bytes.size() == 10)
+                    out << e.bytes;
+            }
+        });
+        return out;
+    }
+    static uint frameOD(const QByteArray &frame)
+    {
+        return uint(quint8(frame[3])) << 16 | uint(quint8(frame[2])) << 8 | quint8(frame[4]);
+    }
+    bool sentPayload(const QByteArray &hex)
+    {
+        const QByteArray payload = QByteArray::fromHex(hex);
+        for (const QByteArray &frame : frames()) {
+            if (frame.mid(1, 8) == payload)
+                return true;
+        }
+        return false;
+    }
+    SpecialistTable *openTable(QAction *action)
+    {
+        action->trigger();
+        QMdiSubWindow *window = m_window->getSubWindowByActionName(action->objectName());
+        return window ? qobject_cast<SpecialistTable *>(window->widget()) : nullptr;
+    }
+    static int rowOf(SpecialistTable *table, uint od)
+    {
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            if (table->rowOD(row) == od)
+                return row;
+        }
+        return -1;
+    }
+
+    std::unique_ptr<TestWorkDir> m_work;
+    std::unique_ptr<SimDriveHost> m_sim;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<PromptRecorder> m_prompts;
+};
+
+void TstSpecialistTableE2E::initTestCase()
+{
+    m_work.reset(new TestWorkDir);
+    QVERIFY(m_work->isValid());
+    AppPaths::setProgramDirOverride(m_work->path());
+    Global *g = Global::instance();
+    g->m_datFilePath = QStringLiteral("./vorin.dat3");
+    g->loadDatabase();
+    QVERIFY(g->hasOD(0x606000));
+    MySubject::instance();
+    RS232Protocol::instance();
+
+    m_sim.reset(new SimDriveHost);
+    QString error;
+    QVERIFY2(m_sim->start(QStringLiteral("vorin.dat3"), &error), qPrintable(error));
+    QVERIFY2(m_sim->openPty(QString(), &error), qPrintable(error));
+    qputenv(MySerialPort::kExtraPortsVariable, m_sim->ptyPath().toLocal8Bit());
+    const QString ini = QStringLiteral("./sys/sys.ini");
+    MyIniFile::writeValue(ini, QStringLiteral("/sys/language"), QStringLiteral("1"));
+    MyIniFile::writeValue(ini, QStringLiteral("/sys/connection_type"), QStringLiteral("0"));
+    MyIniFile::writeValue(ini, QStringLiteral("/RS232/serial"), m_sim->ptyPath());
+    MyIniFile::writeValue(ini, QStringLiteral("/RS232/baudrate"), QStringLiteral("115200"));
+    MyIniFile::writeValue(ini, QStringLiteral("/RS232/driverID"), QStringLiteral("1"));
+}
+
+void TstSpecialistTableE2E::cleanupTestCase()
+{
+    CommDialog::resetInstance();
+    RS232Protocol::instance()->close();
+    Global::instance()->stopConnectCheck();
+    Global::instance()->m_connectionState = Closed;
+    m_sim.reset();
+    qunsetenv(MySerialPort::kExtraPortsVariable);
+    AppPaths::setProgramDirOverride(QString());
+    m_work.reset();
+}
+
+void TstSpecialistTableE2E::init()
+{
+    m_prompts.reset(new PromptRecorder);
+    m_window.reset(new MainWindow);
+    m_window->show();
+    Global *g = Global::instance();
+    m_window->connectButton()->click();
+    QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->messages.value(0).text));
+    QTRY_COMPARE_WITH_TIMEOUT(g->m_connectionState.load(), int(Opened), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(g->m_versionChecked.load(), 10000);
+}
+
+void TstSpecialistTableE2E::cleanup()
+{
+    Global *g = Global::instance();
+    if (m_window && g->m_connectionState.load() == Opened) {
+        m_window->connectButton()->click();
+        QTRY_COMPARE(g->m_connectionState.load(), int(Closed));
+    }
+    QTRY_VERIFY(!RS232Protocol::instance()->isOpen());
+    m_window.reset();
+    m_prompts.reset();
+    command(QStringLiteral("abort 604100 off"));
+}
+
+void TstSpecialistTableE2E::basicOperation()
+{
+    QVERIFY(command(QStringLiteral("set 604100 0x0237")).startsWith(QLatin1String("ok")));
+    QVERIFY(command(QStringLiteral("set 60FF00 -2500")).startsWith(QLatin1String("ok")));
+    QVERIFY(command(QStringLiteral("set 606000 1")).startsWith(QLatin1String("ok")));
+    SpecialistTable *table = openTable(m_window->form()->actionBasicOperationSpecialist);
+    QVERIFY(table);
+    const int statusRow = rowOf(table, 0x604100);
+    const int velocityRow = rowOf(table, 0x60FF00);
+    const int modeRow = rowOf(table, 0x606000);
+    QVERIFY(statusRow >= 0 && velocityRow >= 0 && modeRow >= 0);
+
+    // The drive's values, each in its row's unit.
+    QCOMPARE(table->unitChooser(velocityRow)->currentText(), QStringLiteral("rpm"));
+    QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(statusRow)->text(), QStringLiteral("0237"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(velocityRow)->text(), QStringLiteral("-250"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(modeRow)->text(), QStringLiteral("1"), 10000);
+
+    // A value typed in a formula unit reaches the drive as its raw value, and the echo shows.
+    QVERIFY(command(QStringLiteral("log clear")).startsWith(QLatin1String("ok")));
+    MyLineEdit *velocity = table->valueEditor(velocityRow);
+    velocity->setText(QStringLiteral("123.4"));
+    QTest::keyClick(velocity, Qt::Key_Return);
+    // 1234 = 0x04D2 as a four-byte write of 60FF00.
+    QTRY_VERIFY_WITH_TIMEOUT(sentPayload("23FF6000D2040000"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(command(QStringLiteral("get 60FF00")).section(QLatin1Char(' '), 3, 3),
+                              QStringLiteral("1234"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(velocity->text(), QStringLiteral("123.40"), 10000);
+
+    // "8:CSP" from the mode chooser writes 8 to 606000.
+    table->on_operModeClicked();
+    OperComboBox *chooser = table->modeChooser();
+    QVERIFY(chooser);
+    const int csp = chooser->findText(QStringLiteral("8:CSP"));
+    QVERIFY(csp >= 0);
+    emit chooser->activated(csp);
+    QTRY_VERIFY_WITH_TIMEOUT(sentPayload("2F60600008000000"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(command(QStringLiteral("get 606000")).section(QLatin1Char(' '), 3, 3),
+                              QStringLiteral("8"), 10000);
+    QCOMPARE(table->valueEditor(modeRow)->text(), QStringLiteral("8"));
+
+    // A refused read turns the row red until the drive answers again.
+    QVERIFY(command(QStringLiteral("abort 604100 0x06060000")).startsWith(QLatin1String("ok")));
+    QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(statusRow)->palette().color(QPalette::Text), QColor(Qt::red),
+                              10000);
+    QVERIFY(!table->valueEditor(statusRow)->text().isEmpty());
+    QVERIFY(command(QStringLiteral("abort 604100 off")).startsWith(QLatin1String("ok")));
+    QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(statusRow)->text(), QStringLiteral("0237"), 10000);
+    QCOMPARE(table->valueEditor(statusRow)->palette().color(QPalette::Text), QColor(Qt::black));
+    QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->messages.value(0).text));
+}
+
+void TstSpecialistTableE2E::pdoPagePollsVisibleTab()
+{
+    m_window->form()->actionRPDO->trigger();
+    QMdiSubWindow *window = m_window->getSubWindowByActionName(QStringLiteral("actionRPDO"));
+    QVERIFY(window);
+    auto *page = qobject_cast<RPDOWidget *>(window->widget());
+    QVERIFY(page);
+    auto *tabs = page->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    QVERIFY(tabs);
+
+    // Which PDO objects the drive is asked for, by their PDO number (1 .. 8).
+    const auto askedPdos = [this] {
+        QSet<int> pdos;
+        for (const QByteArray &frame : frames()) {
+            const uint index = frameOD(frame) >> 8;
+            if ((index & 0xFFF0) == 0x1400 || (index & 0xFFF0) == 0x1600)
+                pdos.insert(int(index & 0x0F) + 1);
+        }
+        return pdos;
+    };
+    const auto mappingRead = [this](uint od) {
+        for (const QByteArray &frame : frames()) {
+            if (frameOD(frame) == od && quint8(frame[1]) == 0x40)
+                return true;
+        }
+        return false;
+    };
+
+    auto *first = qobject_cast<SpecialistTable *>(tabs->widget(0));
+    QTRY_VERIFY_WITH_TIMEOUT(!first->valueEditor(0)->text().isEmpty(), 10000);
+    QVERIFY(command(QStringLiteral("log clear")).startsWith(QLatin1String("ok")));
+    // Every object of the visible table is read, and no other PDO's.
+    QTRY_VERIFY_WITH_TIMEOUT(mappingRead(0x160008) && mappingRead(0x140002), 10000);
+    QCOMPARE(askedPdos(), QSet<int>{1});
+
+    tabs->setCurrentIndex(2);
+    QVERIFY(command(QStringLiteral("log clear")).startsWith(QLatin1String("ok")));
+    QTRY_VERIFY_WITH_TIMEOUT(mappingRead(0x160208) && mappingRead(0x140202), 10000);
+    // A request of the old tab may have been on its way at the switch: a full round later
+    // only the new tab is read.
+    QVERIFY(command(QStringLiteral("log clear")).startsWith(QLatin1String("ok")));
+    QTRY_VERIFY_WITH_TIMEOUT(mappingRead(0x160208) && mappingRead(0x140202), 10000);
+    QCOMPARE(askedPdos(), QSet<int>{3});
+}
+
+QTEST_MAIN(TstSpecialistTableE2E)
+#include "tst_specialisttable_e2e.moc"
