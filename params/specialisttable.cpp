@@ -298,7 +298,10 @@ void SpecialistTable::addRow(int row, uint od, const QString &unit)
     m_model->insertRow(row, {new QStandardItem(odText(od)), new QStandardItem(g->getODName(od))});
 
     auto *editor = new MyLineEdit;
-    editor->setStyleSheet(kEditorIdleStyle);
+    // A style sheet costs a polish per widget: while a whole table is built, each row
+    // gets only the colouring that follows the build.
+    if (!m_loading)
+        editor->setStyleSheet(kEditorIdleStyle);
     editor->setFont(tableFont(11));
     editor->setContextMenuPolicy(Qt::CustomContextMenu);
     setIndexWidget(m_model->index(row, 2), editor);
@@ -317,7 +320,8 @@ void SpecialistTable::addRow(int row, uint od, const QString &unit)
     // A unit the chooser does not offer leaves the default selected.
     if (!unit.isEmpty())
         chooser->setCurrentText(unit);
-    chooser->setStyleSheet(kEditorIdleStyle);
+    if (!m_loading)
+        chooser->setStyleSheet(kEditorIdleStyle);
     chooser->setContextMenuPolicy(Qt::CustomContextMenu);
     setIndexWidget(m_model->index(row, 3), chooser);
     connect(chooser, &UnitComboBox::getFocus, chooser,
