@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QRegExpValidator>
 #include <QScrollBar>
@@ -161,7 +162,8 @@ SpecialistTable::SpecialistTable(QString tableName, QWidget *parent)
     horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
     horizontalHeader()->setSectionResizeMode(3, QHeaderView::Fixed);
-    setColumnWidth(0, 65);
+    // 65 pixels hold six digits in the table's own font; a wider substitute font gets room.
+    setColumnWidth(0, qMax(65, fontMetrics().horizontalAdvance(QStringLiteral("DDDDDD")) + 8));
     setColumnWidth(1, 180);
     setColumnWidth(3, 85);
     horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
@@ -404,6 +406,8 @@ void SpecialistTable::on_operModeClicked()
     box->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("^[-]?[0-9]*[:]?[\\w\\s]*$"), Qt::CaseSensitive), box));
     const QStringList items = operModeItems();
     box->addItems(items);
+    // The list may be wider than the cell, so no entry is cut.
+    box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) + 8);
     for (const QString &item : items) {
         if (item.section(QLatin1Char(':'), 0, 0) == current) {
             current = item;

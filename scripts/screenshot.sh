@@ -28,6 +28,8 @@ cleanup() {
 trap cleanup EXIT
 
 # shot <name> <language 0|1> <extra options...>
+# SIM_OVERRIDES names a file of start values for simdrive, SIM_COMMANDS a file of control
+# commands it reads at start.
 # Start-up keeps Chinese only on a zh_CN system, so the Chinese shots run with that locale.
 shot() {
   local name="$1" language="$2" locale="C.UTF-8"
@@ -41,7 +43,7 @@ shot() {
   sim_pid=""
   if [ -x "$bin/simdrive" ]; then
     "$bin/simdrive" --serial-link "$link" --dat "$dir/vorin.dat3" --any-node ${SIM_OVERRIDES:+--overrides "$SIM_OVERRIDES"} \
-      > "$dir/simdrive.log" 2>&1 < /dev/null &
+      > "$dir/simdrive.log" 2>&1 < "${SIM_COMMANDS:-/dev/null}" &
     sim_pid=$!
     for _ in $(seq 1 50); do [ -e "$link" ] && break; sleep 0.1; done
     extra_ports="$link"
@@ -126,7 +128,7 @@ download_shot() {
 
 if [ "${SHOTS:-all}" != download ]; then
   # The driver runs from the working folder, as the program does.
-  names="main_en main_zh windows_en windows_zh more_en more_zh switched_zh switched_en password_en password_zh dictionary_en dictionary_zh errors_en errors_zh history_en history_zh scope_en scope_zh"
+  names="tables_en tables_zh main_en main_zh windows_en windows_zh more_en more_zh switched_zh switched_en password_en password_zh dictionary_en dictionary_zh errors_en errors_zh history_en history_zh scope_en scope_zh"
   for name in $names; do mkdir -p "$work/$name"; ln -sf "$bin/shot_mainwindow" "$work/$name/shot"; done
 
   shot main_en 1 --connect
@@ -167,6 +169,15 @@ if [ "${SHOTS:-all}" != download ]; then
   # The scope's form with four synthetic channels, the four cursor lines and two value tags.
   shot scope_en 1 --scope-form
   shot scope_zh 0 --scope-form
+
+  # Parameter tables: Basic Operation with the mode chooser open, read-only rows and a row
+  # whose reads the drive refuses (red), F002 and the RPDO page.
+  SIM_COMMANDS="$work/tables_commands.txt"
+  printf 'set 604100 0x0637\nset 606C00 15000\nset 607700 125\nabort 608100 0x06040043\n' > "$SIM_COMMANDS"
+  export SIM_COMMANDS
+  shot tables_en 1 --connect --tables --wait 8
+  shot tables_zh 0 --connect --tables --wait 8
+  unset SIM_COMMANDS
 fi
 
 if [ "${SHOTS:-all}" != main ]; then

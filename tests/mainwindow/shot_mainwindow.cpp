@@ -6,7 +6,7 @@
 //   shot_mainwindow [--set /group/key=value]... [--connect] [--windows] [--more-windows]
 //                   [--switch-language] [--dev-mode] [--tools-menu] [--password] [--error-window W]
 //                   [--scope-form]
-//                   [--dictionary OD [--chooser-list]]
+//                   [--dictionary OD [--chooser-list]] [--tables]
 //                   [--download] [--download-start] [--download-until N]
 //                   [--sim-control FIFO --silence-at N]
 //                   [--wait S] [--hold S] [--ready FILE] [--grab FILE]
@@ -16,6 +16,8 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/switchmodepassworddialog.h"
 #include "params/dictionarywidget.h"
+#include "params/opercombobox.h"
+#include "params/specialisttable.h"
 #include "ui_switchmodepassworddialog.h"
 #include "ui_mainwindow.h"
 #include "scope/scopeplotwidget.h"
@@ -67,6 +69,7 @@ int main(int argc, char **argv)
                        {"dictionary", "Open the object dictionary on object OD (hexadecimal), the dictionary "
                                       "chooser and the Modbus list.", "od"},
                        {"chooser-list", "With --dictionary: open the chooser's list of files."},
+                       {"tables", "Open Basic Operation (mode chooser open), F002 and the RPDO page."},
                        {"error-window", "Open the error window W (display or history).", "W"},
                        {"download", "Open the Load Firmware window, large."},
                        {"download-start", "Click Download once the link reads."},
@@ -197,6 +200,47 @@ int main(int argc, char **argv)
                 }
             });
         }
+    }
+    if (parser.isSet("tables")) {
+        QTimer::singleShot(200, window.get(), [&window] {
+            Ui_MainWindow *ui = window->form();
+            ui->actionRPDO->trigger();
+            ui->actionF002Specialist->trigger();
+            ui->actionBasicOperationSpecialist->trigger();
+        });
+        QTimer::singleShot(1000, window.get(), [&window] {
+            QMdiArea *area = window->form()->mdiArea;
+            const int w = area->viewport()->width() - 20; // room for a scroll bar
+            QMdiSubWindow *basic = window->getSubWindowByActionName(QStringLiteral("actionBasicOperationSpecialist"));
+            QMdiSubWindow *f002 = window->getSubWindowByActionName(QStringLiteral("actionF002Specialist"));
+            QMdiSubWindow *rpdo = window->getSubWindowByActionName(QStringLiteral("actionRPDO"));
+            if (basic)
+                basic->move(0, 0);
+            if (f002)
+                f002->move(w - f002->width(), 0);
+            if (rpdo && f002) {
+                const int width = rpdo->widget()->minimumWidth() + 12;
+                rpdo->setGeometry(QRect(w - width, f002->height() + 4, width,
+                                        qMax(330, area->viewport()->height() - f002->height() - 8)));
+            }
+        });
+        // The mode chooser opens once the values are in: the cursor stays in its cell.
+        QTimer::singleShot(3000, window.get(), [&window] {
+            QMdiSubWindow *basic = window->getSubWindowByActionName(QStringLiteral("actionBasicOperationSpecialist"));
+            auto *table = basic ? qobject_cast<SpecialistTable *>(basic->widget()) : nullptr;
+            if (!table)
+                return;
+            window->form()->mdiArea->setActiveSubWindow(basic);
+            for (int row = 0; row < table->model()->rowCount(); ++row) {
+                if (table->rowOD(row) != 0x606000)
+                    continue;
+                table->setCurrentIndex(table->model()->index(row, 2));
+                if (!table->modeChooser())
+                    table->on_operModeClicked();
+                if (OperComboBox *chooser = table->modeChooser())
+                    chooser->showPopup();
+            }
+        });
     }
     if (parser.isSet("error-window")) {
         const bool history = parser.value("error-window") == QLatin1String("history");
@@ -397,8 +441,10 @@ int main(int argc, char **argv)
     // Live values: a couple of rounds of the status objects after the link opened.
     // The error history fills after a full round of its 64 objects.
     const int wantReplies = parser.isSet("error-window") ? 250 : 40;
+    const qint64 leastMs = parser.isSet("tables") ? 3500 : 0;
     const auto waiting = [&] {
-        return !(parser.isSet("connect") && replies >= wantReplies) || (parser.isSet("chooser") && !chooser);
+        return clock.elapsed() < leastMs || !(parser.isSet("connect") && replies >= wantReplies)
+            || (parser.isSet("chooser") && !chooser);
     };
     while (!downloadStart && clock.elapsed() < waitMs && waiting())
         app.processEvents(QEventLoop::AllEvents, 50);
