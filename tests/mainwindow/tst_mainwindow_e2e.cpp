@@ -1,17 +1,11 @@
 // The main window against the simulated drive on a pseudo-terminal: the connect button
 // opens the stored link, the status strip shows the drive's live values in their units,
 // the error lamp follows the drive's error words, and the button closes the link again.
-#include "comm/commdialog.h"
-#include "comm/myserialport.h"
 #include "comm/rs232protocol.h"
-#include "core/apppaths.h"
 #include "core/global.h"
-#include "core/myinifile.h"
-#include "core/mysubject.h"
 #include "mainwindow/mainwindow.h"
-#include "sim/simdrivehost.h"
 #include "tests/support/promptrecorder.h"
-#include "tests/support/testworkdir.h"
+#include "tests/support/seriale2elink.h"
 #include "ui_mainwindow.h"
 
 #include <QLabel>
@@ -30,45 +24,22 @@ private slots:
     void dictionarySwitchWhileLinkRuns();
 
 private:
-    std::unique_ptr<TestWorkDir> m_work;
-    std::unique_ptr<SimDriveHost> m_sim;
+    SerialE2ELink m_link;
+    SimDriveHost *m_sim = nullptr;
 };
 
 void TstMainWindowE2E::initTestCase()
 {
-    m_work.reset(new TestWorkDir);
-    QVERIFY(m_work->isValid());
-    AppPaths::setProgramDirOverride(m_work->path());
-    Global *g = Global::instance();
-    g->m_datFilePath = QStringLiteral("./vorin.dat3");
-    g->loadDatabase();
-    QVERIFY(g->hasOD(0x604100));
-    MySubject::instance();
-    RS232Protocol::instance();
-
-    m_sim.reset(new SimDriveHost);
     QString error;
-    QVERIFY2(m_sim->start(QStringLiteral("vorin.dat3"), &error), qPrintable(error));
-    QVERIFY2(m_sim->openPty(QString(), &error), qPrintable(error));
-    qputenv(MySerialPort::kExtraPortsVariable, m_sim->ptyPath().toLocal8Bit());
-    const QString ini = QStringLiteral("./sys/sys.ini");
-    MyIniFile::writeValue(ini, QStringLiteral("/sys/language"), QStringLiteral("1"));
-    MyIniFile::writeValue(ini, QStringLiteral("/sys/connection_type"), QStringLiteral("0"));
-    MyIniFile::writeValue(ini, QStringLiteral("/RS232/serial"), m_sim->ptyPath());
-    MyIniFile::writeValue(ini, QStringLiteral("/RS232/baudrate"), QStringLiteral("115200"));
-    MyIniFile::writeValue(ini, QStringLiteral("/RS232/driverID"), QStringLiteral("1"));
+    QVERIFY2(m_link.start(&error), qPrintable(error));
+    m_sim = m_link.sim();
+    QVERIFY(Global::instance()->hasOD(0x604100));
 }
 
 void TstMainWindowE2E::cleanupTestCase()
 {
-    CommDialog::resetInstance();
-    RS232Protocol::instance()->close();
-    Global::instance()->stopConnectCheck();
-    Global::instance()->m_connectionState = Closed;
-    m_sim.reset();
-    qunsetenv(MySerialPort::kExtraPortsVariable);
-    AppPaths::setProgramDirOverride(QString());
-    m_work.reset();
+    m_sim = nullptr;
+    m_link.stop();
 }
 
 void TstMainWindowE2E::liveStatusValues()

@@ -1,23 +1,16 @@
 // Parameter tables through the main window against the simulated drive on a
 // pseudo-terminal: live values in the rows, writes reaching the drive byte for byte,
 // the mode chooser, aborts shown in red, and the PDO page polling only its visible tab.
-#include "comm/commdialog.h"
-#include "comm/myserialport.h"
 #include "comm/rs232protocol.h"
-#include "core/apppaths.h"
 #include "core/global.h"
-#include "core/myinifile.h"
-#include "core/mysubject.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/mylineedit.h"
 #include "mainwindow/unitcombobox.h"
 #include "params/opercombobox.h"
 #include "params/rpdowidget.h"
 #include "params/specialisttable.h"
-#include "sim/simdrive.h"
-#include "sim/simdrivehost.h"
 #include "tests/support/promptrecorder.h"
-#include "tests/support/testworkdir.h"
+#include "tests/support/seriale2elink.h"
 #include "ui_mainwindow.h"
 
 #include <QMdiSubWindow>
@@ -40,31 +33,12 @@ private slots:
     void pdoPagePollsVisibleTab();
 
 private:
-    QString command(const QString &line) { return m_sim->command(line); }
-    // The serial frames the drive received since the log was cleared.
-    QList<QByteArray> frames()
-    {
-        QList<QByteArray> out;
-        m_sim->call([&out](SimDrive &d) {
-            for (const SimDrive::LogEntry &e : d.requestLog()) {
-                if (e.link == QLatin1String("serial") && e.bytes.size() == 10)
-                    out << e.bytes;
-            }
-        });
-        return out;
-    }
+    QString command(const QString &line) { return m_link.command(line); }
+    QList<QByteArray> frames() { return m_link.serialFrames(); }
+    bool sentPayload(const QByteArray &hex) { return m_link.sentPayload(hex); }
     static uint frameOD(const QByteArray &frame)
     {
         return uint(quint8(frame[3])) << 16 | uint(quint8(frame[2])) << 8 | quint8(frame[4]);
-    }
-    bool sentPayload(const QByteArray &hex)
-    {
-        const QByteArray payload = QByteArray::fromHex(hex);
-        for (const QByteArray &frame : frames()) {
-            if (frame.mid(1, 8) == payload)
-                return true;
-        }
-        return false;
     }
     SpecialistTable *openTable(QAction *action)
     {
@@ -81,47 +55,21 @@ private:
         return -1;
     }
 
-    std::unique_ptr<TestWorkDir> m_work;
-    std::unique_ptr<SimDriveHost> m_sim;
+    SerialE2ELink m_link;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<PromptRecorder> m_prompts;
 };
 
 void TstSpecialistTableE2E::initTestCase()
 {
-    m_work.reset(new TestWorkDir);
-    QVERIFY(m_work->isValid());
-    AppPaths::setProgramDirOverride(m_work->path());
-    Global *g = Global::instance();
-    g->m_datFilePath = QStringLiteral("./vorin.dat3");
-    g->loadDatabase();
-    QVERIFY(g->hasOD(0x606000));
-    MySubject::instance();
-    RS232Protocol::instance();
-
-    m_sim.reset(new SimDriveHost);
     QString error;
-    QVERIFY2(m_sim->start(QStringLiteral("vorin.dat3"), &error), qPrintable(error));
-    QVERIFY2(m_sim->openPty(QString(), &error), qPrintable(error));
-    qputenv(MySerialPort::kExtraPortsVariable, m_sim->ptyPath().toLocal8Bit());
-    const QString ini = QStringLiteral("./sys/sys.ini");
-    MyIniFile::writeValue(ini, QStringLiteral("/sys/language"), QStringLiteral("1"));
-    MyIniFile::writeValue(ini, QStringLiteral("/sys/connection_type"), QStringLiteral("0"));
-    MyIniFile::writeValue(ini, QStringLiteral("/RS232/serial"), m_sim->ptyPath());
-    MyIniFile::writeValue(ini, QStringLiteral("/RS232/baudrate"), QStringLiteral("115200"));
-    MyIniFile::writeValue(ini, QStringLiteral("/RS232/driverID"), QStringLiteral("1"));
+    QVERIFY2(m_link.start(&error), qPrintable(error));
+    QVERIFY(Global::instance()->hasOD(0x606000));
 }
 
 void TstSpecialistTableE2E::cleanupTestCase()
 {
-    CommDialog::resetInstance();
-    RS232Protocol::instance()->close();
-    Global::instance()->stopConnectCheck();
-    Global::instance()->m_connectionState = Closed;
-    m_sim.reset();
-    qunsetenv(MySerialPort::kExtraPortsVariable);
-    AppPaths::setProgramDirOverride(QString());
-    m_work.reset();
+    m_link.stop();
 }
 
 void TstSpecialistTableE2E::init()
