@@ -103,6 +103,7 @@ private slots:
 private:
     std::unique_ptr<TestWorkDir> m_dir;
     std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<PromptRecorder> m_prompts;
     Ui_MainWindow *ui() const { return m_window->form(); }
 };
 
@@ -129,12 +130,16 @@ void TstMainWindow::init()
     g->m_hasError = false;
     g->m_versionChecked = false;
     g->m_datChosenByUser = false;
+    // Every message box is answered: a link that cannot open (a port held by another
+    // program) must never leave a real box waiting for a click.
+    m_prompts.reset(new PromptRecorder);
     m_window.reset(new MainWindow);
 }
 
 void TstMainWindow::cleanup()
 {
     m_window.reset();
+    m_prompts.reset();
     Global *g = Global::instance();
     g->stopConnectCheck();
     g->m_connectionState = Closed;
