@@ -159,8 +159,9 @@ class TstScopeForm : public QObject
 {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
+    // One form for all: the checks read it, and a language switch ends in English again.
+    void initTestCase();
+    void cleanupTestCase();
     void objects_data();
     void objects();
     void plotIsPromoted();
@@ -179,7 +180,7 @@ private:
     Ui_ScopeWidget *m_ui = nullptr;
 };
 
-void TstScopeForm::init()
+void TstScopeForm::initTestCase()
 {
     m_dir = new TestWorkDir;
     m_window = new QWidget;
@@ -187,7 +188,7 @@ void TstScopeForm::init()
     m_ui->setupUi(m_window);
 }
 
-void TstScopeForm::cleanup()
+void TstScopeForm::cleanupTestCase()
 {
     delete m_window;
     delete m_ui;
