@@ -1,0 +1,341 @@
+#include "scope/scoperecording.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QVarLengthArray>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace ScopeRecording {
+
+namespace {
+
+const QLatin1String kComputer("Computer");
+
+// The range a sample may hold: what a 64-bit integer holds once taken toward zero.
+constexpr double kInt64Low = -9223372036854775808.0; // -2^63, exact
+constexpr double kInt64High = 9223372036854775808.0; // 2^63, exact, itself outside
+
+// The lines of the text without their "\n" or "\r\n"; a last empty line is dropped.
+QVector<QStringRef> splitLines(const QString &text)
+{
+    QVector<QStringRef> lines;
+    lines.reserve(text.size() / 16 + 8);
+    int start = 0;
+    const int n = text.size();
+    while (start <= n) {
+        int end = text.indexOf(QLatin1Char('\n'), start);
+        const bool last = end < 0;
+        if (last)
+            end = n;
+        int stop = end;
+        if (stop > start && text.at(stop - 1) == QLatin1Char('\r'))
+            --stop;
+        if (!(last && start == n))
+            lines.append(text.midRef(start, stop - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Up to max fields of a line at ","; fields past max are left in the last one.
+int splitFields(const QStringRef &line, QStringRef *fields, int max)
+{
+    int count = 0;
+    int start = 0;
+    while (count < max - 1) {
+        const int comma = line.indexOf(QLatin1Char(','), start);
+        if (comma < 0)
+            break;
+        fields[count++] = line.mid(start, comma - start);
+        start = comma + 1;
+    }
+    fields[count++] = line.mid(start);
+    return count;
+}
+
+bool isDecimalNumber(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    return re.match(text).hasMatch();
+}
+
+// "od(value)": a hexadecimal object key of at most six digits and a decimal number.
+bool readFormulaItem(const QString &item, FormulaInput *input)
+{
+    static const QRegularExpression re(QStringLiteral("^([0-9A-Fa-f]{1,6})\\(([^()]*)\\)$"));
+    const QRegularExpressionMatch m = re.match(item);
+    if (!m.hasMatch() || !isDecimalNumber(m.captured(2)))
+        return false;
+    input->od = m.captured(1).toUInt(nullptr, 16);
+    input->value = m.captured(2);
+    input->hasValue = true;
+    return true;
+}
+
+// Texts of the file never carry the separator or a line break of their own.
+QString field(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    out.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    out.replace(QLatin1Char(','), QLatin1Char(' '));
+    return out;
+}
+
+ParseResult refuse(Fault fault, int line, const QString &detail)
+{
+    ParseResult r;
+    r.fault = fault;
+    r.line = line;
+    r.detail = detail;
+    return r;
+}
+
+template<typename Sink>
+void writeRows(const std::array<QVector<double>, kChannels> &samples, QChar separator, Sink &&endRow,
+               QString *out)
+{
+    int rows = 0;
+    for (const QVector<double> &s : samples)
+        rows = std::max(rows, s.size());
+    for (int i = 0; i < rows; ++i) {
+        for (int ch = 0; ch < kChannels; ++ch) {
+            if (ch > 0)
+                out->append(separator);
+            const QVector<double> &s = samples[ch];
+            if (s.isEmpty())
+                out->append(QLatin1Char('0'));
+            else if (i < s.size())
+                out->append(QString::number(sampleToInteger(s.at(i))));
+        }
+        endRow(i + 1 == rows);
+    }
+}
+
+} // namespace
+
+bool Trigger::operator==(const Trigger &o) const
+{
+    return control == o.control && sampleTime == o.sampleTime && samples == o.samples
+           && sourceOn == o.sourceOn && sourceOD == o.sourceOD && levelUnit == o.levelUnit
+           && level == o.level && offset == o.offset && maskOn == o.maskOn && mask == o.mask;
+}
+
+Kind kindForPath(const QString &path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("scope"), Qt::CaseInsensitive) == 0 ? Kind::Scope
+                                                                                                : Kind::Scope3;
+}
+
+QList<uint> legacyFormulaODs()
+{
+    return {0x641003, 0x651003, 0x304007, 0x60F613, 0x60F611};
+}
+
+bool Record::hasSamples() const
+{
+    return std::any_of(samples.begin(), samples.end(), [](const QVector<double> &s) { return !s.isEmpty(); });
+}
+
+int Record::rowCount() const
+{
+    int rows = 0;
+    for (const QVector<double> &s : samples)
+        rows = std::max(rows, s.size());
+    return rows;
+}
+
+qint64 sampleToInteger(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    if (value <= kInt64Low)
+        return std::numeric_limits<qint64>::min();
+    if (value >= kInt64High)
+        return std::numeric_limits<qint64>::max();
+    return static_cast<qint64>(value); // toward zero
+}
+
+ParseResult parse(const QByteArray &bytes, Kind kind)
+{
+    const QString text = QString::fromUtf8(bytes);
+    const QVector<QStringRef> lines = splitLines(text);
+    if (lines.isEmpty() || (lines.size() == 1 && lines.at(0).isEmpty()))
+        return refuse(Fault::Empty, 1, QStringLiteral("empty file"));
+    if (lines.size() < 6)
+        return refuse(Fault::MissingLines, lines.size() + 1,
+                      QStringLiteral("%1 lines, the channels need 6").arg(lines.size()));
+
+    ParseResult r;
+    Record &rec = r.record;
+    rec.kind = kind;
+
+    // Line 1: the capture's settings.
+    const QStringList head = lines.at(0).toString().split(QLatin1Char(','), Qt::KeepEmptyParts);
+    auto at = [&head](int i) { return i < head.size() ? head.at(i) : QString(); };
+    if (kind == Kind::Scope) {
+        if (head.size() != 2)
+            return refuse(Fault::BadHeader, 1, QStringLiteral("%1 fields, expected 2").arg(head.size()));
+        rec.trigger.sampleTime = at(0);
+        rec.trigger.samples = at(1);
+    } else if (lines.at(0) == kComputer) {
+        rec.computer = true;
+    } else {
+        if (head.size() < 4)
+            return refuse(Fault::BadHeader, 1, QStringLiteral("%1 fields, expected 4 or more").arg(head.size()));
+        Trigger &t = rec.trigger;
+        t.control = at(0);
+        t.sampleTime = at(1);
+        t.samples = at(2);
+        t.sourceOn = at(3) == QLatin1String("1");
+        if (t.sourceOn) {
+            bool ok = false;
+            const uint od = at(4).toUInt(&ok, 16);
+            t.sourceOD = ok ? od : 0;
+            t.levelUnit = at(5);
+            t.level = at(6);
+            t.offset = at(7);
+            t.maskOn = at(8) == QLatin1String("1");
+            if (t.maskOn)
+                t.mask = at(9);
+        }
+    }
+
+    // Line 2: the formula inputs. Their values end up in the unit formulas' script text,
+    // so only an object key with a plain decimal number is taken.
+    const QStringList items = lines.at(1).toString().split(QLatin1Char(','), Qt::KeepEmptyParts);
+    if (kind == Kind::Scope) {
+        const QList<uint> ods = legacyFormulaODs();
+        for (int i = 0; i < ods.size(); ++i) {
+            FormulaInput input;
+            input.od = ods.at(i);
+            input.hasValue = i < items.size() && isDecimalNumber(items.at(i));
+            if (input.hasValue)
+                input.value = items.at(i);
+            else if (i < items.size())
+                r.notes << QStringLiteral("formula input %1 skipped: \"%2\"").arg(i + 1).arg(items.at(i));
+            rec.formula.append(input);
+        }
+    } else {
+        for (const QString &item : items) {
+            FormulaInput input;
+            if (readFormulaItem(item, &input))
+                rec.formula.append(input);
+            else if (!item.isEmpty() && item != QLatin1String("0"))
+                r.notes << QStringLiteral("formula input skipped: \"%1\"").arg(item);
+        }
+    }
+
+    // Lines 3 to 6: the channels. The object is the last field, the label all before it.
+    for (int ch = 0; ch < kChannels; ++ch) {
+        const QStringRef line = lines.at(2 + ch);
+        const int comma = line.lastIndexOf(QLatin1Char(','));
+        const QStringRef odText = comma < 0 ? QStringRef() : line.mid(comma + 1);
+        static const QRegularExpression digits(QStringLiteral("^\\d{1,10}$"));
+        bool ok = false;
+        const qulonglong od = odText.toULongLong(&ok, 10);
+        if (comma < 0 || !digits.match(odText).hasMatch() || !ok || od > 0xFFFFFFFFull)
+            return refuse(Fault::BadChannelLine, 3 + ch,
+                          QStringLiteral("channel %1: no object number in \"%2\"").arg(ch + 1).arg(line.toString()));
+        rec.channels[ch].label = line.left(comma).toString();
+        rec.channels[ch].od = uint(od);
+    }
+
+    // The sample rows.
+    const int rows = lines.size() - 6;
+    for (auto &s : rec.samples)
+        s.reserve(rows);
+    QStringRef fields[kChannels];
+    for (int i = 6; i < lines.size(); ++i) {
+        const int count = splitFields(lines.at(i), fields, kChannels);
+        for (int ch = 0; ch < count; ++ch) {
+            QStringRef f = fields[ch];
+            if (ch == kChannels - 1) { // fields past the fourth are not read
+                const int comma = f.indexOf(QLatin1Char(','));
+                if (comma >= 0)
+                    f = f.left(comma);
+            }
+            if (f.isEmpty())
+                continue;
+            bool ok = false;
+            const double v = f.toDouble(&ok);
+            if (!ok || !std::isfinite(v) || v < kInt64Low || v >= kInt64High)
+                return refuse(Fault::BadSample, i + 1,
+                              QStringLiteral("channel %1: \"%2\" is not a sample").arg(ch + 1).arg(f.toString()));
+            rec.samples[ch].append(v);
+        }
+    }
+    return r;
+}
+
+QByteArray toScope3(const Record &record)
+{
+    QString out;
+    out.reserve(64 + record.rowCount() * 4 * 8);
+
+    // Line 1.
+    if (record.computer) {
+        out += kComputer;
+    } else {
+        const Trigger &t = record.trigger;
+        QStringList head{field(t.control), field(t.sampleTime), field(t.samples),
+                         t.sourceOn ? QStringLiteral("1") : QStringLiteral("0")};
+        if (t.sourceOn) {
+            head << QString::number(t.sourceOD, 16) << field(t.levelUnit) << field(t.level) << field(t.offset)
+                 << (t.maskOn ? QStringLiteral("1") : QStringLiteral("0"));
+            if (t.maskOn)
+                head << field(t.mask);
+        }
+        out += head.join(QLatin1Char(','));
+    }
+    out += QLatin1Char('\n');
+
+    // Line 2.
+    QStringList items;
+    for (const FormulaInput &input : record.formula) {
+        if (input.hasValue && !input.value.isEmpty())
+            items << QStringLiteral("%1(%2)").arg(QString::number(input.od, 16), field(input.value));
+        else
+            items << QStringLiteral("0");
+    }
+    out += items.join(QLatin1Char(','));
+    out += QLatin1Char('\n');
+
+    // Lines 3 to 6.
+    for (const ChannelLine &c : record.channels) {
+        QString label = c.label; // may hold ",": the object is the last field
+        label.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        label.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        out += label;
+        out += QLatin1Char(',');
+        out += QString::number(c.od);
+        out += QLatin1Char('\n');
+    }
+
+    writeRows(record.samples, QLatin1Char(','), [&out](bool) { out += QLatin1Char('\n'); }, &out);
+    return out.toUtf8();
+}
+
+QString toClipboardText(const std::array<QVector<double>, kChannels> &samples)
+{
+    QString out;
+    writeRows(samples, QLatin1Char('\t'), [&out](bool last) {
+        if (!last)
+            out += QLatin1Char('\n');
+    }, &out);
+    return out;
+}
+
+QString refusalText(Kind kind)
+{
+    return kind == Kind::Scope
+               ? QCoreApplication::translate("ScopeWidget", "The scope file is not compatible. Please check!")
+               : QCoreApplication::translate(
+                   "ScopeWidget",
+                   "The scope3 file is not compatible. Please use version 1.0.4 beta or earlier to open it!");
+}
+
+} // namespace ScopeRecording

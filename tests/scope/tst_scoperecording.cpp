@@ -1,0 +1,328 @@
+// Scope recordings as text: what a record is written as, what a file reads as, and which
+// files are refused.
+#include "scope/scoperecording.h"
+
+#include <QtTest>
+#include <limits>
+
+using namespace ScopeRecording;
+
+Q_DECLARE_METATYPE(ScopeRecording::Record)
+Q_DECLARE_METATYPE(ScopeRecording::Kind)
+Q_DECLARE_METATYPE(ScopeRecording::Fault)
+
+namespace {
+
+using Samples = std::array<QVector<double>, kChannels>;
+
+Record computerRecord()
+{
+    Record r;
+    r.computer = true;
+    r.formula = {{0x641003, "1000", true}, {0x60f613, "", false}};
+    r.channels = {ChannelLine{"Position_Actual", 0x606400}, ChannelLine{"Velocity_Actual", 0x606c00},
+                  ChannelLine{"NULL", 0x607700}, ChannelLine{"NULL", 0}};
+    r.samples = {QVector<double>{1, 2, 3}, QVector<double>{-2.7, 10, 11, 12, 13.9}, {}, {}};
+    return r;
+}
+
+Record driverRecord(bool source, bool mask)
+{
+    Record r;
+    r.trigger.control = mask ? "5" : "1";
+    r.trigger.sampleTime = "4";
+    r.trigger.samples = "1000";
+    r.trigger.sourceOn = source;
+    if (source) {
+        r.trigger.sourceOD = 0x606c00;
+        r.trigger.levelUnit = "rpm";
+        r.trigger.level = "12.50";
+        r.trigger.offset = "100";
+        r.trigger.maskOn = mask;
+        if (mask)
+            r.trigger.mask = "FF";
+    }
+    r.formula = {{0x641003, "1000", true}, {0x651003, "-3", true}};
+    r.channels = {ChannelLine{"Position_Actual", 6317056}, ChannelLine{"NULL", 6319104},
+                  ChannelLine{"NULL", 0}, ChannelLine{"Torque_Actual", 6321152}};
+    r.samples = {QVector<double>{7, 8}, {}, {}, QVector<double>{-1, 0}};
+    return r;
+}
+
+const char *kChannelLinesComputer = "Position_Actual,6317056\nVelocity_Actual,6319104\nNULL,6321920\nNULL,0\n";
+const char *kRowsComputer = "1,-2,0,0\n2,10,0,0\n3,11,0,0\n,12,0,0\n,13,0,0\n";
+const char *kTailDriver = "641003(1000),651003(-3)\n"
+                          "Position_Actual,6317056\nNULL,6319104\nNULL,0\nTorque_Actual,6321152\n"
+                          "7,0,0,-1\n8,0,0,0\n";
+
+QByteArray minimalFile(const QByteArray &head, const QByteArray &rows = "1,2,3,4\n")
+{
+    return head + "\n\nA,1\nB,2\nC,3\nD,4\n" + rows;
+}
+
+} // namespace
+
+class TstScopeRecording : public QObject
+{
+    Q_OBJECT
+private slots:
+    void write_data();
+    void write();
+    void clipboard();
+    void sampleTruncation_data();
+    void sampleTruncation();
+    void readFiles_data();
+    void readFiles();
+    void refusedFiles_data();
+    void refusedFiles();
+    void legacyFile();
+    void kindBySuffix();
+    void refusalTexts();
+};
+
+void TstScopeRecording::write_data()
+{
+    QTest::addColumn<Record>("record");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("again"); // written from what was read
+
+    // An input without a value is written "0", which names no key: it is not read back.
+    QTest::newRow("Computer, channels of 3 and 5 samples, empty ones")
+        << computerRecord() << QByteArray("Computer\n641003(1000),0\n") + kChannelLinesComputer + kRowsComputer
+        << QByteArray("Computer\n641003(1000)\n") + kChannelLinesComputer + kRowsComputer;
+    QTest::newRow("Driver without source")
+        << driverRecord(false, false) << QByteArray("1,4,1000,0\n") + kTailDriver << QByteArray();
+    QTest::newRow("Driver with source, mask off")
+        << driverRecord(true, false) << QByteArray("1,4,1000,1,606c00,rpm,12.50,100,0\n") + kTailDriver
+        << QByteArray();
+    QTest::newRow("Driver with source, mask on")
+        << driverRecord(true, true) << QByteArray("5,4,1000,1,606c00,rpm,12.50,100,1,FF\n") + kTailDriver
+        << QByteArray();
+
+    Record named = computerRecord();
+    named.formula.clear();
+    named.channels[0].label = "Speed, filtered";
+    QTest::newRow("label with a comma, no formula inputs")
+        << named << QByteArray("Computer\n\nSpeed, filtered,6317056\n") + (kChannelLinesComputer + 24) + kRowsComputer
+        << QByteArray();
+}
+
+// The written text is byte-exact, and reading it gives the record back (an empty channel
+// comes back as zeros, which write the same text again).
+void TstScopeRecording::write()
+{
+    QFETCH(Record, record);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, again);
+    QCOMPARE(toScope3(record), text);
+
+    const ParseResult back = parse(text, Kind::Scope3);
+    QVERIFY2(back.ok(), qPrintable(back.detail));
+    QCOMPARE(back.record.computer, record.computer);
+    QVERIFY(back.record.trigger == record.trigger);
+    QCOMPARE(back.record.channels, record.channels);
+    QList<FormulaInput> withValues;
+    for (const FormulaInput &f : record.formula)
+        if (f.hasValue)
+            withValues << f;
+    QCOMPARE(back.record.formula, withValues);
+    const int rows = record.rowCount();
+    for (int ch = 0; ch < kChannels; ++ch) {
+        const QVector<double> &s = record.samples[ch];
+        QVector<double> expected;
+        for (int i = 0; i < (s.isEmpty() ? rows : s.size()); ++i)
+            expected << (s.isEmpty() ? 0.0 : double(qint64(s.at(i))));
+        QCOMPARE(back.record.samples[ch], expected);
+    }
+    QCOMPARE(toScope3(back.record), again.isEmpty() ? text : again);
+}
+
+void TstScopeRecording::clipboard()
+{
+    const Samples samples{QVector<double>{1, 2, 3}, QVector<double>{-2.7, 10, 11, 12, 13.9}, {}, {}};
+    QCOMPARE(toClipboardText(samples), QString("1\t-2\t0\t0\n2\t10\t0\t0\n3\t11\t0\t0\n\t12\t0\t0\n\t13\t0\t0"));
+    QCOMPARE(toClipboardText(Samples{QVector<double>{5}, {}, {}, {}}), QString("5\t0\t0\t0"));
+    QCOMPARE(toClipboardText(Samples{}), QString());
+}
+
+void TstScopeRecording::sampleTruncation_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<qint64>("written");
+    QTest::newRow("negative toward zero") << -2.7 << qint64(-2);
+    QTest::newRow("positive toward zero") << 2.7 << qint64(2);
+    QTest::newRow("beyond 32 bits") << 5e12 << qint64(5000000000000);
+    QTest::newRow("lowest") << -9223372036854775808.0 << std::numeric_limits<qint64>::min();
+    QTest::newRow("above the range") << 1e19 << std::numeric_limits<qint64>::max();
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << qint64(0);
+    QTest::newRow("infinite") << -std::numeric_limits<double>::infinity() << qint64(0);
+}
+
+void TstScopeRecording::sampleTruncation()
+{
+    QFETCH(double, value);
+    QFETCH(qint64, written);
+    QCOMPARE(sampleToInteger(value), written);
+}
+
+// Files that are taken: what comes out of them.
+void TstScopeRecording::readFiles_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("label1");
+    QTest::addColumn<uint>("od1");
+    QTest::addColumn<QVector<double>>("samples1");
+    QTest::addColumn<int>("formulaInputs");
+    QTest::addColumn<int>("notes");
+
+    QTest::newRow("CRLF lines")
+        << QByteArray("Computer\r\n641003(5)\r\nA,1\r\nB,2\r\nC,3\r\nD,4\r\n1,2,3,4\r\n-5,,,\r\n") << "A" << 1u
+        << QVector<double>{1, -5} << 1 << 0;
+    QTest::newRow("no line break after the last row")
+        << QByteArray("Computer\n\nA,1\nB,2\nC,3\nD,4\n1,2,3,4") << "A" << 1u << QVector<double>{1} << 0 << 0;
+    QTest::newRow("name with a comma: the object is the last field")
+        << QByteArray("Computer\n\nSpeed, filtered,6317056\nB,2\nC,3\nD,4\n1,2,3,4\n") << "Speed, filtered"
+        << 0x606400u << QVector<double>{1} << 0 << 0;
+    QTest::newRow("script in a formula input is skipped")
+        << QByteArray("Computer\n641003(1);while(1){},651003(2)\nA,1\nB,2\nC,3\nD,4\n1,2,3,4\n") << "A" << 1u
+        << QVector<double>{1} << 1 << 1;
+    QTest::newRow("formula inputs: key too long, value not a number, \"0\"")
+        << QByteArray("Computer\n1234567(1),641003(abc),0,641003(-1.5)\nA,1\nB,2\nC,3\nD,4\n1,2,3,4\n") << "A" << 1u
+        << QVector<double>{1} << 1 << 2;
+    QTest::newRow("no sample rows") << minimalFile("Computer", "") << "A" << 1u << QVector<double>{} << 0 << 0;
+    QTest::newRow("driver line with few fields reads empty for the rest")
+        << minimalFile("1,2,3,1") << "A" << 1u << QVector<double>{1} << 0 << 0;
+    QTest::newRow("fractions and exponents")
+        << minimalFile("Computer", "1.5e3,2,3,4\n-0.25,,,\n") << "A" << 1u << QVector<double>{1500, -0.25} << 0 << 0;
+    QTest::newRow("fields past the fourth are not read")
+        << minimalFile("Computer", "1,2,3,4,x,y\n") << "A" << 1u << QVector<double>{1} << 0 << 0;
+}
+
+void TstScopeRecording::readFiles()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, label1);
+    QFETCH(uint, od1);
+    QFETCH(QVector<double>, samples1);
+    QFETCH(int, formulaInputs);
+    QFETCH(int, notes);
+
+    const ParseResult r = parse(file, Kind::Scope3);
+    QVERIFY2(r.ok(), qPrintable(r.detail));
+    QCOMPARE(r.record.channels[0].label, label1);
+    QCOMPARE(r.record.channels[0].od, od1);
+    QCOMPARE(r.record.samples[0], samples1);
+    QCOMPARE(r.record.formula.size(), formulaInputs);
+    for (const FormulaInput &f : r.record.formula) {
+        QVERIFY(f.od <= 0xFFFFFF);
+        QVERIFY(QRegularExpression("^[-+]?[0-9.]+$").match(f.value).hasMatch());
+    }
+    QCOMPARE(r.notes.size(), notes);
+}
+
+void TstScopeRecording::refusedFiles_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<int>("line");
+
+    QTest::newRow("empty file") << QByteArray() << Kind::Scope3 << Fault::Empty << 1;
+    QTest::newRow("one empty line") << QByteArray("\n") << Kind::Scope << Fault::Empty << 1;
+    QTest::newRow(".scope line 1 with 3 fields") << minimalFile("4,1000,7") << Kind::Scope << Fault::BadHeader << 1;
+    QTest::newRow(".scope line 1 with 1 field") << minimalFile("4") << Kind::Scope << Fault::BadHeader << 1;
+    QTest::newRow(".scope3 line 1 with 2 fields") << minimalFile("1,4") << Kind::Scope3 << Fault::BadHeader << 1;
+    QTest::newRow("4 lines only") << QByteArray("Computer\n\nA,1\nB,2\n") << Kind::Scope3 << Fault::MissingLines
+                                  << 5;
+    QTest::newRow("object field abc") << QByteArray("Computer\n\nA,1\nB,abc\nC,3\nD,4\n") << Kind::Scope3
+                                      << Fault::BadChannelLine << 4;
+    QTest::newRow("object field missing") << QByteArray("Computer\n\nA,1\nB,2\nNULL\nD,4\n") << Kind::Scope3
+                                          << Fault::BadChannelLine << 5;
+    QTest::newRow("object field beyond 32 bits") << QByteArray("Computer\n\nA,1\nB,2\nC,4294967296\nD,4\n")
+                                                 << Kind::Scope3 << Fault::BadChannelLine << 5;
+    QTest::newRow("object field negative") << QByteArray("Computer\n\nA,-1\nB,2\nC,3\nD,4\n") << Kind::Scope3
+                                           << Fault::BadChannelLine << 3;
+    QTest::newRow("sample x") << minimalFile("Computer", "1,2,3,4\n5,x,7,8\n") << Kind::Scope3 << Fault::BadSample
+                              << 8;
+    QTest::newRow("sample 1e999") << minimalFile("Computer", "1e999,2,3,4\n") << Kind::Scope3 << Fault::BadSample
+                                  << 7;
+    QTest::newRow("sample inf") << minimalFile("Computer", "1,2,3,inf\n") << Kind::Scope3 << Fault::BadSample << 7;
+    QTest::newRow("sample nan") << minimalFile("Computer", "1,nan,3,4\n") << Kind::Scope3 << Fault::BadSample << 7;
+    QTest::newRow("sample beyond 64 bits") << minimalFile("Computer", "1,2,9223372036854775808,4\n")
+                                           << Kind::Scope3 << Fault::BadSample << 7;
+    QTest::newRow(".scope sample x") << minimalFile("4,1000", "x,,,\n") << Kind::Scope << Fault::BadSample << 7;
+
+    QByteArray junk;
+    for (int i = 0; i < 4096; ++i)
+        junk.append(char((i * 7919 + 13) % 256));
+    // Fault::Ok here: refused, whichever check finds it first.
+    QTest::newRow("binary junk") << junk << Kind::Scope3 << Fault::Ok << 0;
+    QTest::newRow("binary junk as .scope") << junk << Kind::Scope << Fault::Ok << 0;
+    QTest::newRow("a line of NULs") << QByteArray(300, '\0') << Kind::Scope3 << Fault::Ok << 0;
+}
+
+// A refused file gives its fault and the line, and nothing of the file.
+void TstScopeRecording::refusedFiles()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(Kind, kind);
+    QFETCH(Fault, fault);
+    QFETCH(int, line);
+
+    const ParseResult r = parse(file, kind);
+    QVERIFY(!r.ok());
+    if (fault != Fault::Ok) {
+        QCOMPARE(int(r.fault), int(fault));
+        QCOMPARE(r.line, line);
+    }
+    QVERIFY(!r.detail.isEmpty());
+    QVERIFY(!r.record.hasSamples());
+    QVERIFY(r.record.formula.isEmpty());
+}
+
+// ".scope": two fields in line 1, the values of the five fixed inputs in line 2 (a sixth is
+// not read, one that is not a number lists its key without a value).
+void TstScopeRecording::legacyFile()
+{
+    const ParseResult r =
+        parse("4,1000\n100,200,x,-4,5.5,6\nA,1\nNULL,2\nC,3\nD,4\n1.9,2,3,4\n", Kind::Scope);
+    QVERIFY2(r.ok(), qPrintable(r.detail));
+    QCOMPARE(r.record.kind, Kind::Scope);
+    QCOMPARE(r.record.trigger.sampleTime, QString("4"));
+    QCOMPARE(r.record.trigger.samples, QString("1000"));
+    const QList<FormulaInput> expected{{0x641003, "100", true},
+                                       {0x651003, "200", true},
+                                       {0x304007, "", false},
+                                       {0x60F613, "-4", true},
+                                       {0x60F611, "5.5", true}};
+    QCOMPARE(r.record.formula, expected);
+    QCOMPARE(r.notes.size(), 1);
+    QVERIFY(!r.record.channels[1].isOn());
+    QVERIFY(r.record.channels[2].isOn());
+    QCOMPARE(r.record.samples[0], QVector<double>{1.9});
+
+    // Fewer than five values: the keys are all listed.
+    const ParseResult shortLine = parse("4,1000\n100\nA,1\nB,2\nC,3\nD,4\n", Kind::Scope);
+    QVERIFY(shortLine.ok());
+    QCOMPARE(shortLine.record.formula.size(), 5);
+    QVERIFY(shortLine.record.formula.at(0).hasValue);
+    QVERIFY(!shortLine.record.formula.at(4).hasValue);
+}
+
+void TstScopeRecording::kindBySuffix()
+{
+    QCOMPARE(kindForPath("/tmp/a.scope"), Kind::Scope);
+    QCOMPARE(kindForPath("/tmp/a.SCOPE"), Kind::Scope);
+    QCOMPARE(kindForPath("/tmp/a.scope3"), Kind::Scope3);
+    QCOMPARE(kindForPath("/tmp/a.scope.bak"), Kind::Scope3);
+}
+
+void TstScopeRecording::refusalTexts()
+{
+    QCOMPARE(refusalText(Kind::Scope), QString("The scope file is not compatible. Please check!"));
+    QCOMPARE(refusalText(Kind::Scope3),
+             QString("The scope3 file is not compatible. Please use version 1.0.4 beta or earlier to open it!"));
+}
+
+QTEST_GUILESS_MAIN(TstScopeRecording)
+#include "tst_scoperecording.moc"
