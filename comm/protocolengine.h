@@ -48,6 +48,7 @@ public:
     void postWrite(uint od, quint8 cmd, quint32 data) override;
     void postResend() override;
     void postSelectListA() override;
+    void postResetScopeBuffers() override { resetScopeBuffers(); }
 
     // Runs f on the engine's thread and waits for it (directly when already there).
     // Used by open/close of a link and by tests to look at the engine's state.
@@ -120,7 +121,6 @@ public:
 signals:
     void sigProgress(int progress);
     void sigShowMsg(QString title, QString message);
-    void sigDriverSampleFinished();
     void updateDownloadTime(qlonglong time);
 
 protected:

@@ -18,6 +18,9 @@ public:
     virtual void postResend() = 0;
     // Make poll list A the next list the poll cycle reads.
     virtual void postSelectListA() = 0;
+    // Empty the buffers of a drive-recorded scope upload (after its end), before any
+    // request asked for after this call.
+    virtual void postResetScopeBuffers() = 0;
 
 signals:
     // One parsed reply: the object, the raw value (the abort code when ok is false) and
@@ -27,4 +30,7 @@ signals:
     // emitted right after that sigReply, so a listener can tell the answer to a write
     // from a poll of the same object.
     void sigWriteReply(uint od, uint data, bool ok);
+    // The upload of the drive's scope recording is complete (every sample row has left
+    // through sigReply before it).
+    void sigDriverSampleFinished();
 };

@@ -94,6 +94,12 @@ EngineInterface *Global::engineFor(int connectionType) const
     return nullptr;
 }
 
+void Global::resetScopeBuffers()
+{
+    if (EngineInterface *engine = engineFor(m_connectionType.load()))
+        engine->postResetScopeBuffers();
+}
+
 void Global::setSerialEngine(EngineInterface *engine)
 {
     EngineInterface *previous = m_serialEngine.data();

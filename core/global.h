@@ -48,6 +48,9 @@ public:
     // into the GUI thread), whether MySubject exists yet or is created later.
     void setSerialEngine(EngineInterface *engine);
     void setCanEngine(EngineInterface *engine);
+    // Empties the scope upload buffers of the engine of the current link (serial below
+    // type 2, CAN otherwise).
+    void resetScopeBuffers();
 
     // ---- object dictionary ---------------------------------------------------------
     // Loads m_datFilePath; false (the dictionary in use kept) when the file is not a

@@ -42,12 +42,15 @@ void MySubject::attachEngine(EngineInterface *engine, EngineInterface *previous)
     if (previous && previous != engine) {
         disconnect(previous, &EngineInterface::sigReply, this, &MySubject::updateUI);
         disconnect(previous, &EngineInterface::sigWriteReply, this, &MySubject::updateWriteReply);
+        disconnect(previous, &EngineInterface::sigDriverSampleFinished, this, &MySubject::sigDriverSampleFinished);
     }
     if (engine) {
         // Both queued into the same thread: a write's updateData comes before its writeReplied.
         connect(engine, &EngineInterface::sigReply, this, &MySubject::updateUI,
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
         connect(engine, &EngineInterface::sigWriteReply, this, &MySubject::updateWriteReply,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+        connect(engine, &EngineInterface::sigDriverSampleFinished, this, &MySubject::sigDriverSampleFinished,
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     }
 }

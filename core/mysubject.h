@@ -32,6 +32,9 @@ signals:
     // Follows the updateData of a reply that answers a write of od (pages that judge
     // their own writes listen to it instead of to every reply of the object).
     void writeReplied(uint od, QString strData, bool isWriteSuccess);
+    // An engine finished uploading the drive's scope recording. Relayed on the same
+    // queued path as the replies, so it follows the last sample's updateData.
+    void sigDriverSampleFinished();
 
 private:
     explicit MySubject(QObject *parent = nullptr);

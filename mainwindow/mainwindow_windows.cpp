@@ -261,6 +261,7 @@ void MainWindow::on_actionScope_triggered()
             connect(scope, &ScopeWidget::sigShowDictionary, this, &MainWindow::showDictionaryWidget);
 #ifdef VT_HAVE_COMMDIALOG
             connect(CommDialog::instance(), &CommDialog::commSignal, scope, &ScopeWidget::dealConnect);
+            connect(scope, &ScopeWidget::sigScopeFileOpen, CommDialog::instance(), &CommDialog::dealScopeFileOpen);
 #endif
             return scope;
         },

@@ -1,12 +1,81 @@
 #pragma once
+#include <QElapsedTimer>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVector>
 #include <QWidget>
+#include <qcustomplot.h>
 
-// The oscilloscope page. Placeholder until the scope is built.
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTimer;
+class MyColorComboBox;
+class ScopePlotWidget;
+
+namespace Ui {
+class ScopeWidget;
+}
+
+// The oscilloscope window: four channel panels, the drive recorder's trigger and sampling
+// settings, the capture control (sampled by the PC or recorded by the drive) and the
+// cursor read-outs around the plot.
+//
+// The window talks to the drive only through Global (channel list, modes, poll lists, write
+// queue) and MySubject (replies, the end of a recording's upload). Widgets set from what
+// the drive reports are set with their signals blocked: only the user's own actions write.
 class ScopeWidget : public QWidget
 {
     Q_OBJECT
 public:
     explicit ScopeWidget(QWidget *parent = nullptr);
+    ~ScopeWidget() override;
+
+    static constexpr int kChannels = 4;
+    // Recorder objects (2300h).
+    static constexpr uint kArmOD = 0x230007;
+    static constexpr uint kSampleTimeOD = 0x230008;
+    static constexpr uint kTrigOffsetOD = 0x230009;
+    static constexpr uint kSamplesOD = 0x23000A;
+    static constexpr uint kTrigControlOD = 0x23000B;
+    static constexpr uint kTrigSourceOD = 0x23000C;
+    static constexpr uint kTrigLevelOD = 0x23000D;
+    static constexpr uint kTrigMaskOD = 0x23000E;
+    // One count of the sample-time setting in microseconds.
+    static constexpr double kSampleTickUs = 62.5;
+    // Delay of a start right after a stop (the drive finishes what it was doing).
+    static constexpr int kRestartDelayMs = 1000;
+    static constexpr int kStartDelayMs = 1;
+    static constexpr int kRearmClearMs = 20;
+    static constexpr int kPlotIntervalMs = 500;
+
+    // Where the capture control stands (the buttons' texts follow it).
+    enum CaptureState { CaptureIdle, CapturePending, CaptureRunning, CaptureRereading };
+    CaptureState captureState() const { return m_state; }
+
+    // The mapping text of od for the recorder: the object key in hexadecimal followed by
+    // its bit length as two hexadecimal digits ("60630020"); "0" for od 0.
+    static QString channelMapping(uint od);
+    // The recorder slot (2300h sub) of an object on line lineNum (1..4, 5 the trigger source).
+    static int mappingSub(uint od, int lineNum);
+
+    // The polled recorder settings, in polling order.
+    QList<uint> scopeSettingsList() const { return m_scopeSettingsList; }
+    // The object of channel lineNum's combo (0 when none).
+    uint channelOD(int lineNum) const;
+    bool isCapturing() const;
+    double samplePeriodUs() const { return m_samplePeriodUs; }
+    // Raw samples received per channel (1..4) since the last clear.
+    QVector<double> rawValues(int lineNum) const;
+    QStringList rawTexts(int lineNum) const;
+    ScopePlotWidget *plot() const;
+
+    QString getCurrentSampleModeText() const;
+    QString getCurrentSampleTimeText() const;
+    static QString formatTimeWithUnit(double value);
+    static QString formatFrequencyWithUnit(double value);
 
 signals:
     void sigShowDictionary(uint od, int lineNum, QString strWindowName);
@@ -15,5 +84,174 @@ signals:
 public slots:
     void changeLanguage();
     void dealConnect();
-    void dealReceiveData(uint od, QString strData);
+    void dealReceiveData(uint od, QString strData, bool isReadSuccess = true);
+    void dealDriverSampleFinish();
+    void addOD(uint od, int lineNum, QString strODWindowName);
+    // Schedules one refresh of every read-out for the next event-loop pass.
+    void updateInfo();
+    void updateLabelColor(QColor color, int num);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    // ---- channels
+    void checkBoxCH_clicked_slot(bool checked);
+    void comboBoxScope_OD_currentIndexChanged_slot(int index);
+    void comboBoxUnit_currentIndexChanged_slot(int index);
+    void showDictionary();
+    void checkBoxTag_clicked_slot(bool checked);
+    void checkBoxLineVisible_clicked_slot(bool checked);
+    void on_pushButtonHelp_clicked();
+
+    // ---- capture
+    void on_pushButtonStart_clicked();
+    void on_pushButtonReread_clicked();
+    void on_comboBoxSampleMode_currentIndexChanged(int index);
+    void startSampling();
+    void dealArmReply(uint od, QString strData, bool isWriteSuccess);
+
+    // ---- trigger settings
+    void on_lineEditSampleTime_returnPressed();
+    void on_lineEditTrigOffset_returnPressed();
+    void on_lineEditSamples_returnPressed();
+    void on_pushButtonTriggerEdge_clicked();
+    void on_comboBoxComparison_currentIndexChanged(int index);
+    void on_checkBoxMask_clicked(bool checked);
+    void on_checkBoxTriggerSource_clicked(bool checked);
+    void on_checkBoxTriggerSource_stateChanged(int state);
+    void on_comboBoxTriggerSource_currentIndexChanged(int index);
+    void on_lineEditTrigLevel_returnPressed();
+    void on_lineEditMask_returnPressed();
+    void on_comboBoxTrigLevelUnit_currentIndexChanged(int index);
+
+    // ---- axes and read-outs
+    void updateXGridSpacing();
+    void updateYGridSpacing();
+    void updateYOffset();
+    void onYOffsetInputComplete();
+    void on_pushButton_x1_clicked();
+    void on_pushButton_x2_clicked();
+    void on_pushButton_y1_clicked();
+    void on_pushButton_y2_clicked();
+    void restoreButton_clicked_slot();
+    void restoreAxisRanges();
+
+private:
+    struct Channel
+    {
+        QCheckBox *check = nullptr;
+        QComboBox *combo = nullptr;
+        QComboBox *unit = nullptr;
+        MyColorComboBox *color = nullptr;
+        QWidget *yOffsetRow = nullptr;
+        QWidget *scaleRow = nullptr;
+        QWidget *restoreRow = nullptr;
+        QCheckBox *tag = nullptr;
+        QCheckBox *lineVisible = nullptr;
+        QLineEdit *yOffset = nullptr;
+        QLineEdit *ySpacing = nullptr;
+        QCheckBox *smallScale = nullptr;
+        QLabel *label = nullptr;
+        QLabel *labelY1 = nullptr;
+        QLabel *labelY2 = nullptr;
+        QLabel *labeldY = nullptr;
+        QLabel *valueY1 = nullptr;
+        QLabel *valueY2 = nullptr;
+        QLabel *valuedY = nullptr;
+    };
+
+    void initWidgets();
+    void initConnections();
+    void applyChannelColor(MyColorComboBox *combo, const QString &defaultColor, int num);
+    void fillObjectCombo(QComboBox *combo, const QList<uint> &ods);
+    void loadComboBoxCHUnit(int lineNum);
+    bool writeScope_OD(uint od, int lineNum, bool checked);
+    void updateComboBoxScope_OD(uint od, const QString &strData);
+    void setChannelProperties(int lineNum, uint od);
+    // Selects od in combo (added at the end when missing), signals blocked.
+    static void selectObject(QComboBox *combo, uint od);
+    static int senderNumber(QObject *sender);
+    bool isComputerMode() const;
+
+    // ---- capture
+    bool checkDuplicateChannels();
+    // Two wide objects in the pair of lines sharing sub 5 or 6: warned, true when refused.
+    bool checkWideChannelPairs();
+    // Channel list and row size from the checked channels; false when none is checked.
+    bool buildChannelList();
+    // Writes the recorder slots that differ from what the checked channels need.
+    void syncRecorderMapping();
+    void armRecorder();
+    void appendLineData(int channel, uint od, const QString &strData);
+    double displayValue(int channel, uint od, const QString &strData) const;
+    void clearCustomPlot();
+    void setWidgetEnable(bool enable);
+    void resetCursorLines();
+    void stopCapture();
+    void endCapture();
+    void keepAxisRanges();
+    void applyButtonTexts();
+    void setSourceWidgetsEnabled();
+
+    // ---- trigger settings
+    void writeControlWord(uint value);
+    bool controlWord(uint *value) const;
+    bool writeCheckedNumber(QLineEdit *edit, uint od);
+    void updateSampleTime(const QString &strData);
+    void updateTriggerOffset(const QString &strData);
+    void updateSamples(const QString &strData);
+    void updateTriggerEdge(const QString &strData);
+    void updateTriggerMask(const QString &strData);
+    void updateTriggerLevel(const QString &strData);
+    void updateTriggerSource(const QString &strData);
+    void setEdgeIcon(uint value);
+    void setLineFromDrive(QLineEdit *edit, const QString &text);
+    uint triggerSourceOD() const;
+
+    // ---- read-outs
+    void refreshInfo();
+    void updateXminAndXmax();
+    void updateXCursorLineInfo();
+    void updateYCursorLineInfo();
+    void updateYOffsetLineEdit();
+    void updateYAxisSpacingLineEdit();
+    void setYCursorLabels(bool y1Shown, bool y2Shown, QLabel *labelY1, QLabel *labelY2, QLabel *labeldY,
+                          double y1Value, double y2Value, bool channelOn);
+    void toggleCursor(int which, QPushButton *button);
+    QCPAxis *valueAxis(int lineNum) const;
+
+    Ui::ScopeWidget *ui;
+    Channel m_ch[kChannels];
+    QList<uint> m_scopeSettingsList;
+    QList<uint> m_triggerODList;
+    QList<uint> m_channelODList;
+    QList<QWidget *> m_settingWidgets;
+
+    QTimer *m_plotTimer = nullptr;
+    QTimer *m_startTimer = nullptr;
+    QTimer *m_rearmClearTimer = nullptr;
+    QElapsedTimer m_elapsedTimer;
+
+    QVector<double> m_rawValues[kChannels];
+    QStringList m_rawTexts[kChannels];
+    // Channel objects of the running capture (0: off), as handed to Global.
+    QList<uint> m_captureODs;
+    // Kept axis ranges: x, then yAxis1..4.
+    QCPRange m_keptRanges[kChannels + 1];
+
+    CaptureState m_state = CaptureIdle;
+    bool m_isImportView = false;
+    // 2300h sub 7 was put into poll list A by this window.
+    bool m_armPolled = false;
+    bool m_infoPending = false;
+    // The drive's recorder was told to record and the write's answer is awaited.
+    bool m_awaitingArm = false;
+    bool m_edgeKnown = false;
+    bool m_sourceKnown = false;
+    double m_samplePeriodUs = kSampleTickUs;
+    bool m_pollRunAdded = false;
+
+    static bool s_stoppedByUser;
 };

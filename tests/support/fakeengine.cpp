@@ -34,6 +34,13 @@ void FakeEngine::postSelectListA()
     record(r);
 }
 
+void FakeEngine::postResetScopeBuffers()
+{
+    Request r;
+    r.kind = Request::ResetScopeBuffers;
+    record(r);
+}
+
 QList<FakeEngine::Request> FakeEngine::requests() const
 {
     QMutexLocker locker(&m_mutex);

@@ -12,7 +12,7 @@ class FakeEngine : public EngineInterface
 public:
     struct Request
     {
-        enum Kind { Write, Resend, SelectListA };
+        enum Kind { Write, Resend, SelectListA, ResetScopeBuffers };
         Kind kind = Write;
         uint od = 0;
         quint8 cmd = 0;
@@ -28,6 +28,7 @@ public:
     void postWrite(uint od, quint8 cmd, quint32 data) override;
     void postResend() override;
     void postSelectListA() override;
+    void postResetScopeBuffers() override;
 
     // Everything posted so far, in order.
     QList<Request> requests() const;
@@ -43,6 +44,8 @@ public:
     // A reply that answers a write of od (sigReply, then sigWriteReply), as a real engine
     // emits it; ok false: the write was refused with the abort code data.
     void writeReply(uint od, uint data, bool ok = true);
+    // The end of a drive-recorded scope upload, as an engine reports it.
+    void driverSampleFinished() { emit sigDriverSampleFinished(); }
 
 signals:
     // Emitted after every posted request.

@@ -1,0 +1,484 @@
+// The scope window's capture control: Start/Stop and Reread, sampling by the PC or by the
+// drive, the samples as they arrive and the end or repetition of a recording.
+#include "scope/scopewidget.h"
+
+#include "core/formula.h"
+#include "core/global.h"
+#include "core/prompt.h"
+#include "scope/scopeplotwidget.h"
+#include "ui_scopewidget.h"
+
+#include <QDebug>
+#include <QMap>
+#include <QTime>
+#include <QTimer>
+#include <mutex>
+
+namespace {
+
+QString clockText() { return QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")); }
+
+} // namespace
+
+bool ScopeWidget::isCapturing() const { return m_state != CaptureIdle; }
+
+QVector<double> ScopeWidget::rawValues(int lineNum) const
+{
+    return lineNum >= 1 && lineNum <= kChannels ? m_rawValues[lineNum - 1] : QVector<double>();
+}
+
+QStringList ScopeWidget::rawTexts(int lineNum) const
+{
+    return lineNum >= 1 && lineNum <= kChannels ? m_rawTexts[lineNum - 1] : QStringList();
+}
+
+void ScopeWidget::applyButtonTexts()
+{
+    ui->pushButtonStart->setText(m_state == CapturePending || m_state == CaptureRunning ? tr("Stop") : tr("Start"));
+    ui->pushButtonReread->setText(m_state == CaptureRereading ? tr("Stop") : tr("Reread"));
+}
+
+// ---- checks before a capture --------------------------------------------------------------
+
+bool ScopeWidget::checkDuplicateChannels()
+{
+    // Object -> the channels showing it (the objects are compared, the names only shown).
+    QMap<uint, QList<int>> byObject;
+    for (int i = 1; i <= kChannels; ++i) {
+        if (m_ch[i - 1].check->isChecked() && channelOD(i) != 0)
+            byObject[channelOD(i)].append(i);
+    }
+    QMap<QString, QString> entries; // in text order
+    for (auto it = byObject.cbegin(); it != byObject.cend(); ++it) {
+        if (it.value().size() < 2)
+            continue;
+        QStringList numbers;
+        for (int n : it.value())
+            numbers << QString::number(n);
+        const QString text = m_ch[it.value().first() - 1].combo->currentText();
+        entries.insert(text, tr("%1 in channels CH%2").arg(text, numbers.join(QStringLiteral(", CH"))));
+    }
+    if (entries.isEmpty())
+        return false;
+    Prompt::warning(this, tr("Warning"),
+                    tr("Duplicate channels detected: %1.").arg(QStringList(entries.values()).join(QStringLiteral("; "))));
+    return true;
+}
+
+bool ScopeWidget::checkWideChannelPairs()
+{
+    Global *g = Global::instance();
+    QStringList pairs;
+    for (int first : {1, 3}) {
+        const int second = first + 1;
+        const bool bothWide = m_ch[first - 1].check->isChecked() && m_ch[second - 1].check->isChecked() &&
+                              g->getODBitLength(channelOD(first)) > 16 && g->getODBitLength(channelOD(second)) > 16;
+        if (bothWide)
+            pairs << tr("CH%1 and CH%2").arg(first).arg(second);
+    }
+    if (pairs.isEmpty())
+        return false;
+    Prompt::warning(this, tr("Warning"),
+                    tr("%1 cannot both record a 32-bit object: the drive records one 32-bit object for "
+                       "CH1 and CH2 and one for CH3 and CH4.")
+                        .arg(pairs.join(QStringLiteral(", "))));
+    return true;
+}
+
+bool ScopeWidget::buildChannelList()
+{
+    Global *g = Global::instance();
+    QList<uint> ods;
+    int rowBytes = 0;
+    for (int i = 1; i <= kChannels; ++i) {
+        const uint od = m_ch[i - 1].check->isChecked() ? channelOD(i) : 0;
+        ods.append(od);
+        if (od != 0)
+            rowBytes += g->getODBitLength(od) / 8;
+    }
+    m_captureODs = ods;
+    {
+        std::lock_guard<MySpinLock> guard(g->m_spinLock);
+        g->m_scopeODList = ods;
+    }
+    g->m_scopeRowBytes = rowBytes;
+    return rowBytes > 0;
+}
+
+void ScopeWidget::syncRecorderMapping()
+{
+    Global *g = Global::instance();
+    uint wanted[6] = {0, 0, 0, 0, 0, 0};
+    QString texts[6];
+    for (int i = 1; i <= kChannels; ++i) {
+        const uint od = m_captureODs.value(i - 1);
+        if (od == 0)
+            continue;
+        const int sub = mappingSub(od, i);
+        wanted[sub - 1] = (od << 8) | uint(g->getODBitLength(od));
+        texts[sub - 1] = channelMapping(od);
+    }
+    for (int sub = 1; sub <= 6; ++sub) {
+        const uint target = 0x230000u | uint(sub);
+        bool known = false;
+        const uint reported = g->getODValue(target).toUInt(&known);
+        if (known && reported == wanted[sub - 1])
+            continue;
+        const QString text = wanted[sub - 1] ? texts[sub - 1] : QStringLiteral("0");
+        if (!g->insertWriteOD(target, text, QStringLiteral("HEX")))
+            qDebug() << "ScopeWidget: recorder slot" << sub << "not queued";
+    }
+}
+
+void ScopeWidget::armRecorder()
+{
+    Global *g = Global::instance();
+    // The recorder counts as armed once the drive has answered this write: a 0 read of
+    // 2300h sub 7 answered before it would start an upload of the previous recording.
+    g->m_driverScopeState = Idle;
+    m_awaitingArm = g->insertWriteOD(kArmOD, QStringLiteral("1"), QStringLiteral("DEC"));
+    if (!m_awaitingArm)
+        qDebug() << "ScopeWidget: arm write not queued";
+    if (g->appendPollRun(Global::ListA, {kArmOD}))
+        m_armPolled = true;
+}
+
+// ---- Start, Stop, Reread -------------------------------------------------------------------
+
+void ScopeWidget::on_pushButtonStart_clicked()
+{
+    if (m_state == CapturePending || m_state == CaptureRunning) {
+        // Stop.
+        s_stoppedByUser = true;
+        stopCapture();
+        return;
+    }
+    if (m_state != CaptureIdle)
+        return;
+    Global *g = Global::instance();
+    if (g->m_connectionState.load() != Opened) {
+        Prompt::warning(this, tr("Warning"), tr("You should connect driver first!"));
+        return;
+    }
+    if (checkDuplicateChannels())
+        return;
+    if (!isComputerMode() && checkWideChannelPairs())
+        return;
+    resetCursorLines();
+    m_state = CapturePending;
+    applyButtonTexts();
+    setWidgetEnable(false);
+    ui->pushButtonStart->setEnabled(true);
+    plot()->clearData();
+    m_startTimer->start(s_stoppedByUser ? kRestartDelayMs : kStartDelayMs);
+    s_stoppedByUser = false;
+    updateInfo();
+}
+
+void ScopeWidget::startSampling()
+{
+    if (m_state != CapturePending)
+        return;
+    m_state = CaptureRunning;
+    clearCustomPlot();
+    Global *g = Global::instance();
+    if (!buildChannelList()) {
+        // The window keeps its running look until the user presses Stop.
+        Prompt::warning(this, tr("Warning"), tr("You should select at least one channel"));
+        return;
+    }
+    m_elapsedTimer.start();
+    qDebug().noquote() << "Start at:" << clockText();
+    g->m_isScopeRunning = true;
+    if (isComputerMode()) {
+        g->m_scopeChannelIndex = 0;
+        g->m_protocolMode = PcScopeMode;
+    } else {
+        g->m_isScopeSingle = ui->checkBoxSingle->isChecked();
+        syncRecorderMapping();
+        armRecorder();
+    }
+    m_plotTimer->start(kPlotIntervalMs);
+}
+
+void ScopeWidget::stopCapture()
+{
+    Global *g = Global::instance();
+    m_startTimer->stop();
+    m_rearmClearTimer->stop();
+    m_awaitingArm = false;
+    if (m_armPolled) {
+        g->removePollKey(Global::ListA, kArmOD);
+        m_armPolled = false;
+    }
+    g->m_isScopeRunning = false;
+    g->m_isScopeSingle = true;
+    dealDriverSampleFinish();
+    updateInfo();
+}
+
+void ScopeWidget::on_pushButtonReread_clicked()
+{
+    if (m_state == CaptureRereading) {
+        stopCapture();
+        return;
+    }
+    if (m_state != CaptureIdle)
+        return;
+    Global *g = Global::instance();
+    if (g->m_connectionState.load() != Opened) {
+        Prompt::warning(this, tr("Warning"), tr("You should connect driver first!"));
+        return;
+    }
+    if (checkDuplicateChannels())
+        return;
+    if (checkWideChannelPairs())
+        return;
+    resetCursorLines();
+    clearCustomPlot();
+    if (!buildChannelList()) {
+        Prompt::warning(this, tr("Warning"), tr("You should select at least one channel"));
+        return;
+    }
+    m_state = CaptureRereading;
+    applyButtonTexts();
+    setWidgetEnable(false);
+    ui->pushButtonReread->setEnabled(true);
+    m_elapsedTimer.start();
+    qDebug().noquote() << "Start at:" << clockText();
+    g->m_isScopeRunning = true;
+    g->m_isScopeSingle = true;
+    // No arm write: the recorder is idle, so the next read of sub 7 starts the upload.
+    g->m_driverScopeState = ControlRead;
+    if (g->appendPollRun(Global::ListA, {kArmOD}))
+        m_armPolled = true;
+    m_plotTimer->start(kPlotIntervalMs);
+}
+
+void ScopeWidget::dealArmReply(uint od, QString strData, bool isWriteSuccess)
+{
+    Q_UNUSED(strData)
+    if (od != kArmOD || !m_awaitingArm)
+        return;
+    m_awaitingArm = false;
+    if (!isWriteSuccess) {
+        qDebug() << "ScopeWidget: the drive refused to record";
+        stopCapture();
+        return;
+    }
+    Global::instance()->m_driverScopeState = ControlRead;
+}
+
+void ScopeWidget::dealDriverSampleFinish()
+{
+    Global *g = Global::instance();
+    if (m_state == CaptureIdle) {
+        // A late end of an upload that was stopped: only its bytes go.
+        g->resetScopeBuffers();
+        return;
+    }
+    plot()->replot(QCustomPlot::rpRefreshHint);
+    keepAxisRanges();
+    g->resetScopeBuffers();
+    if (!g->m_isScopeSingle && g->m_isScopeRunning && m_state == CaptureRunning && !isComputerMode()) {
+        // Continuous recording: clear the plot shortly and arm the recorder again.
+        g->m_protocolMode = NormalMode;
+        m_rearmClearTimer->start();
+        syncRecorderMapping();
+        armRecorder();
+    } else {
+        endCapture();
+    }
+    g->updateFormulaODValue();
+    updateInfo();
+}
+
+void ScopeWidget::endCapture()
+{
+    Global *g = Global::instance();
+    m_startTimer->stop();
+    m_rearmClearTimer->stop();
+    m_awaitingArm = false;
+    m_plotTimer->stop();
+    if (m_armPolled) {
+        g->removePollKey(Global::ListA, kArmOD);
+        m_armPolled = false;
+    }
+    g->startConnectCheck();
+    m_state = CaptureIdle;
+    setWidgetEnable(true);
+    applyButtonTexts();
+    qDebug().noquote() << "Stop at:" << clockText();
+    qDebug().noquote() << "Function took" << (m_elapsedTimer.isValid() ? m_elapsedTimer.elapsed() : 0)
+                       << "ms to run.";
+    g->m_isScopeRunning = false;
+    g->m_driverScopeState = Idle;
+    g->m_protocolMode = NormalMode;
+    updateInfo();
+}
+
+void ScopeWidget::dealConnect()
+{
+    if (Global::instance()->m_connectionState.load() == Opened)
+        return;
+    if (m_state != CaptureIdle) {
+        if (m_state != CaptureRereading)
+            s_stoppedByUser = true;
+        stopCapture();
+    }
+}
+
+void ScopeWidget::on_comboBoxSampleMode_currentIndexChanged(int index)
+{
+    Global *g = Global::instance();
+    if (m_state != CaptureIdle)
+        stopCapture();
+    m_startTimer->stop();
+    m_rearmClearTimer->stop();
+    plot()->clearData();
+    g->m_driverScopeState = Idle;
+    const int mode = g->m_protocolMode.load();
+    if (mode == PcScopeMode || mode == DriverScopeMode)
+        g->m_protocolMode = NormalMode;
+    g->m_isScopeRunning = false;
+    g->m_isScopeSingle = false;
+    for (int i = 0; i < kChannels; ++i) {
+        m_rawValues[i].clear();
+        m_rawTexts[i].clear();
+    }
+    const bool computer = index == 1;
+    ui->widgetDriverSetting->setEnabled(!computer);
+    ui->pushButtonReread->setVisible(!computer);
+    ui->checkBoxSingle->setVisible(!computer);
+    updateInfo();
+}
+
+void ScopeWidget::setWidgetEnable(bool enable)
+{
+    for (int i = 0; i < kChannels; ++i) {
+        m_ch[i].check->setEnabled(enable);
+        m_ch[i].combo->setEnabled(enable);
+        findChild<QWidget *>(QStringLiteral("pushButtonAddOD") + QString::number(i + 1))->setEnabled(enable);
+    }
+    ui->widgetCH->setEnabled(enable);
+    ui->comboBoxSampleMode->setEnabled(enable);
+    ui->checkBoxSingle->setEnabled(enable);
+    ui->pushButtonStart->setEnabled(enable);
+    ui->pushButtonReread->setEnabled(enable);
+    ui->pushButtonOpenFile->setEnabled(enable);
+}
+
+// ---- samples ------------------------------------------------------------------------------
+
+void ScopeWidget::dealReceiveData(uint od, QString strData, bool isReadSuccess)
+{
+    if (m_isImportView || !isReadSuccess)
+        return; // a refused request is neither a sample nor a setting
+    Global *g = Global::instance();
+    const int mode = g->m_protocolMode.load();
+    if (mode != PcScopeMode && mode != DriverScopeMode) {
+        switch (od) {
+        case 0x230001:
+        case 0x230002:
+        case 0x230003:
+        case 0x230004:
+        case 0x230005:
+        case 0x230006:
+            updateComboBoxScope_OD(od, strData);
+            break;
+        case kSampleTimeOD:
+            updateSampleTime(strData);
+            break;
+        case kTrigOffsetOD:
+            updateTriggerOffset(strData);
+            break;
+        case kSamplesOD:
+            updateSamples(strData);
+            break;
+        case kTrigControlOD:
+            updateTriggerEdge(strData);
+            break;
+        case kTrigSourceOD:
+            updateTriggerSource(strData);
+            break;
+        case kTrigLevelOD:
+            updateTriggerLevel(strData);
+            break;
+        case kTrigMaskOD:
+            updateTriggerMask(strData);
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (m_state == CaptureIdle)
+        return;
+    const int channel = m_captureODs.indexOf(od);
+    if (channel < 0)
+        return;
+    const int stage = g->m_driverScopeState.load();
+    if (mode == PcScopeMode || stage == Read60 || stage == Read70)
+        appendLineData(channel, od, strData);
+}
+
+double ScopeWidget::displayValue(int channel, uint od, const QString &strData) const
+{
+    const QString unit = m_ch[channel].unit->currentText();
+    if (unit.isEmpty() || unit == QLatin1String("DEC"))
+        return strData.toDouble();
+    const QString text = Formula::toDisplay(od, unit, strData);
+    if (unit == QLatin1String("HEX"))
+        return double(text.toUInt(nullptr, 16));
+    return text.toDouble();
+}
+
+void ScopeWidget::appendLineData(int channel, uint od, const QString &strData)
+{
+    m_rawValues[channel].append(strData.toDouble());
+    m_rawTexts[channel].append(strData);
+    plot()->addData(channel + 1, displayValue(channel, od, strData));
+}
+
+void ScopeWidget::comboBoxUnit_currentIndexChanged_slot(int index)
+{
+    Q_UNUSED(index)
+    // Every stored sample again, row by row, in each channel's current unit.
+    ScopePlotWidget *p = plot();
+    p->clearData();
+    int rows = 0;
+    for (int i = 0; i < kChannels; ++i)
+        rows = qMax(rows, m_rawTexts[i].size());
+    QVector<double> converted[kChannels];
+    for (int i = 0; i < kChannels; ++i) {
+        const uint od = m_captureODs.value(i) ? m_captureODs.value(i) : channelOD(i + 1);
+        converted[i].reserve(m_rawTexts[i].size());
+        for (const QString &text : qAsConst(m_rawTexts[i]))
+            converted[i].append(displayValue(i, od, text));
+    }
+    for (int row = 0; row < rows; ++row) {
+        for (int i = 0; i < kChannels; ++i) {
+            if (row < converted[i].size())
+                p->addData(i + 1, converted[i].at(row));
+        }
+    }
+    p->replot(QCustomPlot::rpRefreshHint);
+    updateInfo();
+}
+
+void ScopeWidget::clearCustomPlot()
+{
+    plot()->clearData();
+    for (int i = 0; i < kChannels; ++i) {
+        m_rawValues[i].clear();
+        m_rawTexts[i].clear();
+    }
+    updateInfo();
+}
+
+void ScopeWidget::keepAxisRanges()
+{
+    m_keptRanges[0] = plot()->xAxis->range();
+    for (int i = 1; i <= kChannels; ++i)
+        m_keptRanges[i] = valueAxis(i)->range();
+}

@@ -1,0 +1,344 @@
+// The drive recorder's trigger and sampling settings (2300h sub 8 to 0Eh): written on the
+// user's own actions, shown from the values read back.
+#include "scope/scopewidget.h"
+
+#include "core/dataconvert.h"
+#include "core/formula.h"
+#include "core/global.h"
+#include "core/prompt.h"
+#include "ui_scopewidget.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+#include <limits>
+
+namespace {
+
+constexpr uint kRisingBit = 0x1;
+constexpr uint kUnsignedBit = 0x2;
+constexpr uint kMaskBit = 0x4;
+constexpr uint kBothEdgesBit = 0x8;
+
+// The range of values an object of this data type holds; false for a type without one.
+bool typeRange(const QString &type, qint64 *min, qint64 *max)
+{
+    struct Range { const char *type; qint64 min, max; };
+    static const Range ranges[] = {
+        {"Unsigned8", 0, 0xFF},           {"Unsigned16", 0, 0xFFFF},       {"Unsigned32", 0, 0xFFFFFFFFll},
+        {"Integer8", -128, 127},          {"Integer16", -32768, 32767},
+        {"Integer32", std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()},
+    };
+    for (const Range &r : ranges) {
+        if (type == QLatin1String(r.type)) {
+            *min = r.min;
+            *max = r.max;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The whole number a text holds when it fits the object's type.
+bool fitsObject(uint od, const QString &text, qint64 *value)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    qint64 min = 0, max = 0;
+    if (!ok || !typeRange(Global::instance()->getODDataType(od), &min, &max) || v < min || v > max)
+        return false;
+    *value = v;
+    return true;
+}
+
+QString rangeText(uint od)
+{
+    qint64 min = 0, max = 0;
+    typeRange(Global::instance()->getODDataType(od), &min, &max);
+    return ScopeWidget::tr("Please enter a whole number from %1 to %2.").arg(min).arg(max);
+}
+
+} // namespace
+
+// ---- helpers ------------------------------------------------------------------------------
+
+void ScopeWidget::setLineFromDrive(QLineEdit *edit, const QString &text)
+{
+    // What the user is typing is left alone.
+    if (!edit->hasFocus())
+        edit->setText(text);
+}
+
+uint ScopeWidget::triggerSourceOD() const
+{
+    return ui->comboBoxTriggerSource->currentIndex() < 0 ? 0 : ui->comboBoxTriggerSource->currentData().toUInt();
+}
+
+void ScopeWidget::setSourceWidgetsEnabled()
+{
+    const bool on = ui->checkBoxTriggerSource->isChecked();
+    ui->comboBoxTriggerSource->setEnabled(on);
+    ui->pushButtonAddOD5->setEnabled(on);
+    ui->widget_27->setEnabled(on);
+}
+
+void ScopeWidget::setEdgeIcon(uint value)
+{
+    QString icon = QStringLiteral(":/Pictures/down.png");
+    if (value & kBothEdgesBit)
+        icon = QStringLiteral(":/Pictures/up_down.png");
+    else if (value & kRisingBit)
+        icon = QStringLiteral(":/Pictures/up.png");
+    ui->pushButtonTriggerEdge->setIcon(QIcon(icon));
+    ui->pushButtonTriggerEdge->setProperty("edgeIcon", icon);
+}
+
+bool ScopeWidget::controlWord(uint *value) const
+{
+    // Until the drive's word is known a word built here would wipe its other bits.
+    if (!m_edgeKnown)
+        return false;
+    bool ok = false;
+    *value = Global::instance()->getODValue(kTrigControlOD).toUInt(&ok);
+    return ok;
+}
+
+void ScopeWidget::writeControlWord(uint value)
+{
+    if (!Global::instance()->insertWriteOD(kTrigControlOD, QString::number(value), QStringLiteral("DEC")))
+        qDebug() << "ScopeWidget: trigger control not queued";
+}
+
+bool ScopeWidget::writeCheckedNumber(QLineEdit *edit, uint od)
+{
+    Global *g = Global::instance();
+    qint64 value = 0;
+    if (!fitsObject(od, edit->text(), &value)) {
+        Prompt::information(this, tr("Notice"), rangeText(od));
+        edit->clearFocus();
+        edit->setText(g->getODValue(od));
+        return false;
+    }
+    const bool queued = g->insertWriteOD(od, QString::number(value), QStringLiteral("DEC"));
+    edit->clearFocus();
+    if (!queued)
+        edit->setText(g->getODValue(od));
+    return queued;
+}
+
+// ---- writes -------------------------------------------------------------------------------
+
+void ScopeWidget::on_lineEditSampleTime_returnPressed() { writeCheckedNumber(ui->lineEditSampleTime, kSampleTimeOD); }
+
+void ScopeWidget::on_lineEditTrigOffset_returnPressed() { writeCheckedNumber(ui->lineEditTrigOffset, kTrigOffsetOD); }
+
+void ScopeWidget::on_lineEditSamples_returnPressed() { writeCheckedNumber(ui->lineEditSamples, kSamplesOD); }
+
+void ScopeWidget::on_pushButtonTriggerEdge_clicked()
+{
+    uint v = 0;
+    if (!controlWord(&v))
+        return;
+    // Both edges -> rising -> falling -> both edges.
+    if (v & kBothEdgesBit)
+        v = (v & ~kBothEdgesBit) | kRisingBit;
+    else if (v & kRisingBit)
+        v &= ~kRisingBit;
+    else
+        v |= kBothEdgesBit;
+    setEdgeIcon(v);
+    writeControlWord(v);
+}
+
+void ScopeWidget::on_comboBoxComparison_currentIndexChanged(int index)
+{
+    uint v = 0;
+    if (!controlWord(&v))
+        return;
+    v = index == 0 ? (v & ~kUnsignedBit) : (v | kUnsignedBit);
+    writeControlWord(v);
+}
+
+void ScopeWidget::on_checkBoxMask_clicked(bool checked)
+{
+    uint v = 0;
+    if (!controlWord(&v))
+        return;
+    v = checked ? (v | kMaskBit) : (v & ~kMaskBit);
+    writeControlWord(v);
+}
+
+void ScopeWidget::on_checkBoxTriggerSource_clicked(bool checked)
+{
+    const uint od = triggerSourceOD();
+    const QString value = checked && od ? channelMapping(od) : QStringLiteral("0");
+    if (!Global::instance()->insertWriteOD(kTrigSourceOD, value, QStringLiteral("HEX")))
+        qDebug() << "ScopeWidget: trigger source not queued";
+}
+
+void ScopeWidget::on_checkBoxTriggerSource_stateChanged(int state)
+{
+    Q_UNUSED(state)
+    setSourceWidgetsEnabled();
+}
+
+void ScopeWidget::on_comboBoxTriggerSource_currentIndexChanged(int index)
+{
+    Q_UNUSED(index)
+    if (!ui->checkBoxTriggerSource->isChecked())
+        return;
+    const uint od = triggerSourceOD();
+    if (od && !Global::instance()->insertWriteOD(kTrigSourceOD, channelMapping(od), QStringLiteral("HEX")))
+        qDebug() << "ScopeWidget: trigger source not queued";
+}
+
+void ScopeWidget::on_lineEditTrigLevel_returnPressed()
+{
+    Global *g = Global::instance();
+    QLineEdit *edit = ui->lineEditTrigLevel;
+    const QString typed = edit->text().trimmed();
+    auto refuse = [&] {
+        Prompt::information(this, tr("Notice"), rangeText(kTrigLevelOD));
+        edit->clearFocus();
+        updateTriggerLevel(g->getODValue(kTrigLevelOD));
+    };
+    // The level is in the source's units: it waits until the drive's source is known.
+    if (!m_sourceKnown) {
+        edit->clearFocus();
+        return;
+    }
+    const uint od = g->getODValue(kTrigSourceOD).toUInt() >> 8;
+    const QString unit = ui->comboBoxTrigLevelUnit->currentText();
+    if (unit == QLatin1String("HEX")) {
+        static const QRegularExpression hex(QStringLiteral("^(0[xX])?[0-9a-fA-F]{1,8}$"));
+        if (!hex.match(typed).hasMatch())
+            return refuse();
+        const bool queued = g->insertWriteOD(kTrigLevelOD, typed, QStringLiteral("HEX"));
+        edit->clearFocus();
+        if (!queued)
+            updateTriggerLevel(g->getODValue(kTrigLevelOD));
+        return;
+    }
+    bool isNumber = false;
+    typed.toDouble(&isNumber);
+    if (!isNumber)
+        return refuse();
+    const bool plain = unit.isEmpty() || unit == QLatin1String("DEC") || unit == QLatin1String("inc");
+    QString raw = plain ? typed : Formula::evaluate(od, unit + QStringLiteral(" DEC"), typed);
+    if (raw.contains(QLatin1Char('.')))
+        raw = QString::number(raw.toDouble(), 'f', 0);
+    qint64 value = 0;
+    if (!fitsObject(kTrigLevelOD, raw, &value))
+        return refuse();
+    const bool queued = g->insertWriteOD(kTrigLevelOD, QString::number(value), QStringLiteral("DEC"));
+    edit->clearFocus();
+    if (!queued)
+        updateTriggerLevel(g->getODValue(kTrigLevelOD));
+}
+
+void ScopeWidget::on_lineEditMask_returnPressed()
+{
+    Global *g = Global::instance();
+    QLineEdit *edit = ui->lineEditMask;
+    const QString text = edit->text().trimmed();
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]*$"));
+    if (!hex.match(text).hasMatch() || text.size() > 8) {
+        Prompt::information(this, tr("Notice"), tr("Please input a Hex Value, and the value cannot greater than FFFFFFFF!"));
+        edit->clearFocus();
+        updateTriggerMask(g->getODValue(kTrigMaskOD));
+        return;
+    }
+    // An empty mask is 0 (a mask of 0 shows as an empty line).
+    const bool queued = g->insertWriteOD(kTrigMaskOD, text.isEmpty() ? QStringLiteral("0") : text, QStringLiteral("HEX"));
+    edit->clearFocus();
+    if (!queued)
+        updateTriggerMask(g->getODValue(kTrigMaskOD));
+}
+
+void ScopeWidget::on_comboBoxTrigLevelUnit_currentIndexChanged(int index)
+{
+    Q_UNUSED(index)
+    const QString cached = Global::instance()->getODValue(kTrigLevelOD);
+    if (!cached.isEmpty())
+        updateTriggerLevel(cached);
+}
+
+// ---- read-backs ---------------------------------------------------------------------------
+
+void ScopeWidget::updateSampleTime(const QString &strData)
+{
+    setLineFromDrive(ui->lineEditSampleTime, strData);
+    m_samplePeriodUs = strData.toUInt() * kSampleTickUs;
+    ui->labelSampleTime->setText(formatTimeWithUnit(m_samplePeriodUs));
+}
+
+void ScopeWidget::updateTriggerOffset(const QString &strData) { setLineFromDrive(ui->lineEditTrigOffset, strData); }
+
+void ScopeWidget::updateSamples(const QString &strData) { setLineFromDrive(ui->lineEditSamples, strData); }
+
+void ScopeWidget::updateTriggerEdge(const QString &strData)
+{
+    bool ok = false;
+    const uint v = strData.toUInt(&ok);
+    if (!ok)
+        return;
+    m_edgeKnown = true;
+    setEdgeIcon(v);
+    {
+        const QSignalBlocker blocker(ui->checkBoxMask);
+        ui->checkBoxMask->setChecked(v & kMaskBit);
+    }
+    const QSignalBlocker blocker(ui->comboBoxComparison);
+    ui->comboBoxComparison->setCurrentIndex((v & kUnsignedBit) ? 1 : 0);
+}
+
+void ScopeWidget::updateTriggerMask(const QString &strData)
+{
+    QString text = Formula::stringToValue(kTrigMaskOD, strData);
+    text.remove(QRegularExpression(QStringLiteral("^0+")));
+    setLineFromDrive(ui->lineEditMask, text);
+}
+
+void ScopeWidget::updateTriggerLevel(const QString &strData)
+{
+    const uint od = triggerSourceOD();
+    const QString unit = ui->comboBoxTrigLevelUnit->currentText();
+    QString text = unit.isEmpty() || unit == QLatin1String("DEC") ? strData : Formula::toDisplay(od, unit, strData);
+    if (text.contains(QLatin1Char('.')))
+        text = QString::number(text.toDouble(), 'f', 2);
+    setLineFromDrive(ui->lineEditTrigLevel, text);
+}
+
+void ScopeWidget::updateTriggerSource(const QString &strData)
+{
+    if (isComputerMode())
+        return;
+    bool ok = false;
+    const uint value = strData.toUInt(&ok);
+    if (!ok)
+        return;
+    m_sourceKnown = true;
+    const uint od = value >> 8;
+    if (od == 0) {
+        const QSignalBlocker blocker(ui->checkBoxTriggerSource);
+        ui->checkBoxTriggerSource->setChecked(false);
+        setSourceWidgetsEnabled();
+        return;
+    }
+    selectObject(ui->comboBoxTriggerSource, od);
+    {
+        const QSignalBlocker blocker(ui->checkBoxTriggerSource);
+        ui->checkBoxTriggerSource->setChecked(true);
+    }
+    setSourceWidgetsEnabled();
+    Global *g = Global::instance();
+    const QStringList units = g->getODUnitList(od);
+    QStringList shown;
+    for (int i = 0; i < ui->comboBoxTrigLevelUnit->count(); ++i)
+        shown << ui->comboBoxTrigLevelUnit->itemText(i);
+    if (shown != units) {
+        const QSignalBlocker blocker(ui->comboBoxTrigLevelUnit);
+        ui->comboBoxTrigLevelUnit->clear();
+        ui->comboBoxTrigLevelUnit->addItems(units);
+        ui->comboBoxTrigLevelUnit->setCurrentText(g->getODDefaultUnit(od));
+    }
+}

@@ -1,0 +1,805 @@
+// The scope window against a fake engine: channel panels and recorder mapping, the
+// capture control in both modes, the trigger settings and the read-outs.
+#include "core/apppaths.h"
+#include "core/formula.h"
+#include "core/global.h"
+#include "core/myinifile.h"
+#include "core/mysubject.h"
+#include "mainwindow/mycolorcombobox.h"
+#include "params/dictionarywidget.h"
+#include "scope/scopeplotwidget.h"
+#include "scope/scopewidget.h"
+#include "tests/support/fakeengine.h"
+#include "tests/support/promptrecorder.h"
+#include "tests/support/testworkdir.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const uint kStatus = 0x604100;  // Unsigned16
+const uint kPos = 0x606300;     // Integer32
+const uint kVel = 0x606C00;     // Integer32
+const uint kCurrent = 0x607800; // Integer16
+
+using Writes = QList<QPair<uint, quint32>>;
+
+} // namespace
+
+class TstScopeWindow : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestWorkDir> m_dir;
+    FakeEngine m_engine;
+    Global *g = nullptr;
+    std::unique_ptr<ScopeWidget> w;
+    // Every message box is answered (a real one would wait for a click).
+    std::unique_ptr<PromptRecorder> m_prompts;
+
+    template<typename T> T *child(const QString &name) const
+    {
+        T *c = w->findChild<T *>(name);
+        if (!c)
+            qWarning() << "no child" << name;
+        return c;
+    }
+    QCheckBox *check(int n) const { return child<QCheckBox>(QStringLiteral("checkBoxCH%1").arg(n)); }
+    QComboBox *combo(int n) const { return child<QComboBox>(QStringLiteral("comboBoxScope_OD%1").arg(n)); }
+    QPushButton *button(const QString &name) const { return child<QPushButton>(name); }
+
+    void clearWrites()
+    {
+        std::lock_guard<MySpinLock> guard(g->m_spinLock);
+        g->m_writeQueue.clear();
+    }
+    Writes writes() const { return g->pendingWrites(); }
+    // A reply as the engine gives it: the value cache first, then the relay.
+    void reply(uint od, uint raw)
+    {
+        g->setODValue(od, QString::number(raw));
+        m_engine.reply(od, raw);
+    }
+    // Channel n on with object od, as the user picks it (no write: Computer mode or not).
+    void pick(int n, uint od)
+    {
+        QComboBox *c = combo(n);
+        c->setCurrentIndex(c->findData(od));
+        if (!check(n)->isChecked())
+            check(n)->click();
+    }
+    // The recorder reports slots 1..6 as given (the cache the window compares with).
+    void reportSlots(const QList<uint> &values)
+    {
+        for (int i = 0; i < 6; ++i)
+            g->setODValue(0x230001 + uint(i), QString::number(values.value(i)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_dir = std::make_unique<TestWorkDir>(true);
+        QVERIFY(m_dir->isValid());
+        AppPaths::setProgramDirOverride(m_dir->path());
+        Global::setLocaleNameOverride(QStringLiteral("en_US"));
+        g = Global::instance();
+        g->loadLanguageSetting();
+        g->loadDatabase();
+        QVERIFY(g->hasOD(kStatus));
+        g->setSerialEngine(&m_engine);
+        MySubject::instance();
+    }
+    void cleanupTestCase()
+    {
+        w.reset();
+        g->setSerialEngine(nullptr);
+        AppPaths::setProgramDirOverride(QString());
+        m_dir.reset();
+    }
+    void init()
+    {
+        g->m_connectionType = RS232;
+        g->m_connectionState = Opened;
+        g->m_protocolMode = NormalMode;
+        g->m_driverScopeState = Idle;
+        g->m_language = 1;
+        {
+            std::lock_guard<MySpinLock> guard(g->m_spinLock);
+            g->m_pollListA.clear();
+            g->m_pollListB.clear();
+            g->m_readOnceList.clear();
+            g->m_pollIndexA = 0;
+            g->m_pollIndexB = 0;
+            g->m_writeQueue.clear();
+        }
+        for (uint od = 0x230001; od <= 0x23000E; ++od)
+            g->setODValue(od, QString());
+        m_engine.clear();
+        m_prompts = std::make_unique<PromptRecorder>();
+        w = std::make_unique<ScopeWidget>();
+        w->resize(1366, 700);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    }
+    void cleanup()
+    {
+        w.reset();
+        // The end of a capture starts the link supervision; the fake engine never answers it.
+        g->stopConnectCheck();
+        m_prompts.reset();
+    }
+
+    // ---- channels ---------------------------------------------------------------------
+
+    void panelsFromSettingsFile()
+    {
+        // Every shipped channel object, by name, with the object as item data.
+        const QStringList keys = {"606300", "606C00", "607800", "604100", "606200", "606B00",
+                                  "607700", "60F400", "20100A", "20100B", "260100"};
+        for (int n = 1; n <= 4; ++n) {
+            QCOMPARE(combo(n)->count(), keys.size());
+            for (int i = 0; i < keys.size(); ++i) {
+                const uint od = keys[i].toUInt(nullptr, 16);
+                QCOMPARE(combo(n)->itemData(i).toUInt(), od);
+                QCOMPARE(combo(n)->itemText(i), g->getODName(od));
+            }
+        }
+        auto *source = child<QComboBox>("comboBoxTriggerSource");
+        QCOMPARE(source->count(), 6);
+        QCOMPARE(source->itemData(0).toUInt(), 0x604100u);
+        // The source widgets follow the source box.
+        QVERIFY(!source->isEnabled());
+        QVERIFY(!child<QWidget>("widget_27")->isEnabled());
+    }
+
+    void settingsRunOnceInListB()
+    {
+        const QList<uint> run = w->scopeSettingsList();
+        QCOMPARE(run.size(), 13);
+        QCOMPARE(g->pollList(Global::ListB), run);
+        w->close();
+        QVERIFY(g->pollList(Global::ListB).isEmpty());
+        w->show();
+        w->show();
+        QCOMPARE(g->pollList(Global::ListB), run);
+    }
+
+    void mappingWrites_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<uint>("od");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<uint>("target");
+        QTest::addColumn<quint32>("raw");
+        QTest::newRow("16-bit ch2") << 2 << kStatus << true << 0x230002u << quint32(0x60410010);
+        QTest::newRow("32-bit ch3") << 3 << kPos << true << 0x230006u << quint32(0x60630020);
+        QTest::newRow("32-bit ch1") << 1 << kVel << true << 0x230005u << quint32(0x606C0020);
+        QTest::newRow("16-bit ch4 off") << 4 << kCurrent << false << 0x230004u << quint32(0);
+    }
+    void mappingWrites()
+    {
+        QFETCH(int, line);
+        QFETCH(uint, od);
+        QFETCH(bool, on);
+        QFETCH(uint, target);
+        QFETCH(quint32, raw);
+        QCOMPARE(ScopeWidget::channelMapping(kPos), QStringLiteral("60630020"));
+        {
+            const QSignalBlocker b(combo(line));
+            combo(line)->setCurrentIndex(combo(line)->findData(od));
+        }
+        if (!on) {
+            check(line)->click(); // on
+            clearWrites();
+        }
+        check(line)->click();
+        QCOMPARE(check(line)->isChecked(), on);
+        QCOMPARE(writes(), Writes({{target, raw}}));
+        // Computer mode writes nothing.
+        clearWrites();
+        child<QComboBox>("comboBoxSampleMode")->setCurrentIndex(1);
+        check(line)->click();
+        combo(line)->setCurrentIndex(0);
+        QVERIFY(writes().isEmpty());
+    }
+
+    void mappingReadBacks()
+    {
+        // A read-back selects and checks the channel and writes nothing.
+        reply(0x230002, 0x60410010);
+        QTRY_VERIFY(check(2)->isChecked());
+        QCOMPARE(combo(2)->currentData().toUInt(), kStatus);
+        QCOMPARE(combo(2)->currentText(), g->getODName(kStatus));
+        // A wide object in sub 6 feeds channel 3.
+        reply(0x230006, 0x60630020);
+        QTRY_VERIFY(check(3)->isChecked());
+        QCOMPARE(combo(3)->currentData().toUInt(), kPos);
+        // An object missing from the list is added by name.
+        reply(0x230001, 0x60FF0020 >> 8 << 8 | 0x20);
+        QTRY_COMPARE(combo(1)->currentData().toUInt(), 0x60FF00u);
+        QCOMPARE(combo(1)->currentText(), g->getODName(0x60FF00));
+        // 0 unchecks; no empty name is added.
+        const int count = combo(2)->count();
+        reply(0x230002, 0);
+        QTRY_VERIFY(!check(2)->isChecked());
+        QCOMPARE(combo(2)->count(), count);
+        // Sub 3 reads 0 while channel 3 records its wide object through sub 6: kept.
+        reply(0x230003, 0);
+        QTest::qWait(20);
+        QVERIFY(check(3)->isChecked());
+        // A failed reply changes nothing.
+        m_engine.abort(0x230003, 0x06020000);
+        QTest::qWait(20);
+        QVERIFY(check(3)->isChecked());
+        QVERIFY(writes().isEmpty());
+    }
+
+    void addODFromDictionary()
+    {
+        emit DictionaryWidget::instance()->sigAddOD(kCurrent, 4, QStringLiteral("ScopeWidget"));
+        QVERIFY(check(4)->isChecked());
+        QCOMPARE(combo(4)->currentData().toUInt(), kCurrent);
+        QCOMPARE(writes(), Writes({{0x230004u, quint32(0x60780010)}}));
+        // Another window's request is not ours.
+        clearWrites();
+        emit DictionaryWidget::instance()->sigAddOD(kPos, 1, QStringLiteral("F002 Specialist"));
+        QVERIFY(!check(1)->isChecked());
+        // Line 5 is the trigger source.
+        emit DictionaryWidget::instance()->sigAddOD(kPos, 5, QStringLiteral("ScopeWidget"));
+        QVERIFY(child<QCheckBox>("checkBoxTriggerSource")->isChecked());
+        QVERIFY(child<QComboBox>("comboBoxTriggerSource")->isEnabled());
+        QCOMPARE(writes(), Writes({{0x23000Cu, quint32(0x60630020)}}));
+    }
+
+    void colours()
+    {
+        MyIniFile::writeValue("./sys/sys.ini", "/scope/ch2_color", "#00ff00");
+        w.reset();
+        w = std::make_unique<ScopeWidget>();
+        QCOMPARE(w->plot()->graph(1)->pen().color(), QColor("#00ff00"));
+        QCOMPARE(w->plot()->graph(0)->pen().color(), QColor("#ff0000"));
+        QVERIFY(child<QLabel>("labelCh2")->styleSheet().contains("background-color: #00ff00"));
+        QCOMPARE(child<QLabel>("labelCh2Y1")->styleSheet(), QStringLiteral("color: #00ff00;"));
+    }
+
+    // ---- capture ------------------------------------------------------------------------
+
+    void warnings_data()
+    {
+        QTest::addColumn<int>("setup");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no link") << 0 << "You should connect driver first!";
+        QTest::newRow("duplicates") << 1
+                                    << QString("Duplicate channels detected: %1 in channels CH1, CH3.")
+                                           .arg(Global::instance()->getODName(0x604100));
+        QTest::newRow("two wide in one pair") << 2 << "CH1 and CH2 cannot both record a 32-bit object: the drive "
+                                                      "records one 32-bit object for CH1 and CH2 and one for CH3 and CH4.";
+    }
+    void warnings()
+    {
+        QFETCH(int, setup);
+        QFETCH(QString, text);
+        PromptRecorder &prompts = *m_prompts;
+        if (setup == 0) {
+            g->m_connectionState = Closed;
+        } else if (setup == 1) {
+            pick(1, kStatus);
+            pick(3, kStatus);
+            pick(2, kPos);
+        } else {
+            pick(1, kPos);
+            pick(2, kVel);
+        }
+        clearWrites();
+        button("pushButtonStart")->click();
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(prompts.messages[0].title, QStringLiteral("Warning"));
+        QCOMPARE(prompts.messages[0].text, text);
+        QCOMPARE(button("pushButtonStart")->text(), QStringLiteral("Start"));
+        QCOMPARE(w->captureState(), ScopeWidget::CaptureIdle);
+        QTest::qWait(20);
+        QVERIFY(writes().isEmpty());
+    }
+
+    void noChannel()
+    {
+        PromptRecorder &prompts = *m_prompts;
+        // Reread: at once, keeps "Reread".
+        button("pushButtonReread")->click();
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(prompts.messages[0].text, QStringLiteral("You should select at least one channel"));
+        QCOMPARE(button("pushButtonReread")->text(), QStringLiteral("Reread"));
+        // Start: after the delay, the window keeps its running look until Stop.
+        button("pushButtonStart")->click();
+        QCOMPARE(prompts.messages.size(), 1);
+        QTRY_COMPARE(prompts.messages.size(), 2);
+        QCOMPARE(prompts.messages[1].text, QStringLiteral("You should select at least one channel"));
+        QCOMPARE(button("pushButtonStart")->text(), QStringLiteral("Stop"));
+        button("pushButtonStart")->click();
+        QCOMPARE(button("pushButtonStart")->text(), QStringLiteral("Start"));
+        QCOMPARE(w->captureState(), ScopeWidget::CaptureIdle);
+    }
+
+    void driverSingle()
+    {
+        pick(1, kStatus);
+        pick(3, kPos);
+        child<QCheckBox>("checkBoxSingle")->setChecked(true);
+        // The drive still reports channel 1's slot right, sub 2 holds an old object.
+        reportSlots({0x60410010, 0x60780010, 0, 0, 0, 0});
+        clearWrites();
+        button("pushButtonStart")->click();
+        QCOMPARE(button("pushButtonStart")->text(), QStringLiteral("Stop"));
+        QTRY_COMPARE(w->captureState(), ScopeWidget::CaptureRunning);
+        // Slots made to match (sub 1 already right), then the arm.
+        QCOMPARE(writes(), Writes({{0x230002u, 0u}, {0x230006u, quint32(0x60630020)}, {0x230007u, 1u}}));
+        QCOMPARE(g->pollList(Global::ListA), QList<uint>({0x230007}));
+        QCOMPARE(g->m_scopeRowBytes.load(), 6);
+        QCOMPARE(g->m_scopeODList, QList<uint>({kStatus, 0, kPos, 0}));
+        // Armed only once the drive answered the arm write.
+        QCOMPARE(g->m_driverScopeState.load(), int(Idle));
+        m_engine.writeReply(0x230007, 1);
+        QTRY_COMPARE(g->m_driverScopeState.load(), int(ControlRead));
+        // The upload: rows come as samples; a failed reply is not one.
+        g->m_protocolMode = DriverScopeMode;
+        g->m_driverScopeState = Read60;
+        for (int row = 0; row < 3; ++row) {
+            m_engine.reply(kStatus, 100 + row);
+            m_engine.reply(kPos, 300 + row);
+        }
+        m_engine.abort(kPos, 0x08000020);
+        m_engine.reply(kVel, 5); // not a channel
+        m_engine.driverSampleFinished();
+        QTRY_COMPARE(w->captureState(), ScopeWidget::CaptureIdle);
+        QCOMPARE(w->rawValues(1), QVector<double>({100, 101, 102}));
+        QCOMPARE(w->rawValues(3), QVector<double>({300, 301, 302}));
+        QCOMPARE(w->plot()->graph(0)->dataCount(), 3);
+        QCOMPARE(w->plot()->graph(2)->dataCount(), 3);
+        QCOMPARE(button("pushButtonStart")->text(), QStringLiteral("Start"));
+        QVERIFY(button("pushButtonStart")->isEnabled());
+        QCOMPARE(g->m_driverScopeState.load(), int(Idle));
+        QCOMPARE(g->m_protocolMode.load(), int(FormulaMode));
+        QVERIFY(!g->pollList(Global::ListA).contains(0x230007));
+        QCOMPARE(m_engine.count(FakeEngine::Request::ResetScopeBuffers), 1);
+        // A late finish while idle only empties the buffers.
+        m_engine.driverSampleFinished();
+        QTRY_COMPARE(m_engine.count(FakeEngine::Request::ResetScopeBuffers), 2);
+        QCOMPARE(w->captureState(), ScopeWidget::CaptureIdle);
+    }
+
+    void driverContinuousRearms()
+    {
+        pick(2, kStatus);
+        child<QCheckBox>("checkBoxSingle")->setChecked(false);
+        reportSlots({0, 0x60410010, 0, 0, 0, 0});
+        clearWrites();
+        button("pushButtonStart")->click();
+        QTRY_COMPARE(writes(), Writes({{0x230007u, 1u}}));
+        m_engine.writeReply(0x230007, 1);
+        QTRY_COMPARE(g->m_driverScopeState.load(), int(ControlRead));
+        clearWrites();
+        g->m_protocolMode = DriverScopeMode;
+        g->m_driverScopeState = Read70;
+        m_engine.reply(kStatus, 7);
+        m_engine.driverSampleFinished();
+        // Re-armed by a write of its own; the plot is cleared shortly after.
+        QTRY_COMPARE(writes(), Writes({{0x230007u, 1u}}));
+        QCOMPARE(w->captureState(), ScopeWidget::CaptureRunning);
+        QCOMPARE(g->m_driverScopeState.load(), int(Idle));
+        QTRY_COMPARE(w->plot()->graph(1)->dataCount(), 0);
+        m_engine.writeReply(0x230007, 1);
+        QTRY_COMPARE(g->m_driverScopeState.load(), int(ControlRead));
+        // Stop ends it.
+        button("pushButtonStart")->click();
+        QCOMPARE(w->captureState(), ScopeWidget::CaptureIdle);
+        QCOMPARE(g->m_driverScopeState.load(), int(Idle));
+        QVERIFY(!g->pollList(Global::ListA).contains(0x230007));
+    }
+
+    void stopDuringStartDelay()
+    {
+        pick(1, kStatus);
+        reportSlots({0x60410010, 0, 0, 0, 0, 0});
+        // A stop right after a start: the next start waits a second.
+        button("pushButtonStart")->click();
+        button("pushButtonStart")->click();
+        QCOMPARE(w->captureState(), ScopeWidget::CaptureIdle);
+        clearWrites();
+        button("pushButtonStart")->click();
+        QTest::qWait(300);
+        QCOMPARE(w->captureState(), ScopeWidget::CapturePending);
+        button("pushButtonStart")->click(); // stop inside the 1000 ms delay
+        QTest::qWait(1200);
+        QCOMPARE(w->captureState(), ScopeWidget::CaptureIdle);
+        QVERIFY(writes().isEmpty());
+        QVERIFY(g->m_protocolMode.load() != PcScopeMode);
+    }
+
+    void rereadUploadsWithoutWrite()
+    {
+        pick(1, kStatus);
+        clearWrites();
+        button("pushButtonReread")->click();
+        QCOMPARE(button("pushButtonReread")->text(), QStringLiteral("Stop"));
+        QCOMPARE(g->m_driverScopeState.load(), int(ControlRead));
+        QCOMPARE(g->pollList(Global::ListA), QList<uint>({0x230007}));
+        QVERIFY(writes().isEmpty());
+        g->m_protocolMode = DriverScopeMode;
+        g->m_driverScopeState = Read60;
+        m_engine.reply(kStatus, 9);
+        m_engine.driverSampleFinished();
+        QTRY_COMPARE(w->captureState(), ScopeWidget::CaptureIdle);
+        QCOMPARE(w->rawValues(1), QVector<double>({9}));
+        QCOMPARE(button("pushButtonReread")->text(), QStringLiteral("Reread"));
+    }
+
+    void computerCapture()
+    {
+        child<QComboBox>("comboBoxSampleMode")->setCurrentIndex(1);
+        QVERIFY(!button("pushButtonReread")->isVisible());
+        pick(1, kStatus);
+        pick(2, kPos);
+        QVERIFY(writes().isEmpty());
+        button("pushButtonStart")->click();
+        QTRY_COMPARE(g->m_protocolMode.load(), int(PcScopeMode));
+        QVERIFY(writes().isEmpty());
+        m_engine.reply(kStatus, 1);
+        m_engine.reply(kPos, 2);
+        // Settings are not shown meanwhile.
+        reply(0x23000A, 777);
+        QTRY_COMPARE(w->rawValues(2), QVector<double>({2}));
+        QVERIFY(child<QLineEdit>("lineEditSamples")->text() != QStringLiteral("777"));
+        // The link is lost: the capture ends.
+        g->m_connectionState = Offline;
+        w->dealConnect();
+        QCOMPARE(w->captureState(), ScopeWidget::CaptureIdle);
+        QVERIFY(g->m_protocolMode.load() != PcScopeMode);
+        QCOMPARE(w->rawValues(1), QVector<double>({1}));
+    }
+
+    void closeWhileCapturing()
+    {
+        child<QComboBox>("comboBoxSampleMode")->setCurrentIndex(1);
+        pick(1, kStatus);
+        button("pushButtonStart")->click();
+        QTRY_COMPARE(g->m_protocolMode.load(), int(PcScopeMode));
+        w->close();
+        QCOMPARE(w->captureState(), ScopeWidget::CaptureIdle);
+        QVERIFY(g->m_protocolMode.load() != PcScopeMode);
+        QVERIFY(!g->m_isScopeRunning.load());
+    }
+
+    void languageSwitchKeepsCapture()
+    {
+        child<QComboBox>("comboBoxSampleMode")->setCurrentIndex(1);
+        pick(3, kVel);
+        button("pushButtonStart")->click();
+        QTRY_COMPARE(w->captureState(), ScopeWidget::CaptureRunning);
+        w->changeLanguage();
+        QCOMPARE(child<QComboBox>("comboBoxSampleMode")->currentIndex(), 1);
+        QCOMPARE(combo(3)->currentData().toUInt(), kVel);
+        QCOMPARE(button("pushButtonStart")->text(), QStringLiteral("Stop"));
+        button("pushButtonStart")->click();
+        QCOMPARE(w->captureState(), ScopeWidget::CaptureIdle);
+    }
+
+    // ---- trigger settings -----------------------------------------------------------------
+
+    void edgeCycle()
+    {
+        auto *edge = button("pushButtonTriggerEdge");
+        // Nothing is written before the drive's word is known.
+        edge->click();
+        QVERIFY(writes().isEmpty());
+        reply(0x23000B, 8);
+        QTRY_COMPARE(edge->property("edgeIcon").toString(), QStringLiteral(":/Pictures/up_down.png"));
+        const QList<QPair<quint32, QString>> cycle = {
+            {1, ":/Pictures/up.png"}, {0, ":/Pictures/down.png"}, {8, ":/Pictures/up_down.png"}};
+        for (const auto &step : cycle) {
+            clearWrites();
+            edge->click();
+            QCOMPARE(edge->property("edgeIcon").toString(), step.second);
+            QCOMPARE(writes(), Writes({{0x23000Bu, step.first}}));
+            g->setODValue(0x23000B, QString::number(step.first));
+        }
+        // Bit 3 wins over bit 0.
+        reply(0x23000B, 9);
+        QTRY_COMPARE(edge->property("edgeIcon").toString(), QStringLiteral(":/Pictures/up_down.png"));
+    }
+
+    void comparisonAndMaskBits()
+    {
+        reply(0x23000C, 0x60630020); // a source: its row is usable
+        reply(0x23000B, 1);
+        QTRY_COMPARE(button("pushButtonTriggerEdge")->property("edgeIcon").toString(), QStringLiteral(":/Pictures/up.png"));
+        clearWrites();
+        child<QComboBox>("comboBoxComparison")->setCurrentIndex(1);
+        QCOMPARE(writes(), Writes({{0x23000Bu, 3u}}));
+        clearWrites();
+        child<QCheckBox>("checkBoxMask")->click();
+        QCOMPARE(writes(), Writes({{0x23000Bu, 5u}})); // from the cached word 1
+        // Read-backs set the widgets and write nothing.
+        clearWrites();
+        reply(0x23000B, 6);
+        QTRY_COMPARE(child<QComboBox>("comboBoxComparison")->currentIndex(), 1);
+        QVERIFY(child<QCheckBox>("checkBoxMask")->isChecked());
+        QTest::qWait(20);
+        QVERIFY(writes().isEmpty());
+    }
+
+    void sourceReadBack()
+    {
+        auto *box = child<QCheckBox>("checkBoxTriggerSource");
+        reply(0x23000C, 0x60630020);
+        QTRY_VERIFY(box->isChecked());
+        QCOMPARE(child<QComboBox>("comboBoxTriggerSource")->currentData().toUInt(), kPos);
+        QVERIFY(child<QWidget>("widget_27")->isEnabled());
+        QCOMPARE(child<QComboBox>("comboBoxTrigLevelUnit")->currentText(), g->getODDefaultUnit(kPos));
+        reply(0x23000C, 0);
+        QTRY_VERIFY(!box->isChecked());
+        QVERIFY(!child<QWidget>("widget_27")->isEnabled());
+        // Enabled again when a source comes back.
+        reply(0x23000C, 0x60410010);
+        QTRY_VERIFY(box->isChecked());
+        QVERIFY(child<QWidget>("widget_27")->isEnabled());
+        QVERIFY(child<QComboBox>("comboBoxTriggerSource")->isEnabled());
+        QVERIFY(writes().isEmpty());
+        // The user's click writes.
+        box->click();
+        QCOMPARE(writes(), Writes({{0x23000Cu, 0u}}));
+    }
+
+    void maskAndNumbers_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<quint32>("raw");
+        QTest::newRow("mask hex") << "lineEditMask" << "ff" << true << quint32(0xFF);
+        QTest::newRow("mask empty is 0") << "lineEditMask" << "" << true << quint32(0);
+        QTest::newRow("mask not hex") << "lineEditMask" << "fg" << false << quint32(0);
+        QTest::newRow("mask too long") << "lineEditMask" << "1FFFFFFFF" << false << quint32(0);
+        QTest::newRow("samples") << "lineEditSamples" << "500" << true << quint32(500);
+        QTest::newRow("samples empty") << "lineEditSamples" << "" << false << quint32(0);
+        QTest::newRow("samples too big") << "lineEditSamples" << "70000" << false << quint32(0);
+        QTest::newRow("samples text") << "lineEditSamples" << "abc" << false << quint32(0);
+        QTest::newRow("offset negative") << "lineEditTrigOffset" << "-5" << true << quint32(0xFFFFFFFB);
+        QTest::newRow("sample time") << "lineEditSampleTime" << "4" << true << quint32(4);
+    }
+    void maskAndNumbers()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, typed);
+        QFETCH(bool, written);
+        QFETCH(quint32, raw);
+        PromptRecorder &prompts = *m_prompts;
+        reply(0x23000C, 0x60630020); // a source: the mask row is usable
+        auto *line = child<QLineEdit>(edit);
+        const uint od = edit == "lineEditMask" ? 0x23000E
+                        : edit == "lineEditSamples" ? 0x23000A
+                        : edit == "lineEditTrigOffset" ? 0x230009 : 0x230008;
+        reply(od, edit == "lineEditMask" ? 0x1234 : 42);
+        QTRY_VERIFY(!line->text().isEmpty());
+        const QString shown = line->text();
+        line->setFocus();
+        line->setText(typed);
+        QTest::keyClick(line, Qt::Key_Return);
+        if (written) {
+            QVERIFY(prompts.messages.isEmpty());
+            QCOMPARE(writes().size(), 1);
+            QCOMPARE(writes().first().first, od);
+            QCOMPARE(writes().first().second & (od == 0x230009 ? 0xFFFFu : 0xFFFFFFFFu),
+                     raw & (od == 0x230009 ? 0xFFFFu : 0xFFFFFFFFu));
+        } else {
+            QVERIFY(writes().isEmpty());
+            QCOMPARE(prompts.messages.size(), 1);
+            QCOMPARE(prompts.messages[0].title, QStringLiteral("Notice"));
+            QCOMPARE(line->text(), shown);
+        }
+    }
+
+    void maskReadBack()
+    {
+        reply(0x23000E, 0xFF);
+        QTRY_COMPARE(child<QLineEdit>("lineEditMask")->text(), QStringLiteral("FF"));
+        reply(0x23000E, 0);
+        QTRY_COMPARE(child<QLineEdit>("lineEditMask")->text(), QString());
+        // Typing is protected.
+        auto *samples = child<QLineEdit>("lineEditSamples");
+        samples->setFocus();
+        QTRY_VERIFY(samples->hasFocus());
+        samples->setText("12");
+        reply(0x23000A, 99);
+        QTest::qWait(20);
+        QCOMPARE(samples->text(), QStringLiteral("12"));
+    }
+
+    void levelWrites()
+    {
+        PromptRecorder &prompts = *m_prompts;
+        auto *level = child<QLineEdit>("lineEditTrigLevel");
+        // Before the source is known nothing is written.
+        level->setText("10");
+        QTest::keyClick(level, Qt::Key_Return);
+        QVERIFY(writes().isEmpty());
+        reply(0x23000C, 0x60410010); // a HEX-unit source
+        QTRY_VERIFY(child<QCheckBox>("checkBoxTriggerSource")->isChecked());
+        auto *unit = child<QComboBox>("comboBoxTrigLevelUnit");
+        {
+            const QSignalBlocker b(unit);
+            if (unit->findText("HEX") < 0)
+                unit->addItem("HEX");
+            unit->setCurrentText("HEX");
+        }
+        level->setText("1A");
+        QTest::keyClick(level, Qt::Key_Return);
+        QCOMPARE(writes(), Writes({{0x23000Du, 0x1Au}}));
+        clearWrites();
+        {
+            const QSignalBlocker b(unit);
+            unit->setCurrentText("DEC");
+            if (unit->currentText() != "DEC") {
+                unit->addItem("DEC");
+                unit->setCurrentText("DEC");
+            }
+        }
+        level->setText("12.6");
+        QTest::keyClick(level, Qt::Key_Return);
+        QCOMPARE(writes(), Writes({{0x23000Du, 13u}}));
+        clearWrites();
+        level->setText("x");
+        QTest::keyClick(level, Qt::Key_Return);
+        QVERIFY(writes().isEmpty());
+        QCOMPARE(prompts.messages.size(), 1);
+    }
+
+    void noWritesWhileIdle()
+    {
+        // Many poll passes of every setting: nothing goes back to the drive.
+        for (int pass = 0; pass < 20; ++pass) {
+            reply(0x230001, 0x60410010);
+            reply(0x230006, 0x60630020);
+            reply(0x230008, 4);
+            reply(0x230009, 10);
+            reply(0x23000A, 200);
+            reply(0x23000B, 5);
+            reply(0x23000C, 0x60630020);
+            reply(0x23000D, 1000);
+            reply(0x23000E, 0xFF);
+        }
+        QTRY_COMPARE(child<QLineEdit>("lineEditSampleTime")->text(), QStringLiteral("4"));
+        QCOMPARE(child<QLabel>("labelSampleTime")->text(), QStringLiteral("250.0us"));
+        QCOMPARE(w->samplePeriodUs(), 250.0);
+        QVERIFY(writes().isEmpty());
+    }
+
+    // ---- read-outs ----------------------------------------------------------------------------
+
+    void cursorReadOuts_data()
+    {
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<bool>("channelOn");
+        QTest::addColumn<QStringList>("shown"); // X1, X2, dX, 1/dX, Y1, Y2, dY non-empty?
+        QTest::newRow("only x1") << QStringList{"pushButton_x1"} << true
+                                 << QStringList{"X1"};
+        QTest::newRow("both x") << QStringList{"pushButton_x1", "pushButton_x2"} << true
+                                << QStringList{"X1", "X2", "dX", "1/dX"};
+        QTest::newRow("only y2") << QStringList{"pushButton_y2"} << true << QStringList{"Y2"};
+        QTest::newRow("both y") << QStringList{"pushButton_y1", "pushButton_y2"} << true
+                                << QStringList{"Y1", "Y2", "dY"};
+        QTest::newRow("channel off") << QStringList{"pushButton_y1", "pushButton_y2"} << false << QStringList{};
+    }
+    void cursorReadOuts()
+    {
+        QFETCH(QStringList, buttons);
+        QFETCH(bool, channelOn);
+        QFETCH(QStringList, shown);
+        if (channelOn)
+            pick(1, kStatus);
+        reply(0x230008, 2); // 125 us per sample
+        QTRY_COMPARE(child<QLabel>("labelSampleTime")->text(), QStringLiteral("125.0us"));
+        for (const QString &b : buttons) {
+            button(b)->click();
+            QCOMPARE(button(b)->styleSheet(), QStringLiteral("background-color: rgb(0, 255, 0);"));
+        }
+        const QMap<QString, QString> labels = {{"X1", "labelValueX1"},      {"X2", "labelValueX2"},
+                                               {"dX", "labelValue_dX"},     {"1/dX", "labelValue_1_dX"},
+                                               {"Y1", "labelValueCh1Y1"},   {"Y2", "labelValueCh1Y2"},
+                                               {"dY", "labelValueCh1_dY"}};
+        QTest::qWait(20);
+        for (auto it = labels.cbegin(); it != labels.cend(); ++it)
+            QCOMPARE(child<QLabel>(it.value())->text().isEmpty(), !shown.contains(it.key()));
+        if (shown.contains("1/dX")) {
+            // x1 at 125, x2 at 375 of 0..500 samples: 250 samples of 125 us.
+            QCOMPARE(child<QLabel>("labelValueX1")->text(), QStringLiteral("15625.0us"));
+            QCOMPARE(child<QLabel>("labelValueX2")->text(), QStringLiteral("46875.0us"));
+            QCOMPARE(child<QLabel>("labelValue_dX")->text(), QStringLiteral("31250.0us"));
+            QCOMPARE(child<QLabel>("labelValue_1_dX")->text(), QStringLiteral("32.0Hz"));
+        }
+        // Off again clears.
+        for (const QString &b : buttons)
+            button(b)->click();
+        QTest::qWait(20);
+        for (auto it = labels.cbegin(); it != labels.cend(); ++it)
+            QVERIFY(child<QLabel>(it.value())->text().isEmpty());
+    }
+
+    void offsetSpacingRestore()
+    {
+        pick(1, kStatus); // the channel's rows are usable while it is on
+        QCPAxis *axis = w->plot()->yAxis1;
+        axis->setRange(-10, 10);
+        w->updateInfo();
+        auto *offset = child<QLineEdit>("lineEditYOffset1");
+        auto *spacing = child<QLineEdit>("lineEditYGridSpacing1");
+        QTRY_COMPARE(spacing->text(), QStringLiteral("4.0E+00"));
+        QCOMPARE(offset->text(), QStringLiteral("0.0000"));
+        button("pushButtonYOffsetUp1")->click();
+        QCOMPARE(axis->range().lower, -11.0);
+        QTRY_COMPARE(offset->text(), QStringLiteral("1.0000"));
+        // A typed offset moves the centre; a text that is no number restores the shown one.
+        offset->setText("5");
+        emit offset->editingFinished();
+        QCOMPARE(axis->range().center(), -5.0);
+        QCOMPARE(axis->range().size(), 20.0);
+        offset->setText("abc");
+        emit offset->editingFinished();
+        QTRY_COMPARE(offset->text(), QStringLiteral("5.0000"));
+        // Spacing up by 1, down to never 0.
+        button("pushButtonYGridSpacingUp1")->click();
+        QCOMPARE(spacing->text(), QStringLiteral("5.0E+00"));
+        QCOMPARE(axis->range().size(), 25.0);
+        spacing->setText("0.5");
+        button("pushButtonYGridSpacingDown1")->click();
+        QVERIFY(axis->range().size() > 0);
+        // Restore before any capture: the ranges of an empty plot.
+        button("restoreButton1")->click();
+        QCOMPARE(axis->range().lower, -0.0001);
+        QCOMPARE(axis->range().upper, 0.0001);
+        w->plot()->xAxis->setRange(3, 7);
+        button("restoreButton")->click();
+        QCOMPARE(w->plot()->xAxis->range().upper, 500.0);
+    }
+
+    void unitChangeReplots()
+    {
+        child<QComboBox>("comboBoxSampleMode")->setCurrentIndex(1);
+        pick(1, kVel);
+        button("pushButtonStart")->click();
+        QTRY_COMPARE(g->m_protocolMode.load(), int(PcScopeMode));
+        for (int v : {100, 200, -300})
+            m_engine.reply(kVel, uint(v));
+        QTRY_COMPARE(w->rawValues(1).size(), 3);
+        button("pushButtonStart")->click();
+        auto *unit = child<QComboBox>("comboBoxUnit1");
+        QVERIFY(unit->count() > 1);
+        const int formulaIndex = [&] {
+            for (int i = 0; i < unit->count(); ++i) {
+                const QString u = unit->itemText(i);
+                if (u != "DEC" && u != "HEX")
+                    return i;
+            }
+            return -1;
+        }();
+        QVERIFY(formulaIndex >= 0);
+        unit->setCurrentIndex(formulaIndex);
+        QCPGraph *graph = w->plot()->graph(0);
+        QCOMPARE(graph->dataCount(), 3);
+        const QString u = unit->itemText(formulaIndex);
+        int i = 0;
+        for (int v : {100, 200, -300}) {
+            const double expected = Formula::toDisplay(kVel, u, QString::number(v)).toDouble();
+            QCOMPARE(graph->data()->at(i)->value, expected);
+            ++i;
+        }
+    }
+};
+
+QTEST_MAIN(TstScopeWindow)
+#include "tst_scopewindow.moc"
