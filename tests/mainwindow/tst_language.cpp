@@ -3,6 +3,7 @@
 #include "params/specialisttable.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 #include <QSignalSpy>
 
@@ -93,10 +94,10 @@ void TstLanguage::switchBothWaysWithWindowsOpen()
             QCOMPARE(window->windowTitle(), QString::fromUtf8(row.chinese));
     }
     // The pages re-applied their own texts as well.
-    auto *scopeNote = m_fx->window->getSubWindowByActionName(QStringLiteral("actionScope"))
-                          ->findChild<QLabel *>(QStringLiteral("labelPlaceholder"));
-    QVERIFY(scopeNote);
-    QVERIFY2(scopeNote->text().contains(QString::fromUtf8("示波器")), qPrintable(scopeNote->text()));
+    auto *scopeStart = m_fx->window->getSubWindowByActionName(QStringLiteral("actionScope"))
+                           ->findChild<QPushButton *>(QStringLiteral("pushButtonStart"));
+    QVERIFY(scopeStart);
+    QCOMPARE(scopeStart->text(), QString::fromUtf8("开始"));
     auto *table = qobject_cast<SpecialistTable *>(
         m_fx->window->getSubWindowByActionName(QStringLiteral("actionBasicOperationSpecialist"))->widget());
     QVERIFY(table);
@@ -115,7 +116,7 @@ void TstLanguage::switchBothWaysWithWindowsOpen()
     for (const WindowRow &row : kWindows)
         QCOMPARE(m_fx->window->getSubWindowByActionName(QString::fromLatin1(row.action))->windowTitle(),
                  QString::fromLatin1(row.english));
-    QVERIFY(!scopeNote->text().contains(QString::fromUtf8("示波器")));
+    QCOMPARE(scopeStart->text(), QStringLiteral("Start"));
     for (const WindowRow &row : kWindows)
         emit m_fx->action(QString::fromLatin1(row.action))->triggered(false);
     QCOMPARE(m_fx->mdi()->subWindowList().size(), windows);

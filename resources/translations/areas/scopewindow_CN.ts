@@ -1,0 +1,47 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="en_US">
+<context>
+    <name>ScopeWidget</name>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>You should connect driver first!</source>
+        <translation>请先连接驱动器！</translation>
+    </message>
+    <message>
+        <source>You should select at least one channel</source>
+        <translation>请至少选择一个通道</translation>
+    </message>
+    <message>
+        <source>%1 in channels CH%2</source>
+        <translation>%1 位于通道 CH%2</translation>
+    </message>
+    <message>
+        <source>Duplicate channels detected: %1.</source>
+        <translation>检测到重复通道：%1。</translation>
+    </message>
+    <message>
+        <source>CH%1 and CH%2</source>
+        <translation>CH%1 和 CH%2</translation>
+    </message>
+    <message>
+        <source>%1 cannot both record a 32-bit object: the drive records one 32-bit object for CH1 and CH2 and one for CH3 and CH4.</source>
+        <translation>%1 不能同时记录32位对象：驱动器为 CH1 和 CH2 只记录一个32位对象，CH3 和 CH4 也是如此。</translation>
+    </message>
+    <message>
+        <source>Notice</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Please enter a whole number from %1 to %2.</source>
+        <translation>请输入 %1 到 %2 之间的整数。</translation>
+    </message>
+    <message>
+        <source>Please input a Hex Value, and the value cannot greater than FFFFFFFF!</source>
+        <translation>请输入十六进制数值，且不能大于FFFFFFFF！</translation>
+    </message>
+</context>
+</TS>

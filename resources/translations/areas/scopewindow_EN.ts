@@ -1,0 +1,47 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="en_US">
+<context>
+    <name>ScopeWidget</name>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>You should connect driver first!</source>
+        <translation>You should connect driver first!</translation>
+    </message>
+    <message>
+        <source>You should select at least one channel</source>
+        <translation>You should select at least one channel</translation>
+    </message>
+    <message>
+        <source>%1 in channels CH%2</source>
+        <translation>%1 in channels CH%2</translation>
+    </message>
+    <message>
+        <source>Duplicate channels detected: %1.</source>
+        <translation>Duplicate channels detected: %1.</translation>
+    </message>
+    <message>
+        <source>CH%1 and CH%2</source>
+        <translation>CH%1 and CH%2</translation>
+    </message>
+    <message>
+        <source>%1 cannot both record a 32-bit object: the drive records one 32-bit object for CH1 and CH2 and one for CH3 and CH4.</source>
+        <translation>%1 cannot both record a 32-bit object: the drive records one 32-bit object for CH1 and CH2 and one for CH3 and CH4.</translation>
+    </message>
+    <message>
+        <source>Notice</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>Please enter a whole number from %1 to %2.</source>
+        <translation>Please enter a whole number from %1 to %2.</translation>
+    </message>
+    <message>
+        <source>Please input a Hex Value, and the value cannot greater than FFFFFFFF!</source>
+        <translation>Please input a Hex Value, and the value cannot greater than FFFFFFFF!</translation>
+    </message>
+</context>
+</TS>
