@@ -484,8 +484,9 @@ void CommDialog::peakCanOpenBtn_clicked()
     g->m_connectionType = PeakCAN;
     const QString port = ui->comboBoxCANPorts->currentText();
     const QString baudText = ui->comboBoxCANBauds->currentText();
-    if (!CommLink::peakOpen(port, canKbit(baudText) * 1000)) {
-        Prompt::warning(this, tr("Tips"), tr("Connection failed, please check device!"));
+    QString error;
+    if (!CommLink::peakOpen(port, canKbit(baudText) * 1000, &error)) {
+        Prompt::warning(this, tr("Tips"), tr("Connection failed, please check device!") + QLatin1Char('\n') + error);
         g->m_connectionState = Offline;
         return;
     }
@@ -528,8 +529,9 @@ void CommDialog::chuangxinCanOpenBtn_clicked()
     const QString baudText = ui->comboBoxCANBauds->currentText();
     bool ok = false;
     g->m_driverID = int(driverIDFromText(ui->lineEditCANDriverID->text(), &ok));
-    if (!CommLink::controlCanOpen(4, 0, canKbit(baudText), ui->comboBoxCANPorts->currentIndex())) {
-        Prompt::warning(this, tr("Tips"), tr("Connection failed, please check device!"));
+    QString error;
+    if (!CommLink::controlCanOpen(4, 0, canKbit(baudText), ui->comboBoxCANPorts->currentIndex(), &error)) {
+        Prompt::warning(this, tr("Tips"), tr("Connection failed, please check device!") + QLatin1Char('\n') + error);
         g->m_connectionState = Offline;
         return;
     }
@@ -599,16 +601,42 @@ void CommDialog::dealDisconnect()
     closeConnection();
 }
 
+bool CommDialog::savedSerialPortPresent(int type)
+{
+    const SerialTab tab = serialTab(type);
+    // Closing needs no port; an open link's port is always listed.
+    if (tab.openButton->text() != tr("Open"))
+        return true;
+    const QString group = QLatin1Char('/') + QLatin1String(tab.group) + QLatin1Char('/');
+    const QString saved = MyIniFile::readValue(kSysIni, group + QStringLiteral("serial"));
+    if (!saved.isEmpty() && tab.ports->findText(saved) >= 0)
+        return true;
+    // The first listed port is some other device: nothing is opened and the user's
+    // choice stays. Like a failed open, the link reads Offline and the Setting window
+    // comes up, where a port can be chosen.
+    const QString text = saved.isEmpty()
+                             ? tr("No serial port has been chosen yet. Choose one in the Setting window and press Open.")
+                             : tr("The serial port %1 is not present. Check the cable, or choose another port in the "
+                                  "Setting window.")
+                                   .arg(saved);
+    Prompt::warning(nullptr, tr("Warning"), text);
+    Global::instance()->m_connectionState = Offline;
+    emit commSignal();
+    return false;
+}
+
 void CommDialog::dealConnect()
 {
     switch (Global::instance()->m_connectionType) {
     case RS232:
         updateSerialPort();
-        on_pushButtonOpenRS232_clicked();
+        if (savedSerialPortPresent(RS232))
+            on_pushButtonOpenRS232_clicked();
         break;
     case RS485:
         updateSerialPort();
-        on_pushButtonOpenRS485_clicked();
+        if (savedSerialPortPresent(RS485))
+            on_pushButtonOpenRS485_clicked();
         break;
     case PeakCAN:
     case ChuangxinCAN:

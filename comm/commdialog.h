@@ -72,6 +72,9 @@ private:
     };
     SerialTab serialTab(int type) const;
     void openCloseSerial(int type);
+    // Before the connect button opens a serial link: false (with a warning, and the link
+    // Offline) when the port the user saved is not present.
+    bool savedSerialPortPresent(int type);
     void fillSerialTab(const SerialTab &tab, const QStringList &names);
     void setCanBoxesEnabled(bool enabled);
     void applyOpenButtonText();

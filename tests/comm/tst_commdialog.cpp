@@ -87,6 +87,8 @@ private slots:
     void badPort();
     void openSecondLinkClosesFirst();
     void dealConnectUsesSavedChoice();
+    void dealConnectWithoutSavedPort_data();
+    void dealConnectWithoutSavedPort();
     void unknownTypeConnectsNothing();
     void scopeFileClosesAndRefuses();
     void languageSwitch();
@@ -486,6 +488,52 @@ void TstCommDialog::dealConnectUsesSavedChoice()
     QCOMPARE(comm.count(), 2);
     QCOMPARE(Global::instance()->m_connectionState.load(), int(Closed));
     QVERIFY(!RS232Protocol::instance()->isOpen());
+}
+
+void TstCommDialog::dealConnectWithoutSavedPort_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("RS232, port unplugged") << int(RS232) << "/dev/ttyUSB-unplugged" << "/dev/ttyUSB-unplugged";
+    QTest::newRow("RS485, port unplugged") << int(RS485) << "/dev/ttyUSB-unplugged" << "/dev/ttyUSB-unplugged";
+    QTest::newRow("RS232, nothing saved") << int(RS232) << "" << "No serial port has been chosen yet";
+}
+
+// The connect button never opens a port the user did not choose: with the saved port
+// gone, the first listed port (here the pseudo-terminal) stays closed and the choice stays.
+void TstCommDialog::dealConnectWithoutSavedPort()
+{
+    QFETCH(int, type);
+    QFETCH(QString, saved);
+    QFETCH(QString, named);
+    const QString group = type == RS485 ? QStringLiteral("/RS485/") : QStringLiteral("/RS232/");
+    setIni({{"/sys/connection_type", QString::number(type)}, {group + "baudrate", "115200"}, {group + "driverID", "3"}});
+    if (!saved.isEmpty())
+        setIni({{group + "serial", saved}});
+    CommDialog *d = freshDialog();
+    // The dialog itself shows the first port present.
+    QCOMPARE(serialWidgets(type).ports->currentText(), m_peer->slavePath());
+    QSignalSpy comm(d, &CommDialog::commSignal);
+    d->dealConnect();
+
+    QVERIFY(!RS232Protocol::instance()->isOpen());
+    QCOMPARE(m_prompt->messages.size(), 1);
+    QCOMPARE(m_prompt->messages.first().title, QStringLiteral("Warning"));
+    QVERIFY2(m_prompt->messages.first().text.contains(named), qPrintable(m_prompt->messages.first().text));
+    QCOMPARE(ini(group + "serial"), saved);
+    QCOMPARE(ini("/sys/connection_type"), QString::number(type));
+    QCOMPARE(comm.count(), 1);
+    QCOMPARE(Global::instance()->m_connectionState.load(), int(Offline));
+    QCOMPARE(serialWidgets(type).open->text(), QStringLiteral("Open"));
+
+    // Every later press says the same and opens nothing; the user's own Open does open.
+    d->dealConnect();
+    QVERIFY(!RS232Protocol::instance()->isOpen());
+    QCOMPARE(m_prompt->messages.size(), 2);
+    openSerial(type);
+    QCOMPARE(Global::instance()->m_connectionState.load(), int(Opened));
+    QCOMPARE(ini(group + "serial"), m_peer->slavePath());
 }
 
 void TstCommDialog::unknownTypeConnectsNothing()
