@@ -176,18 +176,23 @@ bool CANThread::openCAN()
         m_running = false;
         wait();
     }
+    m_openFailure = OpenOk;
     if (!openDevice(m_devType, m_devIndex, m_baudRate)) {
         qDebug() << "Failed to open device";
+        m_openFailure = OpenDeviceFailed;
         return false;
     }
     if (!initCAN()) {
         qDebug() << "Failed to initialize CAN";
+        quint8 timing0 = 0, timing1 = 0;
+        m_openFailure = timingFor(m_baudRate, &timing0, &timing1) ? InitFailed : BitRateUnsupported;
         closeDevice();
         m_running = false;
         return false;
     }
     if (!startCAN()) {
         qDebug() << "Failed to start CAN";
+        m_openFailure = StartFailed;
         closeDevice();
         m_running = false;
         return false;

@@ -46,6 +46,9 @@ public:
     void closeDevice();
     bool openCAN();
     bool closeCAN();
+    // The step at which the last openCAN() failed (OpenOk after a success).
+    enum OpenFailure { OpenOk, OpenDeviceFailed, BitRateUnsupported, InitFailed, StartFailed };
+    OpenFailure lastOpenFailure() const { return m_openFailure; }
     // One SDO payload to the drive (any thread).
     void sendData(const QByteArray &data);
     bool isOpen() const { return m_running; }
@@ -63,4 +66,7 @@ signals:
 
 protected:
     void run() override;
+
+private:
+    std::atomic<OpenFailure> m_openFailure{OpenOk};
 };

@@ -10,6 +10,7 @@
 #include "core/engineinterface.h"
 #include "core/global.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QObject>
 #include <QTimer>
@@ -85,9 +86,16 @@ bool peakIsOpen()
     return PeakCanThread::instance()->isOpen();
 }
 
-bool peakOpen(const QString &interfaceName, int bitrate)
+bool peakOpen(const QString &interfaceName, int bitrate, QString *error)
 {
-    return PeakCanThread::instance()->openDevice(interfaceName, bitrate);
+    PeakCanThread *peak = PeakCanThread::instance();
+    const bool ok = peak->openDevice(interfaceName, bitrate);
+    if (!ok && error) {
+        *error = peak->lastError();
+        if (error->isEmpty())
+            *error = QCoreApplication::translate("CommDialog", "The adapter gave no reason.");
+    }
+    return ok;
 }
 
 void peakClose()
@@ -100,14 +108,38 @@ bool controlCanRunning()
     return CANThread::instance()->m_running;
 }
 
-bool controlCanOpen(int deviceType, int deviceIndex, int kbit, int channel)
+bool controlCanOpen(int deviceType, int deviceIndex, int kbit, int channel, QString *error)
 {
     CANThread *adapter = CANThread::instance();
     adapter->m_devType = quint32(deviceType);
     adapter->m_devIndex = quint32(deviceIndex);
     adapter->m_baudRate = quint32(qMax(0, kbit));
     adapter->m_channel = quint32(qMax(0, channel));
-    return adapter->openCAN();
+    if (adapter->openCAN())
+        return true;
+    if (error) {
+        switch (adapter->lastOpenFailure()) {
+        case CANThread::OpenDeviceFailed:
+            *error = QCoreApplication::translate("CommDialog",
+                                                 "The adapter (device type %1, index %2) could not be opened.")
+                         .arg(deviceType)
+                         .arg(deviceIndex);
+            break;
+        case CANThread::BitRateUnsupported:
+            *error = QCoreApplication::translate("CommDialog", "The adapter does not support %1 kbit/s.").arg(kbit);
+            break;
+        case CANThread::InitFailed:
+            *error = QCoreApplication::translate("CommDialog", "The adapter's CAN channels could not be set up.");
+            break;
+        case CANThread::StartFailed:
+            *error = QCoreApplication::translate("CommDialog", "The adapter's CAN channels could not be started.");
+            break;
+        case CANThread::OpenOk:
+            *error = QCoreApplication::translate("CommDialog", "The adapter gave no reason.");
+            break;
+        }
+    }
+    return false;
 }
 
 void controlCanClose()

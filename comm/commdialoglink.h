@@ -29,12 +29,14 @@ void serialClose();
 // ---- PEAK adapter ----------------------------------------------------------------------------
 QStringList peakScan();
 bool peakIsOpen();
-bool peakOpen(const QString &interfaceName, int bitrate);
+// On failure error says why (one line for the user).
+bool peakOpen(const QString &interfaceName, int bitrate, QString *error = nullptr);
 void peakClose();
 
 // ---- ControlCAN adapter -----------------------------------------------------------------------
 bool controlCanRunning();
-bool controlCanOpen(int deviceType, int deviceIndex, int kbit, int channel);
+// On failure error says why (one line for the user).
+bool controlCanOpen(int deviceType, int deviceIndex, int kbit, int channel, QString *error = nullptr);
 void controlCanClose();
 void controlCanStop();
 

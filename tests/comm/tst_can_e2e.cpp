@@ -4,6 +4,7 @@
 #include "comm/canopenprotocol.h"
 #include "comm/canthread.h"
 #include "comm/commdialog.h"
+#include "comm/controlcan/fakecontrolcan.h"
 #include "comm/peakcanthread.h"
 #include "core/global.h"
 #include "core/mysubject.h"
@@ -54,6 +55,8 @@ private slots:
     void silenceGoesOffline();
     void peakReopenClosesFirst();
     void peakWithoutAdapterLibrary();
+    void controlCanFailureSaysWhy_data();
+    void controlCanFailureSaysWhy();
 
 private:
     void clickOpen(int type);
@@ -312,12 +315,40 @@ void TstCanE2E::peakWithoutAdapterLibrary()
     child<QLineEdit>("lineEditCANDriverID")->setText(QStringLiteral("1"));
     QTest::mouseClick(child<QPushButton>("pushButtonOpenCAN"), Qt::LeftButton);
     QCOMPARE(m_prompt->messages.size(), 1);
-    QCOMPARE(m_prompt->messages.at(0).text, QStringLiteral("Connection failed, please check device!"));
+    // The reason follows on a second line, as for a serial port.
+    QCOMPARE(m_prompt->messages.at(0).text,
+             QStringLiteral("Connection failed, please check device!\n") + PeakCanThread::instance()->lastError());
     QCOMPARE(g->m_connectionState.load(), int(Offline));
     QCOMPARE(comm.count(), 1);
     QVERIFY(!PeakCanThread::instance()->isOpen());
     QVERIFY(!PeakCanThread::instance()->isRunning());
     QVERIFY(!PeakCanThread::instance()->lastError().isEmpty());
+    QCOMPARE(child<QPushButton>("pushButtonOpenCAN")->text(), QStringLiteral("Open"));
+}
+
+void TstCanE2E::controlCanFailureSaysWhy_data()
+{
+    QTest::addColumn<QString>("failingCall");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no adapter") << "open" << "The adapter (device type 4, index 0) could not be opened.";
+    QTest::newRow("channels not set up") << "init" << "The adapter's CAN channels could not be set up.";
+    QTest::newRow("channels not started") << "start" << "The adapter's CAN channels could not be started.";
+}
+
+void TstCanE2E::controlCanFailureSaysWhy()
+{
+    QFETCH(QString, failingCall);
+    QFETCH(QString, reason);
+    FakeControlCan adapter;
+    adapter.setResult(failingCall, ControlCanLibrary::kFailed);
+    QSignalSpy comm(CommDialog::instance(), &CommDialog::commSignal);
+    clickOpen(ChuangxinCAN);
+    QCOMPARE(m_prompt->messages.size(), 1);
+    QCOMPARE(m_prompt->messages.at(0).title, QStringLiteral("Tips"));
+    QCOMPARE(m_prompt->messages.at(0).text, QStringLiteral("Connection failed, please check device!\n") + reason);
+    QCOMPARE(Global::instance()->m_connectionState.load(), int(Offline));
+    QCOMPARE(comm.count(), 1);
+    QVERIFY(!CANThread::instance()->isRunning());
     QCOMPARE(child<QPushButton>("pushButtonOpenCAN")->text(), QStringLiteral("Open"));
 }
 
