@@ -115,6 +115,8 @@ private:
     void removeTemporaryDir();
     void openErrorCodeFile();
     void setErrorLamp(const QString &look);
+    // The status read-outs look current (enabled) or not (disabled: last value, no link).
+    void setReadOutsCurrent(bool current);
     void returnToODWindow(QMdiSubWindow *dictionaryWindow);
     // Opens (or brings forward) the sub-window titled title around the page that
     // makePage builds; registers it under the object name of the requesting sender.

@@ -15,6 +15,11 @@ constexpr uint kMaskWord1OD = 0x260501;
 constexpr uint kMaskWord2OD = 0x260504;
 constexpr uint kWarningWordOD = 0x268000;
 constexpr uint kWorkModeOD = 0x606100;
+// The read-outs of the status strip.
+constexpr uint kStatusWordOD = 0x604100;
+constexpr uint kPosActualOD = 0x606300;
+constexpr uint kSpeedRealOD = 0x606C00;
+constexpr uint kCurrentIqOD = 0x607800;
 // The error words read 0x0FFFFFFF until the drive has answered for them.
 constexpr uint kErrorWordUnread = 0x0FFFFFFF;
 

@@ -42,6 +42,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -110,6 +111,9 @@ void MainWindow::initStatusBar()
     // The stored developer mode.
     const int devMode = MyIniFile::readValue(kSysIni, QStringLiteral("/sys/dev_mode")).toInt();
     emit SwitchModePasswordDialog::instance()->sigSwichMode(devMode != 0);
+
+    // Nothing is read yet.
+    setReadOutsCurrent(false);
 }
 
 void MainWindow::updateStatusBar()
@@ -145,6 +149,25 @@ void MainWindow::updateStatusBar()
     m_connectionLabel->setText(tr("<a href='#'>%1</a>").arg(text));
 }
 
+namespace {
+
+// The read-outs of the status strip with their objects.
+QList<QPair<uint, QLineEdit *>> readOuts(Ui_MainWindow *ui)
+{
+    return {{kStatusWordOD, ui->lineEditStatusWord},
+            {kPosActualOD, ui->lineEditPosActual},
+            {kSpeedRealOD, ui->lineEditSpeedReal},
+            {kCurrentIqOD, ui->lineEdit_I_q}};
+}
+
+} // namespace
+
+void MainWindow::setReadOutsCurrent(bool current)
+{
+    for (const auto &readOut : readOuts(ui))
+        readOut.second->setEnabled(current);
+}
+
 void MainWindow::updateConnectionState()
 {
     Global *g = Global::instance();
@@ -156,10 +179,16 @@ void MainWindow::updateConnectionState()
         m_connectButton->setToolTip(tr("Connected"));
         break;
     case Closed:
+        // Without a link nothing shown is current: the lamp knows nothing and the
+        // read-outs keep their last values only in a disabled look, until fresh values come.
+        setErrorLamp(QStringLiteral("gray"));
+        setReadOutsCurrent(false);
         m_connectButton->setStyleSheet(QString());
         m_connectButton->setToolTip(tr("Disconnected"));
         break;
     case Offline:
+        setErrorLamp(QStringLiteral("gray"));
+        setReadOutsCurrent(false);
         m_connectButton->setStyleSheet(QStringLiteral("background:#E02040;"));
         m_connectButton->setToolTip(tr("Disconnected"));
         on_actionCommSetting_triggered();
@@ -176,6 +205,16 @@ void MainWindow::dealReceiveData(uint od, QString strData, bool isReadSuccess)
     // lock itself, so no lock is held across this handler.
     Global *g = Global::instance();
     switch (od) {
+    case kStatusWordOD:
+    case kPosActualOD:
+    case kSpeedRealOD:
+    case kCurrentIqOD:
+        // A fresh value makes its read-out current again (the observer shows the value).
+        for (const auto &readOut : readOuts(ui)) {
+            if (readOut.first == od && isReadSuccess)
+                readOut.second->setEnabled(true);
+        }
+        return;
     case kSoftwareVersionOD: {
         if (!isReadSuccess || g->m_versionChecked)
             return;

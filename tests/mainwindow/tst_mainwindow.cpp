@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -59,6 +60,23 @@ QStringList objectNames(const QList<QAction *> &actions)
     return names;
 }
 
+// The picture of a lamp look as the tool bar shows it.
+QImage lampPicture(const QString &look)
+{
+    return QIcon(QStringLiteral(":/Pictures/%1.png").arg(look)).pixmap(QSize(24, 24)).toImage();
+}
+
+// What the error lamp's action shows, by look ("gray", "green", "red"; empty when none fits).
+QString shownLamp(QAction *lamp)
+{
+    const QImage shown = lamp->icon().pixmap(QSize(24, 24)).toImage();
+    for (const char *look : {"gray", "green", "red"}) {
+        if (shown == lampPicture(QLatin1String(look)))
+            return QLatin1String(look);
+    }
+    return QString();
+}
+
 } // namespace
 
 class TstMainWindow : public QObject
@@ -90,6 +108,8 @@ private slots:
     void linkText_data();
     void linkText();
     void connectionStates();
+    void readOutsNotCurrentWithoutLink_data();
+    void readOutsNotCurrentWithoutLink();
     void everyActionOpensItsWindow_data();
     void everyActionOpensItsWindow();
     void keptAndDeletedWindows();
@@ -443,6 +463,7 @@ void TstMainWindow::errorLamp()
     QFETCH(bool, hasError);
     for (const auto &event : events)
         relay(std::get<0>(event), std::get<1>(event), std::get<2>(event));
+    QCOMPARE(shownLamp(ui()->actionError_Display), lamp);
     QCOMPARE(m_window->errorLamp(), lamp);
     QCOMPARE(Global::instance()->m_hasError.load(), hasError);
 }
@@ -605,11 +626,22 @@ void TstMainWindow::connectionStates()
     Global *g = Global::instance();
     QToolButton *button = m_window->connectButton();
     QSignalSpy clicked(m_window.get(), &MainWindow::sigConnectClicked);
-    button->click();
+    {
+        // No port was ever chosen here: the button opens none and says so.
+        PromptRecorder prompts;
+        button->click();
+        QCOMPARE(prompts.titles(), QStringList{QStringLiteral("Warning")});
+    }
     QCOMPARE(clicked.count(), 1);
+    QCOMPARE(g->m_connectionState.load(), int(Offline));
 
+    // Both words read zero: green. A link that opens knows nothing yet: gray.
+    relay(0x260100, QStringLiteral("0"));
+    relay(0x260200, QStringLiteral("0"));
+    QCOMPARE(shownLamp(ui()->actionError_Display), QStringLiteral("green"));
     g->m_connectionState = Opened;
     m_window->updateConnectionState();
+    QCOMPARE(shownLamp(ui()->actionError_Display), QStringLiteral("gray"));
     QCOMPARE(button->styleSheet(), QStringLiteral("background:#20E040;"));
     QCOMPARE(button->toolTip(), QStringLiteral("Connected"));
     QVERIFY(m_window->connectionLabel()->text().contains(g->connectionStateText()));
@@ -633,6 +665,59 @@ void TstMainWindow::connectionStates()
     m_window->updateConnectionState();
     QCOMPARE(button->styleSheet(), QString());
     QCOMPARE(button->toolTip(), QStringLiteral("Disconnected"));
+}
+
+void TstMainWindow::readOutsNotCurrentWithoutLink_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::newRow("link closed") << int(Closed);
+    QTest::newRow("link lost") << int(Offline);
+}
+
+// With the link gone, neither the lamp nor the read-outs claim to know the drive: the lamp
+// turns gray and the read-outs keep their last value in a disabled look until a fresh one.
+void TstMainWindow::readOutsNotCurrentWithoutLink()
+{
+    QFETCH(int, state);
+    Global *g = Global::instance();
+    QLineEdit *speed = ui()->lineEditSpeedReal;
+    QLineEdit *status = ui()->lineEditStatusWord;
+    // Nothing read since start.
+    QVERIFY(!speed->isEnabled());
+
+    g->m_connectionState = Opened;
+    m_window->updateConnectionState();
+    QVERIFY(!speed->isEnabled());
+    relay(0x606C00, QStringLiteral("150"));
+    relay(0x604100, QStringLiteral("39"));
+    relay(0x260100, QStringLiteral("0"));
+    relay(0x260200, QStringLiteral("0"));
+    QVERIFY(speed->isEnabled());
+    QVERIFY(status->isEnabled());
+    // A refused read is no fresh value.
+    QVERIFY(!ui()->lineEdit_I_q->isEnabled());
+    relay(0x607800, QStringLiteral("Unknown_Error"), false);
+    QVERIFY(!ui()->lineEdit_I_q->isEnabled());
+    QCOMPARE(shownLamp(ui()->actionError_Display), QStringLiteral("green"));
+
+    g->m_connectionState = state;
+    m_window->updateConnectionState();
+    QCOMPARE(shownLamp(ui()->actionError_Display), QStringLiteral("gray"));
+    QVERIFY(!speed->isEnabled());
+    QVERIFY(!status->isEnabled());
+    const QString lastSpeed = speed->text();
+
+    // Open again: the first fresh value makes its read-out current, the others wait.
+    g->m_connectionState = Opened;
+    m_window->updateConnectionState();
+    QVERIFY(!speed->isEnabled());
+    QCOMPARE(speed->text(), lastSpeed);
+    relay(0x606C00, QStringLiteral("20"));
+    QVERIFY(speed->isEnabled());
+    QVERIFY(!status->isEnabled());
+    relay(0x260200, QStringLiteral("4"));
+    QCOMPARE(shownLamp(ui()->actionError_Display), QStringLiteral("red"));
+    g->m_connectionState = Closed;
 }
 
 void TstMainWindow::everyActionOpensItsWindow_data()
