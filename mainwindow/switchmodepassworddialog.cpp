@@ -98,4 +98,6 @@ void SwitchModePasswordDialog::showEvent(QShowEvent *e)
     ui->pushButtonEncrypt->setText(QString());
     ui->pushButtonCancel->setText(tr("Cancel"));
     ui->pushButtonOK->setText(tr("OK"));
+    // A code typed before is never shown again, whatever the eye says.
+    ui->lineEditPassword->clear();
 }

@@ -20,6 +20,7 @@ private slots:
     void cancelAndCloseEmitNothing_data();
     void cancelAndCloseEmitNothing();
     void eyeButton();
+    void codeNotKeptBetweenOpenings();
     void leavingNeedsNoCode();
     void menuTextsAcrossLanguages_data();
     void menuTextsAcrossLanguages();
@@ -147,6 +148,34 @@ void TstDevMode::eyeButton()
     QCOMPARE(form()->lineEditPassword->echoMode(), QLineEdit::Password);
     QVERIFY(!form()->pushButtonEncrypt->autoDefault());
     QVERIFY(form()->pushButtonOK->isDefault());
+}
+
+// A code typed before (right or wrong) is gone when the dialog opens again, also with the
+// eye open; the eye itself keeps its state.
+void TstDevMode::codeNotKeptBetweenOpenings()
+{
+    QString shownText;
+    QLineEdit::EchoMode shownEcho = QLineEdit::Password;
+    QTimer::singleShot(0, this, [&] {
+        QTest::keyClicks(form()->lineEditPassword, QStringLiteral("4719"));
+        form()->pushButtonEncrypt->click();
+        form()->pushButtonCancel->click();
+    });
+    QTimer::singleShot(3000, dialog(), &QDialog::reject);
+    m_fx->ui()->actionSwitchMode->trigger();
+    QVERIFY(dialog()->isHidden());
+
+    QTimer::singleShot(0, this, [&] {
+        shownText = form()->lineEditPassword->text();
+        shownEcho = form()->lineEditPassword->echoMode();
+        dialog()->reject();
+    });
+    QTimer::singleShot(3000, dialog(), &QDialog::reject);
+    m_fx->ui()->actionSwitchMode->trigger();
+    QCOMPARE(shownText, QString());
+    QCOMPARE(shownEcho, QLineEdit::Normal);
+    form()->pushButtonEncrypt->click();
+    QCOMPARE(form()->lineEditPassword->echoMode(), QLineEdit::Password);
 }
 
 void TstDevMode::leavingNeedsNoCode()
