@@ -129,6 +129,8 @@ private:
     // Opens a PDO table window whose page follows the language through its own signal.
     template<typename PdoPage> void openPdoWindow(const char *titleSource);
     void ensureDictionaryFollowsLanguage();
+    // Moves a newly opened sub-window inside the visible part of the MDI area.
+    void placeInsideArea(QMdiSubWindow *window);
     void applyModeTexts(bool isDevMode);
     QList<QAction *> specialistActions() const;
     // What a workspace file may name: the window-opening actions and the known tables.

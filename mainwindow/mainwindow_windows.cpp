@@ -150,6 +150,21 @@ QString MainWindow::tableNameFromActionName(const QString &actionName)
     return actionName.mid(from, qMax(0, s - from));
 }
 
+void MainWindow::placeInsideArea(QMdiSubWindow *window)
+{
+    // The area places a new window where it overlaps least, which on a small screen is
+    // often below or beside what can be seen. A new window opens where it is seen whole;
+    // one larger than the area opens at its top left.
+    if (!window)
+        return;
+    const QSize area = ui->mdiArea->viewport()->size();
+    const QRect frame = window->geometry();
+    const int x = frame.width() >= area.width() ? 0 : qBound(0, frame.x(), area.width() - frame.width());
+    const int y = frame.height() >= area.height() ? 0 : qBound(0, frame.y(), area.height() - frame.height());
+    if (QPoint(x, y) != frame.topLeft())
+        window->move(x, y);
+}
+
 bool MainWindow::activateExistingSubWindow(const QString &title)
 {
     qDebug() << "activateExistingSubWindow" << title;
@@ -191,6 +206,7 @@ QMdiSubWindow *MainWindow::openPageWindow(const char *titleSource, const std::fu
     ui->mdiArea->addSubWindow(subWindow);
     subWindow->setWindowFlags(subWindow->windowFlags() & ~Qt::WindowMaximizeButtonHint);
     subWindow->show();
+    placeInsideArea(subWindow);
     insertSubWindowToActionHash(subWindow, name);
 
     // The sub-window is the context: the hook goes with it and never touches a window
@@ -282,8 +298,10 @@ void MainWindow::on_actionCommSetting_triggered()
         return page;
 #endif
     });
-    if (window)
+    if (window) {
         window->setFixedSize(450, 200);
+        placeInsideArea(window);
+    }
 }
 
 template<typename PdoPage> void MainWindow::openPdoWindow(const char *titleSource)
@@ -339,9 +357,12 @@ void MainWindow::on_actionModBusList_triggered()
                                                });
                                            });
     if (window) {
+        // Never taller than the area can show, or a scroll bar stays for good.
+        const int height = qMin(632, ui->mdiArea->viewport()->height());
         window->setMaximumWidth(540);
-        window->setMinimumSize(540, 632);
-        window->resize(540, 632);
+        window->setMinimumSize(540, height);
+        window->resize(540, height);
+        placeInsideArea(window);
     }
 }
 
@@ -374,8 +395,10 @@ void MainWindow::on_actionR_W_Driver_Configuration_triggered()
         QT_TR_NOOP("Transfer Settings"), [page] { return page; }, false,
         [](QWidget *widget) { static_cast<TransferSettingsWidget *>(widget)->changeLanguage(); },
         Qt::DirectConnection);
-    if (window)
+    if (window) {
         window->resize(780, 503);
+        placeInsideArea(window);
+    }
 }
 
 QList<QAction *> MainWindow::specialistActions() const
@@ -421,6 +444,7 @@ void MainWindow::actionSpecialist_triggered_slot()
     subWindow->show();
     insertSubWindowToActionHash(subWindow, action->objectName());
     resizeSubWindow(table);
+    placeInsideArea(subWindow);
 
     // Re-titled while the window lives; the window is the context, so a closed table is
     // never touched and no hook is left behind.
@@ -459,6 +483,7 @@ void MainWindow::on_actionDriver_Properties_triggered()
     subWindow->setWindowFlags(subWindow->windowFlags() & ~Qt::WindowMaximizeButtonHint);
     resizeSubWindow(table);
     subWindow->show();
+    placeInsideArea(subWindow);
     insertSubWindowToActionHash(subWindow, name);
     connect(
         this, &MainWindow::sigLanguageChanged, table,

@@ -36,6 +36,8 @@ private slots:
     void errorCodeDocument_data();
     void errorCodeDocument();
     void keptWindowsComeBackWhole_data();
+    void newWindowsOpenInsideTheArea_data();
+    void newWindowsOpenInsideTheArea();
     void keptWindowsComeBackWhole();
 
 private:
@@ -373,6 +375,57 @@ void TstRegistry::keptWindowsComeBackWhole()
     window->widget()->close();
     trigger->trigger();
     QVERIFY(pageTakesInput(window));
+}
+
+void TstRegistry::newWindowsOpenInsideTheArea_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("1366x768") << QSize(1366, 768);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+    QTest::newRow("1280x600") << QSize(1280, 600);
+}
+
+// Windows opened one after another, as a user does: each new one is seen whole, or, when
+// larger than the area, starts at its top left; none asks for more than the area.
+void TstRegistry::newWindowsOpenInsideTheArea()
+{
+    QFETCH(QSize, screen);
+    MainWindow *w = m_fx->window.get();
+    w->showNormal();
+    w->resize(screen);
+    QTRY_COMPARE(w->size(), screen);
+    QMdiArea *area = m_fx->mdi();
+    const QStringList actions{
+        "CommSetting",           "actionScope",        "actionObject_Dictionary", "actionDigital_In",
+        "actionDigital_Out",     "actionModBusList",   "actionR_W_Driver_Configuration",
+        "actionError_Display",   "actionError_History", "actionBasicOperationSpecialist",
+        "actionF002Specialist",  "actionDriver_Properties", "actionInit_Save_Reboot",
+        "actionLoad_Firmware",   "actionTPDO",         "actionAbout",             "actionChange_Dat",
+    };
+    for (const QString &name : actions) {
+        m_fx->action(name)->trigger();
+        QMdiSubWindow *window = w->getSubWindowByActionName(name);
+        QVERIFY2(window, qPrintable(name));
+        const QRect visible = area->viewport()->rect();
+        const QRect frame = window->geometry();
+        const QString where = QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
+                                  .arg(name)
+                                  .arg(frame.x())
+                                  .arg(frame.y())
+                                  .arg(frame.width())
+                                  .arg(frame.height())
+                                  .arg(visible.width())
+                                  .arg(visible.height());
+        if (frame.width() <= visible.width())
+            QVERIFY2(frame.left() >= 0 && frame.right() <= visible.right(), qPrintable(where));
+        else
+            QVERIFY2(frame.left() == 0, qPrintable(where));
+        if (frame.height() <= visible.height())
+            QVERIFY2(frame.top() >= 0 && frame.bottom() <= visible.bottom(), qPrintable(where));
+        else
+            QVERIFY2(frame.top() == 0, qPrintable(where));
+        QVERIFY2(window->minimumHeight() <= visible.height(), qPrintable(where));
+    }
 }
 
 QTEST_MAIN(TstRegistry)
