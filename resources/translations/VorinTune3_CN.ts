@@ -117,6 +117,38 @@
         <source>No serial port is selected.</source>
         <translation>未选择串口。</translation>
     </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>No serial port has been chosen yet. Choose one in the Setting window and press Open.</source>
+        <translation>尚未选择串口。请在设置窗口中选择一个串口并点击打开。</translation>
+    </message>
+    <message>
+        <source>The serial port %1 is not present. Check the cable, or choose another port in the Setting window.</source>
+        <translation>串口 %1 不存在。请检查连接线，或在设置窗口中选择其他串口。</translation>
+    </message>
+    <message>
+        <source>The adapter gave no reason.</source>
+        <translation>适配器未给出原因。</translation>
+    </message>
+    <message>
+        <source>The adapter (device type %1, index %2) could not be opened.</source>
+        <translation>无法打开适配器（设备类型 %1，索引 %2）。</translation>
+    </message>
+    <message>
+        <source>The adapter does not support %1 kbit/s.</source>
+        <translation>适配器不支持 %1 kbit/s。</translation>
+    </message>
+    <message>
+        <source>The adapter&apos;s CAN channels could not be set up.</source>
+        <translation>无法设置适配器的 CAN 通道。</translation>
+    </message>
+    <message>
+        <source>The adapter&apos;s CAN channels could not be started.</source>
+        <translation>无法启动适配器的 CAN 通道。</translation>
+    </message>
 </context>
 <context>
     <name>DownloadConnectionChecker</name>
