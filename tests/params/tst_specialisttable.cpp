@@ -421,6 +421,13 @@ private slots:
         m_engine.abort(kTargetVel, 0x06020000);
         QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(0)->text(), QStringLiteral("Invalid_Index"), 10000);
         QCOMPARE(textColor(table->valueEditor(0)), QColor(Qt::red));
+        // Focus in and out restyles the cell; the error stays red.
+        table->valueEditor(0)->setFocus();
+        QTRY_VERIFY(table->valueEditor(0)->hasFocus());
+        table->setFocus();
+        QTRY_VERIFY(table->hasFocus());
+        QCOMPARE(table->valueEditor(0)->styleSheet(), QStringLiteral("border:0px"));
+        QCOMPARE(textColor(table->valueEditor(0)), QColor(Qt::red));
         reply(kTargetVel, 20);
         QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(0)->text(), QStringLiteral("2"), 10000);
         QCOMPARE(textColor(table->valueEditor(0)), QColor(Qt::black));
@@ -646,6 +653,7 @@ private slots:
         table->setCurrentIndex(table->model()->index(modeRow, 0));
         table->setFocus();
         QTest::keyClick(table.get(), Qt::Key_Return);
+        QCoreApplication::processEvents(); // anything posted on the way
         QCOMPARE(table->currentIndex().row(), expectedRow);
         QVERIFY(g->pendingWrites().isEmpty());
     }
