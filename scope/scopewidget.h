@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <qcustomplot.h>
 
+#include "scope/scoperecording.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -72,6 +74,14 @@ public:
     QStringList rawTexts(int lineNum) const;
     ScopePlotWidget *plot() const;
 
+    // ---- recordings (".scope3" saved, ".scope3" and ".scope" opened into the import view)
+    // What Save writes: the mode, trigger fields, formula inputs, channels and samples.
+    ScopeRecording::Record currentRecording() const;
+    // Reads, checks and shows the file; false (and nothing changed) when it is refused.
+    bool openRecording(const QString &path);
+    bool isImportView() const { return m_isImportView; }
+    void setWidgetEnableScope(bool enable);
+
     QString getCurrentSampleModeText() const;
     QString getCurrentSampleTimeText() const;
     static QString formatTimeWithUnit(double value);
@@ -104,6 +114,12 @@ private slots:
     void checkBoxTag_clicked_slot(bool checked);
     void checkBoxLineVisible_clicked_slot(bool checked);
     void on_pushButtonHelp_clicked();
+
+    // ---- recordings
+    void on_pushButtonSave_clicked();
+    void on_pushButtonOpenFile_clicked();
+    void on_pushButtonCopy_clicked();
+    void on_labelSwitch_linkActivated(const QString &link);
 
     // ---- capture
     void on_pushButtonStart_clicked();
@@ -163,6 +179,9 @@ private:
     };
 
     void initWidgets();
+    void initImportView();
+    void showRecording(const ScopeRecording::Record &record, const QString &path);
+    void showRecordingHeader(const ScopeRecording::Record &record);
     void initConnections();
     void applyChannelColor(MyColorComboBox *combo, const QString &defaultColor, int num);
     void fillObjectCombo(QComboBox *combo, const QList<uint> &ods);

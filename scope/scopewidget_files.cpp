@@ -1,0 +1,289 @@
+// The scope window's recordings: Save (".scope3"), Open (".scope3" and the older ".scope")
+// into the import view, Copy to the clipboard, and leaving the import view.
+#include "scope/scopewidget.h"
+
+#include "core/global.h"
+#include "core/myinifile.h"
+#include "core/prompt.h"
+#include "scope/scopeplotwidget.h"
+#include "ui_scopewidget.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDebug>
+#include <QFile>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+using namespace ScopeRecording;
+
+namespace {
+
+const QString kSysFile = QStringLiteral("./sys/sys.ini");
+const QString kPathKey = QStringLiteral("/scope/filepath");
+constexpr uint kMaskBit = 4;
+
+// Where the file dialogs start: the last recording saved or opened, else the desktop.
+QString startPath()
+{
+    const QString path = MyIniFile::readValue(kSysFile, kPathKey);
+    return path.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) : path;
+}
+
+} // namespace
+
+void ScopeWidget::initImportView()
+{
+    ui->labelSwitch->hide();
+    ui->labelSwitch->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    ui->labelSwitch->setOpenExternalLinks(false);
+}
+
+void ScopeWidget::setWidgetEnableScope(bool enable)
+{
+    m_isImportView = !enable;
+    for (QWidget *w : {static_cast<QWidget *>(ui->pushButtonStart), static_cast<QWidget *>(ui->pushButtonReread),
+                       static_cast<QWidget *>(ui->comboBoxSampleMode), static_cast<QWidget *>(ui->checkBoxSingle),
+                       ui->widgetCH})
+        w->setEnabled(enable);
+    ui->labelSwitch->setVisible(!enable);
+}
+
+// ---- save and copy -----------------------------------------------------------------------
+
+Record ScopeWidget::currentRecording() const
+{
+    Global *g = Global::instance();
+    Record r;
+    // The mode by the combo's position: the file says "Computer" in every language.
+    r.computer = isComputerMode();
+    if (!r.computer) {
+        Trigger &t = r.trigger;
+        t.control = g->getODValue(kTrigControlOD);
+        t.sampleTime = ui->lineEditSampleTime->text();
+        t.samples = ui->lineEditSamples->text();
+        t.sourceOn = ui->checkBoxTriggerSource->isChecked();
+        if (t.sourceOn) {
+            t.sourceOD = triggerSourceOD();
+            t.levelUnit = ui->comboBoxTrigLevelUnit->currentText();
+            t.level = ui->lineEditTrigLevel->text();
+            t.offset = ui->lineEditTrigOffset->text();
+            t.maskOn = t.control.toUInt() & kMaskBit;
+            if (t.maskOn)
+                t.mask = ui->lineEditMask->text();
+        }
+    }
+    QList<uint> inputs;
+    {
+        MySpinLockGuard guard(&g->m_spinLock);
+        inputs = g->m_formulaODList;
+    }
+    for (uint od : qAsConst(inputs)) {
+        FormulaInput input;
+        input.od = od;
+        input.value = g->getODValue(od);
+        input.hasValue = !input.value.isEmpty();
+        r.formula.append(input);
+    }
+    for (int i = 0; i < kChannels; ++i) {
+        const uint od = channelOD(i + 1);
+        r.channels[i].od = od;
+        r.channels[i].label = m_ch[i].check->isChecked() ? g->getODNameEn(od) : QStringLiteral("NULL");
+        r.samples[i] = m_rawValues[i];
+    }
+    return r;
+}
+
+void ScopeWidget::on_pushButtonSave_clicked()
+{
+    const Record record = currentRecording();
+    if (!record.hasSamples()) {
+        Prompt::information(this, tr("Information"), tr("There is no data to save."), QMessageBox::Ok);
+        return;
+    }
+    Global *g = Global::instance();
+    g->stopConnectCheck();
+    const QString path = Prompt::getSaveFileName(this, tr("Save Data"), startPath(), tr("scope3 (*.scope3)"));
+    if (!path.isEmpty()) {
+        MyIniFile::writeValue(kSysFile, kPathKey, path);
+        // Written aside and put in place whole: a failed save leaves no partial file.
+        QSaveFile file(path);
+        bool saved = file.open(QIODevice::WriteOnly);
+        if (saved) {
+            saved = file.write(toScope3(record)) >= 0;
+            saved = saved && file.commit();
+        }
+        if (!saved) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            Prompt::warning(this, tr("Error"), tr("Could not save the file %1: %2").arg(path, reason));
+        }
+    }
+    g->startConnectCheck();
+}
+
+void ScopeWidget::on_pushButtonCopy_clicked()
+{
+    std::array<QVector<double>, kChannels> samples;
+    for (int i = 0; i < kChannels; ++i)
+        samples[i] = m_rawValues[i];
+    QApplication::clipboard()->setText(toClipboardText(samples));
+}
+
+// ---- open ----------------------------------------------------------------------------------
+
+void ScopeWidget::on_pushButtonOpenFile_clicked()
+{
+    Global *g = Global::instance();
+    const QString dir = startPath();
+    g->stopConnectCheck();
+    const QString path = Prompt::getOpenFileName(
+        this, tr("Open File"), dir,
+        tr("Scope Files (*.scope;*.scope3);;ZU+ Scope Files (*.scope);;RE3 Scope Files (*.scope3)"));
+    if (!path.isEmpty())
+        openRecording(path);
+    // Starts only while the link is open (an accepted file has just closed it).
+    g->startConnectCheck();
+}
+
+bool ScopeWidget::openRecording(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug() << "Error: could not open file" << path;
+        return false;
+    }
+    // The whole file is checked before anything changes: a refused one leaves the view,
+    // the panels, the plot, the formula inputs and the link as they were.
+    const Kind kind = kindForPath(path);
+    const ParseResult result = parse(file.readAll(), kind);
+    for (const QString &note : result.notes)
+        qDebug() << "ScopeWidget:" << path << note;
+    if (!result.ok()) {
+        qDebug() << "ScopeWidget: refused" << path << "line" << result.line << result.detail;
+        Prompt::warning(this, tr("Warning"), refusalText(kind), QMessageBox::Ok);
+        return false;
+    }
+    showRecording(result.record, path);
+    return true;
+}
+
+void ScopeWidget::showRecording(const Record &record, const QString &path)
+{
+    Global *g = Global::instance();
+    emit sigScopeFileOpen(true); // the link is closed while a recording is shown
+    for (int i = 1; i <= kChannels; ++i) {
+        QWidget *panel = findChild<QWidget *>(QStringLiteral("widget_ch%1").arg(i));
+        panel->setEnabled(true);
+        for (QWidget *w : panel->findChildren<QWidget *>())
+            w->setEnabled(true);
+    }
+    setWidgetEnableScope(false);
+    MyIniFile::writeValue(kSysFile, kPathKey, path);
+
+    showRecordingHeader(record);
+
+    // The unit formulas' inputs as the recording had them.
+    QList<uint> inputs;
+    for (const FormulaInput &input : record.formula)
+        inputs.append(input.od);
+    {
+        MySpinLockGuard guard(&g->m_spinLock);
+        g->m_formulaODList = inputs;
+    }
+    for (const FormulaInput &input : record.formula)
+        if (input.hasValue)
+            g->setODValue(input.od, input.value);
+
+    for (int i = 0; i < kChannels; ++i) {
+        const ChannelLine &line = record.channels[i];
+        Channel &c = m_ch[i];
+        const bool on = line.isOn();
+        {
+            const QSignalBlocker blocker(c.check);
+            c.check->setEnabled(true);
+            c.check->setChecked(on);
+        }
+        for (QWidget *w : {c.yOffsetRow, c.scaleRow, c.restoreRow, static_cast<QWidget *>(c.lineVisible)})
+            w->setEnabled(on);
+        plot()->setLineVisible(i + 1, on);
+        selectObject(c.combo, line.od);
+        loadComboBoxCHUnit(i + 1);
+    }
+
+    // The samples: kept raw, plotted in each channel's unit (".scope" as they stand).
+    clearCustomPlot();
+    ScopePlotWidget *p = plot();
+    for (int i = 0; i < kChannels; ++i) {
+        const QVector<double> &values = record.samples[i];
+        const uint od = channelOD(i + 1);
+        m_rawValues[i] = values;
+        QStringList &texts = m_rawTexts[i];
+        texts.reserve(values.size());
+        for (double v : values) {
+            const QString text = QString::number(v, 'g', QLocale::FloatingPointShortest);
+            texts.append(text);
+            p->addData(i + 1, record.kind == Kind::Scope ? v : displayValue(i, od, text));
+        }
+    }
+    p->replot(QCustomPlot::rpRefreshHint);
+    updateInfo();
+}
+
+void ScopeWidget::showRecordingHeader(const Record &record)
+{
+    const Trigger &t = record.trigger;
+    if (record.kind == Kind::Scope) {
+        updateSampleTime(t.sampleTime);
+        ui->lineEditSamples->setText(t.samples);
+        return;
+    }
+    ui->comboBoxSampleMode->setCurrentIndex(record.computer ? 1 : 0);
+    if (record.computer)
+        return;
+    // The control word is what Save writes again: the cache holds it while the file is shown.
+    Global::instance()->setODValue(kTrigControlOD, t.control);
+    updateTriggerEdge(t.control);
+    updateSampleTime(t.sampleTime);
+    updateSamples(t.samples);
+    {
+        const QSignalBlocker blocker(ui->checkBoxTriggerSource);
+        ui->checkBoxTriggerSource->setChecked(t.sourceOn);
+    }
+    setSourceWidgetsEnabled();
+    if (!t.sourceOn)
+        return;
+    if (t.sourceOD != 0 && !Global::instance()->getODName(t.sourceOD).isEmpty())
+        selectObject(ui->comboBoxTriggerSource, t.sourceOD);
+    {
+        QComboBox *unit = ui->comboBoxTrigLevelUnit;
+        const QSignalBlocker blocker(unit);
+        unit->clear();
+        unit->addItems(Global::instance()->getODUnitList(triggerSourceOD()));
+        if (unit->findText(t.levelUnit) < 0)
+            unit->addItem(t.levelUnit);
+        unit->setCurrentIndex(unit->findText(t.levelUnit));
+    }
+    ui->lineEditTrigLevel->setText(t.level);
+    updateTriggerOffset(t.offset);
+    {
+        const QSignalBlocker blocker(ui->checkBoxMask);
+        ui->checkBoxMask->setChecked(t.maskOn);
+    }
+    if (t.maskOn)
+        ui->lineEditMask->setText(t.mask);
+}
+
+// ---- leaving the import view ------------------------------------------------------------
+
+void ScopeWidget::on_labelSwitch_linkActivated(const QString &link)
+{
+    Q_UNUSED(link)
+    for (int i = 1; i <= kChannels; ++i)
+        findChild<QWidget *>(QStringLiteral("widget_ch%1").arg(i))->setEnabled(true);
+    setWidgetEnableScope(true);
+    emit sigScopeFileOpen(false);
+    // Live values replace the ones the recording set.
+    Global::instance()->updateFormulaODValue();
+}

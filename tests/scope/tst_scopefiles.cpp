@@ -1,0 +1,376 @@
+// The scope window's recordings: open into the import view and save again byte for byte,
+// refused files that change nothing, Save's refusals and failures, Copy, leaving the view.
+#include "core/apppaths.h"
+#include "core/formula.h"
+#include "core/global.h"
+#include "core/mysubject.h"
+#include "scope/scopeplotwidget.h"
+#include "scope/scopewidget.h"
+#include "tests/support/fakeengine.h"
+#include "tests/support/promptrecorder.h"
+#include "tests/support/testworkdir.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const uint kPos = 0x606300;     // 6316800, "Pos_Actual"
+const uint kVel = 0x606C00;     // 6319104, "Velocity Actual Value", unit rpm = N/10
+const uint kCurrent = 0x607800; // 6322176, "Current Actual Value", unit A = N*[651003]/100000
+
+const QByteArray kChannels = "Current Actual Value,6322176\nVelocity Actual Value,6319104\nNULL,6316800\n"
+                             "Pos_Actual,6316800\n";
+// Channels of 3 and 5 samples, an empty one ("0" in every row).
+const QByteArray kRows = "500,10,0,1\n-1000,20,0,2\n7,30,0,3\n,40,0,4\n,-50,0,5\n";
+
+// The plotted points of a channel.
+QVector<double> plotted(ScopePlotWidget *plot, int channel)
+{
+    QVector<double> values;
+    for (auto it = plot->graph(channel - 1)->data()->constBegin(); it != plot->graph(channel - 1)->data()->constEnd();
+         ++it)
+        values << it->value;
+    return values;
+}
+
+} // namespace
+
+class TstScopeFiles : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestWorkDir> m_dir;
+    FakeEngine m_engine;
+    Global *g = nullptr;
+    std::unique_ptr<ScopeWidget> w;
+    std::unique_ptr<PromptRecorder> m_prompts;
+
+    template<typename T> T *child(const QString &name) const { return w->findChild<T *>(name); }
+    QCheckBox *check(int n) const { return child<QCheckBox>(QStringLiteral("checkBoxCH%1").arg(n)); }
+    QComboBox *combo(int n) const { return child<QComboBox>(QStringLiteral("comboBoxScope_OD%1").arg(n)); }
+    QString writeFile(const QString &name, const QByteArray &bytes) const
+    {
+        const QString path = m_dir->filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+    QByteArray readFile(const QString &path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QList<uint> formulaList() const
+    {
+        MySpinLockGuard guard(&g->m_spinLock);
+        return g->m_formulaODList;
+    }
+    // What a refused file must leave as it was.
+    QStringList snapshot() const
+    {
+        QStringList s;
+        for (int n = 1; n <= 4; ++n)
+            s << QString::number(check(n)->isChecked()) << combo(n)->currentText()
+              << QString::number(plotted(w->plot(), n).size());
+        s << QString::number(w->isImportView()) << QString::number(child<QLabel>("labelSwitch")->isVisible())
+          << child<QComboBox>("comboBoxSampleMode")->currentText() << child<QLineEdit>("lineEditSampleTime")->text()
+          << g->getODValue(0x651003) << g->getODValue(0x23000B);
+        for (uint od : formulaList())
+            s << QString::number(od, 16);
+        return s;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_dir = std::make_unique<TestWorkDir>(true);
+        QVERIFY(m_dir->isValid());
+        AppPaths::setProgramDirOverride(m_dir->path());
+        Global::setLocaleNameOverride(QStringLiteral("en_US"));
+        g = Global::instance();
+        g->loadLanguageSetting();
+        g->loadDatabase();
+        QVERIFY(g->hasOD(kCurrent));
+        g->setSerialEngine(&m_engine);
+        MySubject::instance();
+    }
+    void cleanupTestCase()
+    {
+        w.reset();
+        g->setSerialEngine(nullptr);
+        AppPaths::setProgramDirOverride(QString());
+        m_dir.reset();
+    }
+    void init()
+    {
+        g->m_connectionType = RS232;
+        g->m_connectionState = Closed;
+        g->m_protocolMode = NormalMode;
+        g->m_language = 1;
+        {
+            MySpinLockGuard guard(&g->m_spinLock);
+            g->m_formulaODList = g->m_formulaReadList;
+        }
+        g->setODValue(0x651003, "1000");
+        g->setODValue(0x23000B, "0");
+        m_prompts = std::make_unique<PromptRecorder>();
+        w = std::make_unique<ScopeWidget>();
+        w->resize(1366, 700);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    }
+    void cleanup()
+    {
+        w.reset();
+        g->stopConnectCheck();
+        m_prompts.reset();
+        g->m_language = 1;
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<int>("language"); // 1 English, 0 Chinese
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("saved"); // empty: the file itself
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("source");
+        QTest::addColumn<bool>("mask");
+
+        const QByteArray formula = "651003(2000),641003(10000)\n";
+        const QList<QPair<const char *, int>> languages{{"English", 1}, {"Chinese", 0}};
+        for (const auto &lang : languages) {
+            auto row = [&](const char *name) -> QTestData & { return QTest::newRow(qPrintable(QString("%1, %2").arg(lang.first, name))); };
+            row("Computer") << lang.second << "Computer\n" + formula + kChannels + kRows << QByteArray() << 1 << false
+                            << false;
+            row("Driver without source") << lang.second << "1,4,1000,0\n" + formula + kChannels + kRows << QByteArray()
+                                         << 0 << false << false;
+            row("Driver, source, mask off") << lang.second
+                                            << "1,4,1000,1,606c00,rpm,12.50,100,0\n" + formula + kChannels + kRows
+                                            << QByteArray() << 0 << true << false;
+            row("Driver, source, mask on") << lang.second
+                                           << "5,4,1000,1,606c00,rpm,12.50,100,1,FF\n" + formula + kChannels + kRows
+                                           << QByteArray() << 0 << true << true;
+            row("-2.7 written -2") << lang.second << "Computer\n" + formula + kChannels + "-2.7,1,0,1\n"
+                                   << "Computer\n" + formula + kChannels + "-2,1,0,1\n" << 1 << false << false;
+        }
+    }
+
+    // A recording opened shows its settings, channels and samples; Save writes the same bytes.
+    void roundTrip()
+    {
+        QFETCH(int, language);
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, saved);
+        QFETCH(int, mode);
+        QFETCH(bool, source);
+        QFETCH(bool, mask);
+        g->m_language = language;
+        w->changeLanguage();
+
+        QSignalSpy opened(w.get(), &ScopeWidget::sigScopeFileOpen);
+        const QString path = writeFile("in.scope3", file);
+        m_prompts->files << path;
+        child<QPushButton>("pushButtonOpenFile")->click();
+        QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->messages.value(0).text));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.at(0).at(0).toBool(), true);
+        QCOMPARE(m_prompts->fileDialogs.at(0).caption, QString("Open File"));
+
+        // The import view.
+        QVERIFY(w->isImportView());
+        QVERIFY(child<QLabel>("labelSwitch")->isVisible());
+        QVERIFY(!child<QPushButton>("pushButtonStart")->isEnabled());
+        QCOMPARE(child<QComboBox>("comboBoxSampleMode")->currentIndex(), mode);
+        // Panels.
+        const QList<bool> on{true, true, false, true};
+        const QList<uint> ods{kCurrent, kVel, kPos, kPos};
+        for (int n = 1; n <= 4; ++n) {
+            QCOMPARE(check(n)->isChecked(), on[n - 1]);
+            QCOMPARE(combo(n)->currentText(), g->getODName(ods[n - 1]));
+        }
+        // Formula inputs and the samples in the panels' units.
+        QCOMPARE(formulaList(), (QList<uint>{0x651003, 0x641003}));
+        QCOMPARE(g->getODValue(0x651003), QString("2000"));
+        if (file.contains("-2.7")) {
+            QCOMPARE(plotted(w->plot(), 2), QVector<double>{0.1});
+        } else {
+            const QString unit1 = child<QComboBox>("comboBoxUnit1")->currentText();
+            QCOMPARE(unit1, QString("A"));
+            QCOMPARE(plotted(w->plot(), 1), (QVector<double>{10, -20, 0.14})); // N * 2000 / 100000
+            QCOMPARE(plotted(w->plot(), 2), (QVector<double>{1, 2, 3, 4, -5}));   // rpm: N / 10
+            QCOMPARE(plotted(w->plot(), 3).size(), 5);
+        }
+        // Trigger widgets.
+        if (mode == 0) {
+            QCOMPARE(child<QLineEdit>("lineEditSampleTime")->text(), QString("4"));
+            QCOMPARE(child<QLabel>("labelSampleTime")->text(), QString("250.0us"));
+            QCOMPARE(child<QLineEdit>("lineEditSamples")->text(), QString("1000"));
+            QCOMPARE(child<QCheckBox>("checkBoxTriggerSource")->isChecked(), source);
+            QCOMPARE(child<QCheckBox>("checkBoxMask")->isChecked(), mask);
+            if (source) {
+                QCOMPARE(child<QComboBox>("comboBoxTriggerSource")->currentText(), g->getODName(kVel));
+                QCOMPARE(child<QComboBox>("comboBoxTrigLevelUnit")->currentText(), QString("rpm"));
+                QCOMPARE(child<QLineEdit>("lineEditTrigLevel")->text(), QString("12.50"));
+                QCOMPARE(child<QLineEdit>("lineEditTrigOffset")->text(), QString("100"));
+            }
+            if (mask)
+                QCOMPARE(child<QLineEdit>("lineEditMask")->text(), QString("FF"));
+        }
+
+        // Save writes the same bytes.
+        const QString out = m_dir->filePath("out.scope3");
+        QFile::remove(out);
+        m_prompts->files << out;
+        child<QPushButton>("pushButtonSave")->click();
+        QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->messages.value(0).text));
+        QCOMPARE(m_prompts->fileDialogs.at(1).caption, QString("Save Data"));
+        QCOMPARE(m_prompts->fileDialogs.at(1).filter, QString("scope3 (*.scope3)"));
+        QCOMPARE(m_prompts->fileDialogs.at(1).dir, path); // the last file opened
+        QCOMPARE(readFile(out), saved.isEmpty() ? file : saved);
+    }
+
+    // ".scope": sample time and samples, the five fixed formula inputs, samples as they stand.
+    void legacyFile()
+    {
+        const QString path = writeFile("old.scope", "4,1000\n2000,30,7,8,9,99\n" + kChannels + kRows);
+        QVERIFY(w->openRecording(path));
+        QCOMPARE(formulaList(), (QList<uint>{0x641003, 0x651003, 0x304007, 0x60F613, 0x60F611}));
+        QCOMPARE(g->getODValue(0x641003), QString("2000"));
+        QCOMPARE(g->getODValue(0x651003), QString("30"));
+        QCOMPARE(child<QLabel>("labelSampleTime")->text(), QString("250.0us"));
+        QCOMPARE(child<QLineEdit>("lineEditSamples")->text(), QString("1000"));
+        QCOMPARE(plotted(w->plot(), 1), (QVector<double>{500, -1000, 7}));
+        QCOMPARE(plotted(w->plot(), 2), (QVector<double>{10, 20, 30, 40, -50}));
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("file");
+        const QByteArray scope3 = "The scope3 file is not compatible. Please use version 1.0.4 beta or earlier to open it!";
+        const QByteArray scope = "The scope file is not compatible. Please check!";
+        QTest::addColumn<QString>("message");
+        QTest::newRow(".scope line 1 with 3 fields") << "a.scope" << "4,1000,1\n1,2,3,4,5\n" + kChannels + kRows
+                                                     << QString(scope);
+        QTest::newRow(".scope3 line 1 with 2 fields") << "a.scope3" << "1,4\n\n" + kChannels + kRows << QString(scope3);
+        QTest::newRow("4 lines only") << "a.scope3" << QByteArray("Computer\n\nA,1\nB,2\n") << QString(scope3);
+        QTest::newRow("object abc") << "a.scope3" << QByteArray("Computer\n\nA,1\nB,abc\nC,3\nD,4\n1,2,3,4\n")
+                                    << QString(scope3);
+        QTest::newRow("sample x") << "a.scope3" << "Computer\n651003(5)\n" + kChannels + "1,x,3,4\n" << QString(scope3);
+        QTest::newRow("sample 1e999") << "a.scope" << "4,1000\n1,2,3,4,5\n" + kChannels + "1e999,,,\n"
+                                      << QString(scope);
+        QTest::newRow("empty file") << "a.scope3" << QByteArray() << QString(scope3);
+        QByteArray junk;
+        for (int i = 0; i < 2048; ++i)
+            junk.append(char((i * 131 + 7) % 256));
+        QTest::newRow("binary junk") << "a.scope3" << junk << QString(scope3);
+    }
+
+    // A refused file shows its kind's message and changes nothing.
+    void refused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, message);
+        QSignalSpy opened(w.get(), &ScopeWidget::sigScopeFileOpen);
+        const QStringList before = snapshot();
+        m_prompts->files << writeFile(name, file);
+        child<QPushButton>("pushButtonOpenFile")->click();
+        QCOMPARE(m_prompts->messages.size(), 1);
+        QCOMPARE(m_prompts->messages.at(0).title, QString("Warning"));
+        QCOMPARE(m_prompts->messages.at(0).text, message);
+        QCOMPARE(opened.size(), 0);
+        QCOMPARE(snapshot(), before);
+    }
+
+    // Accepted with care: script in a formula input is skipped, a name with "," keeps its object.
+    void hostileButTaken()
+    {
+        const QString path = writeFile("h.scope3", "Computer\n641003(1);while(1){},651003(3)\n"
+                                                   "Speed, filtered,6319104\nNULL,0\r\nNULL,0\nNULL,0\r\n1,,,\r\n");
+        QVERIFY(w->openRecording(path));
+        QCOMPARE(formulaList(), QList<uint>{0x651003});
+        QCOMPARE(g->getODValue(0x641003).contains("while"), false);
+        QVERIFY(check(1)->isChecked());
+        QCOMPARE(w->channelOD(1), kVel);
+        QCOMPARE(plotted(w->plot(), 1), QVector<double>{0.1});
+    }
+
+    void saveWithoutData()
+    {
+        child<QPushButton>("pushButtonSave")->click();
+        QCOMPARE(m_prompts->messages.size(), 1);
+        QCOMPARE(m_prompts->messages.at(0).title, QString("Information"));
+        QCOMPARE(m_prompts->messages.at(0).text, QString("There is no data to save."));
+        QVERIFY(m_prompts->fileDialogs.isEmpty());
+    }
+
+    void saveCancelledOrFailed()
+    {
+        QVERIFY(w->openRecording(writeFile("c.scope3", "Computer\n\n" + kChannels + kRows)));
+        const QStringList before = QDir(m_dir->path()).entryList(QDir::Files);
+        child<QPushButton>("pushButtonSave")->click(); // no file queued: cancelled
+        QVERIFY(m_prompts->messages.isEmpty());
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), before);
+
+        // A folder that cannot be made (its name is a file): the error, nothing written.
+        const QString notAFolder = writeFile("plain", "x");
+        m_prompts->files << notAFolder + "/x.scope3";
+        child<QPushButton>("pushButtonSave")->click();
+        QCOMPARE(m_prompts->messages.size(), 1);
+        QCOMPARE(m_prompts->messages.at(0).title, QString("Error"));
+        QVERIFY(m_prompts->messages.at(0).text.startsWith("Could not save the file " + notAFolder + "/x.scope3"));
+        QCOMPARE(readFile(notAFolder), QByteArray("x"));
+        m_prompts->messages.clear();
+
+        // A folder without write permission: the error, no file.
+        const QString locked = m_dir->filePath("locked");
+        QDir().mkpath(locked);
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        if (QFileInfo(locked).isWritable())
+            QSKIP("running with rights that ignore folder permissions");
+        const QString target = locked + "/x.scope3";
+        m_prompts->files << target;
+        child<QPushButton>("pushButtonSave")->click();
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(m_prompts->messages.size(), 1);
+        QCOMPARE(m_prompts->messages.at(0).title, QString("Error"));
+        QVERIFY(m_prompts->messages.at(0).text.startsWith("Could not save the file " + target));
+        QVERIFY(QDir(locked).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    void copy()
+    {
+        QVERIFY(w->openRecording(writeFile("k.scope3", "Computer\n\n" + kChannels + "1,-2.7,,0\n2,3,,\n")));
+        child<QPushButton>("pushButtonCopy")->click();
+        QCOMPARE(QApplication::clipboard()->text(), QString("1\t-2\t0\t0\n2\t3\t0\t"));
+    }
+
+    // The link leaves the import view: capture allowed again, false told, formulas re-read.
+    void leaveImportView()
+    {
+        QVERIFY(w->openRecording(writeFile("l.scope3", "Computer\n651003(5)\n" + kChannels + kRows)));
+        QSignalSpy opened(w.get(), &ScopeWidget::sigScopeFileOpen);
+        g->m_protocolMode = NormalMode;
+        emit child<QLabel>("labelSwitch")->linkActivated("here");
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.at(0).at(0).toBool(), false);
+        QVERIFY(!w->isImportView());
+        QVERIFY(!child<QLabel>("labelSwitch")->isVisible());
+        QVERIFY(child<QPushButton>("pushButtonStart")->isEnabled());
+        QVERIFY(child<QComboBox>("comboBoxSampleMode")->isEnabled());
+        QCOMPARE(g->m_protocolMode.load(), int(FormulaMode));
+    }
+};
+
+QTEST_MAIN(TstScopeFiles)
+#include "tst_scopefiles.moc"
