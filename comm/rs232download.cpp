@@ -154,7 +154,6 @@ void RS232Protocol::dealRS232Download()
         return;
     }
     Global *g = Global::instance();
-    g->m_replySeen = true;
     if (m_port && m_port->isOpen())
         m_rxBuffer.append(m_port->readAll());
     DownloadConnectionChecker *checker = DownloadConnectionChecker::instance();
@@ -167,30 +166,33 @@ void RS232Protocol::dealRS232Download()
     if (!m_rxBuffer.endsWith('\n') && s != Go)
         return; // a line is still coming
     const int blocks = m_firmwareImage.size() / kBootBlockSize;
+    // Only the awaited answer counts as an answer for the watchdog: a bootloader that
+    // echoes, prompts or prints banners but never says what is awaited still ends through
+    // the watchdog's give-up for the stage, not in endless repeats.
+    const auto answered = [g] { g->m_replySeen = true; };
 
     switch (s) {
     case Greeting:
         if (m_rxBuffer.contains("bootloader")) {
+            answered();
             m_rxBuffer.clear();
             stage = Kind;
             writeArray(m_firmwareKind.toLatin1() + '\r');
         }
         break;
     case Kind:
+        // Lines before the answer (an echo of the kind, a prompt, a banner) are kept with
+        // it; a kind that is not right ends through the watchdog ("Firmware not match!").
         if (m_rxBuffer.contains("right")) {
+            answered();
             m_rxBuffer.clear();
             stage = Erasing;
             writeArray(QByteArrayLiteral("e\r"));
-        } else if (!m_rxBuffer.contains("bootloader")) {
-            // Any other answer to the kind is the bootloader's refusal. It answers every
-            // repeat the same way, so waiting for silence would never end the download.
-            qDebug() << "firmware kind refused:" << m_rxBuffer;
-            m_rxBuffer.clear();
-            failBootLoader(QCoreApplication::translate("DownloadConnectionChecker", "Firmware not match!"));
         }
         break;
     case Erasing:
         if (m_rxBuffer.contains("erased successfully")) {
+            answered();
             m_rxBuffer.clear();
             stage = WriteCommand;
             writeArray(QByteArrayLiteral("w\r"));
@@ -199,6 +201,7 @@ void RS232Protocol::dealRS232Download()
     case WriteCommand: {
         if (!m_rxBuffer.contains("switch to block receive mode..."))
             break;
+        answered();
         m_rxBuffer.clear();
         const int block = m_downloadPos.load();
         if (block < 0 || block >= blocks) {
@@ -215,6 +218,7 @@ void RS232Protocol::dealRS232Download()
     }
     case Block:
         if (m_rxBuffer.contains("programmed.")) {
+            answered();
             m_rxBuffer.clear();
             const int done = m_downloadPos.load();
             emit sigProgress(blocks > 0 ? done * 100 / blocks : 100);
@@ -233,6 +237,7 @@ void RS232Protocol::dealRS232Download()
                     dealRS232Download();
             });
         } else if (m_rxBuffer.contains("wrong data")) {
+            answered();
             m_rxBuffer.clear();
             stage = BootFailed;
             checker->stopDownloadConnectCheck();

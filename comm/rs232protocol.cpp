@@ -161,7 +161,7 @@ void RS232Protocol::dealRecvData()
         return;
     Global *g = Global::instance();
     if (g->m_protocolMode == DownloadMode && g->m_connectionType != RS485) {
-        g->m_replySeen = true;
+        // The dialogue tells the watchdog itself when the awaited answer has come.
         receiveBootLoaderText(); // the RS232 text bootloader dialogue reads the port itself
         return;
     }

@@ -57,7 +57,7 @@ QString SimDrive::helpText()
         "  option version-abort on|off\n"
         "  option reboot MS            silent period after a program start or reboot\n"
         "  scope time MS | channels W,W,.. | rows N | raw HEX | auto\n"
-        "  boot delays ERASE PROGRAM GO | kind KIND|any | corrupt BLOCK|off | result N\n"
+        "  boot delays ERASE PROGRAM GO | kind KIND|any | corrupt BLOCK|off | result N | chatty on|off\n"
         "  image | bootimage           length and SHA-256 of the received firmware\n"
         "  log [clear]                 print (or clear) the request log\n"
         "  status | help");
@@ -278,11 +278,15 @@ QString SimDrive::execute(const QString &commandLine)
                 return QStringLiteral("ok boot corrupt %1").arg(i1);
             }
         }
+        if (sub == QLatin1String("chatty") && n == 3 && (a[2] == QLatin1String("on") || a[2] == QLatin1String("off"))) {
+            setBootChatty(a[2] == QLatin1String("on"));
+            return QStringLiteral("ok boot chatty %1").arg(a[2]);
+        }
         if (sub == QLatin1String("result") && n == 3 && toInt(a[2], &i1)) {
             setBootResult(i1);
             return QStringLiteral("ok boot result %1").arg(i1);
         }
-        return err(QStringLiteral("usage: boot delays E P G | kind KIND|any | corrupt BLOCK|off | result N"));
+        return err(QStringLiteral("usage: boot delays E P G | kind KIND|any | corrupt BLOCK|off | result N | chatty on|off"));
     }
     if (cmd == QLatin1String("image") && n == 1)
         return QStringLiteral("ok image %1").arg(imageReport(firmwareImage()));

@@ -373,6 +373,8 @@ void SimDrive::handleBootLine(const QByteArray &rawLine)
         log(QStringLiteral("text"), line, QStringLiteral("ignored (silent)"));
         return;
     }
+    if (m_bootChatty)
+        bootSay(QString::fromLatin1(line) + QStringLiteral("\r\n"), 0);
     if (line == "hi") {
         log(QStringLiteral("text"), line, QStringLiteral("greeting"));
         bootSay(QString::fromLatin1(kBanner), 0);
@@ -399,6 +401,8 @@ void SimDrive::handleBootLine(const QByteArray &rawLine)
         });
     } else {
         const QString kind = QString::fromLatin1(line);
+        if (m_bootChatty)
+            bootSay(QStringLiteral("checking firmware kind...\r\n"), 0);
         if (m_bootKind.isEmpty() || kind.compare(m_bootKind, Qt::CaseInsensitive) == 0) {
             log(QStringLiteral("text"), line, QStringLiteral("firmware kind accepted"));
             bootSay(QStringLiteral("firmware kind %1 is right\r\n").arg(kind), 0);

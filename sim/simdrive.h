@@ -120,6 +120,8 @@ public:
     void setBootKind(const QString &kind) { m_bootKind = kind; }   // empty: any kind is right
     void setBootCorruptBlock(int index) { m_bootCorruptBlock = index; } // -1: none
     void setBootResult(int result) { m_bootResult = result; }
+    // Echo every command line and print a line before the answer to the kind.
+    void setBootChatty(bool on) { m_bootChatty = on; }
     QByteArray bootloaderImage() const { return m_bootImage; }
 
     // The image received by the object-based download.
@@ -213,6 +215,7 @@ private:
     QString m_bootKind;
     int m_bootCorruptBlock = -1;
     int m_bootResult = 0;
+    bool m_bootChatty = false;
     bool m_blockMode = false;
     int m_bootBlocks = 0;
     QByteArray m_bootImage;

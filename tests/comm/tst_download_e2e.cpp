@@ -52,6 +52,7 @@ private slots:
     void objectStop_data();
     void objectStop();
     void textDownload();
+    void textChattyBootloader();
     void textFaults_data();
     void textFaults();
     void textImageRefused_data();
@@ -428,6 +429,21 @@ void TstDownloadE2E::textDownload()
     QVERIFY(m_lost->isEmpty());
 }
 
+// A bootloader that echoes every command and prints a line before its answer to the kind:
+// the lines are kept until the awaited answer comes, and the download goes through.
+void TstDownloadE2E::textChattyBootloader()
+{
+    openLink(RS232);
+    QVERIFY(m_sim->host().command(QStringLiteral("boot chatty on")).startsWith(QLatin1String("ok")));
+    const QByteArray blocks = testImage(2 * RS232Protocol::kBootBlockSize);
+    pressDownload(RS232, blocks + "\n");
+    QTRY_COMPARE_WITH_TIMEOUT(messages().size(), 1, 15000);
+    QCOMPARE(messages().first(), QStringLiteral("Download Status: Download Finished!"));
+    QCOMPARE(m_sim->host().bootloaderImage(), blocks);
+    QCOMPARE(stageWord(RS232).load(), 0);
+    QVERIFY(m_lost->isEmpty());
+}
+
 void TstDownloadE2E::textFaults_data()
 {
     QTest::addColumn<QString>("command");
@@ -435,8 +451,12 @@ void TstDownloadE2E::textFaults_data()
     QTest::addColumn<bool>("linkClosed");
     QTest::newRow("wrong data") << QStringLiteral("boot corrupt 1")
                                 << QStringLiteral("Warning: Firmware data is wrong, please check!") << true;
+    // The bootloader's answer is not "right": nothing else awaited comes, and the watchdog
+    // gives up in stage 2 with its message (and closes the link), after a few repeats.
     QTest::newRow("kind mismatch") << QStringLiteral("boot kind other") << QStringLiteral("Warning: Firmware not match!")
-                                   << false;
+                                   << true;
+    QTest::newRow("kind mismatch, chatty bootloader")
+        << QStringLiteral("boot kind other;boot chatty on") << QStringLiteral("Warning: Firmware not match!") << true;
     QTest::newRow("programming error") << QStringLiteral("boot result 3")
                                        << QStringLiteral("Warning: Programming error! Please Check Connection and Firmware!")
                                        << false;
@@ -448,7 +468,8 @@ void TstDownloadE2E::textFaults()
     QFETCH(QString, message);
     QFETCH(bool, linkClosed);
     openLink(RS232);
-    QVERIFY(m_sim->host().command(command).startsWith(QLatin1String("ok")));
+    for (const QString &one : command.split(QLatin1Char(';')))
+        QVERIFY(m_sim->host().command(one).startsWith(QLatin1String("ok")));
     pressDownload(RS232, testImage(2 * RS232Protocol::kBootBlockSize) + "\n");
     QTRY_COMPARE_WITH_TIMEOUT(messages().size(), 1, 15000);
     QCOMPARE(messages().first(), message);
