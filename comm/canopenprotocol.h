@@ -40,4 +40,5 @@ signals:
 protected:
     QByteArray encodeRequest(uint od, quint8 cmd, quint32 data) const override;
     bool transmit(const QByteArray &bytes) override;
+    bool isCanEngine() const override { return true; }
 };

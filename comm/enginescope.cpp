@@ -247,7 +247,8 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
             return;
         }
         const int n = parseScopeSamples(reply);
-        if (m_isFirstScopeRead) {
+        // The serial engine notes the first decoded segment of an upload; the CAN one does not.
+        if (m_isFirstScopeRead && !isCanEngine()) {
             m_isFirstScopeRead = false;
             qDebug() << (state == Read60 ? "第一次读示波器数据DriverScopeState::Read60" : "第一次读示波器数据DriverScopeState::Read70")
                      << "m_scope_ba length is" << m_scope_ba.size();
@@ -275,8 +276,11 @@ void ProtocolEngine::endScopeUpload(int state, int n)
 {
     // The stage stays Read60 / Read70: the scope window decides what follows.
     qDebug() << n;
-    qDebug() << (state == Read60 ? "驱动器采集完毕---Read60" : "驱动器采集完毕---Read70") << "m_scope_ba length is"
-             << m_scope_ba.size();
+    if (isCanEngine())
+        qDebug() << "驱动器采集完毕---" << "m_scope_ba length is" << m_scope_ba.size();
+    else
+        qDebug() << (state == Read60 ? "驱动器采集完毕---Read60" : "驱动器采集完毕---Read70") << "m_scope_ba length is"
+                 << m_scope_ba.size();
     emit sigDriverSampleFinished();
 }
 

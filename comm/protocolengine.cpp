@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <chrono>
+
 namespace {
 
 std::atomic<int> s_pacingSleepOverride{-1};
@@ -24,6 +26,8 @@ quint8 byteAt(const QByteArray &p, int pos) { return quint8(p.at(pos)); }
 
 bool isUploadCommand(quint8 cmd) { return cmd == 0x40 || cmd == 0x60 || cmd == 0x70; }
 
+bool isWriteCommand(quint8 cmd) { return cmd == 0x2F || cmd == 0x2B || cmd == 0x23; }
+
 // The bytes an expedited reply carries: all four when the size is not indicated,
 // otherwise 4 - n of them. Not an expedited reply: none.
 QByteArray expeditedBytes(const QByteArray &payload)
@@ -38,6 +42,12 @@ QByteArray expeditedBytes(const QByteArray &payload)
 QString hexText(quint32 value, int width) { return QString::number(value, 16).rightJustified(width, QLatin1Char('0')).toUpper(); }
 
 } // namespace
+
+qint64 ProtocolEngine::monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 int ProtocolEngine::pacingSleepMs()
 {
@@ -186,7 +196,10 @@ void ProtocolEngine::flushFrames()
 {
     while (!m_outQueue.isEmpty() && !m_paceTimer->isActive()) {
         const bool paced = Global::instance()->m_protocolMode != DownloadMode && pacingSleepMs() > 0;
-        if (paced && m_sendClock.isValid() && m_sendClock.nsecsElapsed() < qint64(pacingWindowMs()) * 1000000) {
+        // The clock starts with the first request, which so waits like any other.
+        if (paced && !m_sendClock.isValid())
+            m_sendClock.start();
+        if (paced && m_sendClock.nsecsElapsed() < qint64(pacingWindowMs()) * 1000000) {
             m_paceTimer->start(pacingSleepMs());
             return;
         }
@@ -205,6 +218,9 @@ void ProtocolEngine::sendNow(const QByteArray &bytes)
 {
     transmit(bytes);
     m_sendClock.start();
+    m_sendTimes.append(monotonicNs());
+    if (m_sendTimes.size() > kSendTimesKept)
+        m_sendTimes.removeFirst();
 }
 
 void ProtocolEngine::clearPendingFrames()
@@ -288,13 +304,24 @@ quint32 ProtocolEngine::parseReply(const QByteArray &payload, quint8 cmd, bool *
         for (char b : m_lastRaw)
             bytes += hexText(quint8(b), 2) + QLatin1Char(' ');
         qDebug() << "CMD_RW_FAIL" << "OD = " << odFromPayload(payload) << hexText(value, 8);
-        qDebug() << "CMD_RW_FAIL" << bytes << hexText(value, 8);
+        // The serial engine adds the frame's bytes.
+        if (!isCanEngine())
+            qDebug() << "CMD_RW_FAIL" << bytes << hexText(value, 8);
         // A refused string read or segment request ends the upload.
         if (m_segmentState == UploadRunning)
             m_segmentState = UploadComplete;
         return value;
     }
     g->m_replyOk = true;
+    if (isWriteCommand(cmd)) {
+        // A standard acknowledgement of a write carries no data: the drive holds the value
+        // written, which is passed on (a drive that echoes the value keeps its echo).
+        if (le32(payload, 4) == 0 && m_data != 0)
+            return decodeReply(buildPayload(m_od, 0x60, m_data), cmd);
+        return value;
+    }
+    if (isCanEngine() && !isUploadCommand(cmd))
+        qDebug() << "cmd error";
     if (cmd == 0x60 || cmd == 0x70) {
         appendUploadSegment(payload, cmd);
     } else if (cmd == 0x40) {
@@ -467,6 +494,8 @@ void ProtocolEngine::handleNormalState(uint recvOD, quint32 data, bool ok)
         if (ok)
             g->setODValue(recvOD, Formula::valueToString(recvOD, data, m_uploadBuffer));
         emitReply(m_od, data, m_uploadBuffer, ok);
+        if (isCanEngine())
+            qDebug() << "---------------------writeNextOD()";
         if (!writeNextOD())
             pollNextOD();
         break;
@@ -583,8 +612,11 @@ void ProtocolEngine::handleFormulaState(uint recvOD, quint32 data, bool ok)
         restartPolling();
         return;
     }
-    if (formulaOD != recvOD)
+    if (formulaOD != recvOD) {
+        if (isCanEngine())
+            qDebug() << "recvOD != formulaOD ---------------------";
         return;
+    }
 
     if (ok)
         g->setODValue(recvOD, Formula::valueToString(recvOD, data, m_uploadBuffer));

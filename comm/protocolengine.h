@@ -106,6 +106,12 @@ public:
     QByteArray uploadBuffer() const { return m_uploadBuffer; }
     int pollListSelector() const { return m_pollListSelector; }
     int pendingFrames() const { return m_outQueue.size(); }
+    // When the last frames left (monotonic nanoseconds, oldest first, at most
+    // kSendTimesKept of them): what the pacing did, for tests and benchmarks.
+    static constexpr int kSendTimesKept = 512;
+    // The clock of those times (std::chrono::steady_clock, nanoseconds).
+    static qint64 monotonicNs();
+    QList<qint64> sendTimes() const { return m_sendTimes; }
 
     // States of a segmented string upload.
     enum SegmentState { NoUpload = 0, UploadRunning = 1, UploadComplete = 2 };
@@ -132,6 +138,9 @@ protected:
     void stopThread();
     // Runs on the engine thread before it stops: release the link objects living there.
     virtual void releaseOnThread() {}
+
+    // True for the CAN engine: a few diagnostic lines differ between the links.
+    virtual bool isCanEngine() const { return false; }
 
     // ---- transport -------------------------------------------------------------------
     virtual QByteArray encodeRequest(uint od, quint8 cmd, quint32 data) const = 0;
@@ -246,4 +255,5 @@ private:
     QTimer *m_paceTimer = nullptr;
     QElapsedTimer m_sendClock;
     QList<QByteArray> m_outQueue;
+    QList<qint64> m_sendTimes;
 };

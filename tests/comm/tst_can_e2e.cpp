@@ -6,6 +6,7 @@
 #include "comm/commdialog.h"
 #include "comm/controlcan/fakecontrolcan.h"
 #include "comm/peakcanthread.h"
+#include "core/formula.h"
 #include "core/global.h"
 #include "core/mysubject.h"
 #include "tests/comm/commtestutil.h"
@@ -47,6 +48,8 @@ private slots:
     void init();
     void cleanup();
     void cleanupTestCase();
+    void writeAcknowledgements_data();
+    void writeAcknowledgements();
     void openPollWriteClose_data();
     void openPollWriteClose();
     void foreignFramesIgnored_data();
@@ -350,6 +353,49 @@ void TstCanE2E::controlCanFailureSaysWhy()
     QCOMPARE(comm.count(), 1);
     QVERIFY(!CANThread::instance()->isRunning());
     QCOMPARE(child<QPushButton>("pushButtonOpenCAN")->text(), QStringLiteral("Open"));
+}
+
+void TstCanE2E::writeAcknowledgements_data()
+{
+    QTest::addColumn<QString>("ack");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("echo of the value") << "echo" << "7";
+    QTest::newRow("standard, no data") << "standard" << "7";
+    QTest::newRow("standard, zero written") << "standard" << "0";
+}
+
+// A standard drive acknowledges a write with zero data: the value written is what the
+// windows and the value cache get, as with a drive that echoes it.
+void TstCanE2E::writeAcknowledgements()
+{
+    QFETCH(QString, ack);
+    QFETCH(QString, value);
+    const uint mode = 0x606000;
+    QVERIFY(m_sim->host().command(QStringLiteral("option write-ack ") + ack).startsWith(QLatin1String("ok")));
+    QSignalSpy relayed(MySubject::instance(), &MySubject::updateData);
+    clickOpen(ChuangxinCAN);
+    QCOMPARE(Global::instance()->m_connectionState.load(), int(Opened));
+    QVERIFY(valuesArrive(kStatus, 2));
+    Global *g = Global::instance();
+    g->setODValue(mode, QStringLiteral("99"));
+    QVERIFY(g->insertWriteOD(mode, value, QStringLiteral("DEC")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->host().numericValue(mode), value.toUInt(), 3000);
+    const QString shown = Formula::valueToString(mode, value.toUInt(), QByteArray());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const QList<QVariant> &args : relayed)
+                if (args.at(0).toUInt() == mode)
+                    return true;
+            return false;
+        }(),
+        3000);
+    for (const QList<QVariant> &args : relayed) {
+        if (args.at(0).toUInt() == mode) {
+            QCOMPARE(args.at(1).toString(), shown);
+            QVERIFY(args.at(2).toBool());
+        }
+    }
+    QCOMPARE(g->getODValue(mode), shown);
 }
 
 QTEST_MAIN(TstCanE2E)

@@ -131,17 +131,20 @@ void TstSerial::receivePath()
 void TstSerial::pacedRequests()
 {
     ProtocolEngine::setPacingOverride(-1, -1);
-    QElapsedTimer clock;
-    clock.start();
-    QList<qint64> arrivals;
-    for (int i = 0; i < 5; ++i)
+    // A fresh engine: its very first request waits like any other.
+    const qint64 asked = ProtocolEngine::monotonicNs();
+    for (int i = 0; i < 8; ++i)
         m_engine->write(kStatus, 0x40, quint32(i)); // asked for at once; leave 10 ms apart, in order
-    for (int i = 0; i < 5; ++i) {
-        const QByteArray f = m_peer->read(10);
-        QCOMPARE(f.toHex(' '), frame(0x40, kStatus, quint32(i)).toHex(' '));
-        arrivals << clock.elapsed();
-    }
-    QVERIFY2(arrivals.last() - arrivals.first() >= 4 * 9, qPrintable(QString::number(arrivals.last() - arrivals.first())));
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(m_peer->read(10).toHex(' '), frame(0x40, kStatus, quint32(i)).toHex(' '));
+    QList<qint64> sent;
+    m_engine->runOnEngineThread([&] { sent = m_engine->sendTimes(); });
+    QCOMPARE(sent.size(), 8);
+    const qint64 rule = qint64(ProtocolEngine::kPacingWindowMs) * 1000000;
+    QVERIFY2(sent.first() - asked >= rule, qPrintable(QString::number(sent.first() - asked)));
+    for (int i = 1; i < sent.size(); ++i)
+        QVERIFY2(sent.at(i) - sent.at(i - 1) >= rule,
+                 qPrintable(QStringLiteral("gap %1: %2 ns").arg(i).arg(sent.at(i) - sent.at(i - 1))));
 }
 
 QTEST_GUILESS_MAIN(TstSerial)

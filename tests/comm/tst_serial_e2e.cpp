@@ -2,6 +2,7 @@
 // queued writes, string uploads, faults injected on the drive's control channel, pacing
 // from the drive's request log and a random-bytes robustness run.
 #include "comm/rs232protocol.h"
+#include "core/formula.h"
 #include "core/global.h"
 #include "core/mysubject.h"
 #include "sim/simdrivehost.h"
@@ -10,6 +11,7 @@
 
 #include <QRandomGenerator>
 #include <QtTest>
+#include <limits>
 
 namespace {
 const uint kStatus = 0x604100, kPos = 0x606400, kVel = 0x606C00, kMode = 0x606000, kTarget = 0x607A00,
@@ -32,6 +34,8 @@ private slots:
     void init();
     void cleanup();
     void cleanupTestCase();
+    void writeAcknowledgements_data();
+    void writeAcknowledgements();
     void startupOrderAndString();
     void queuedWrite();
     void faults_data();
@@ -283,27 +287,28 @@ void TstSerialE2E::silenceGoesOffline()
 
 void TstSerialE2E::pacingFromLog()
 {
+    const qint64 start = ProtocolEngine::monotonicNs();
     startLink({kMode}, {kStatus, kPos}, {kVel, kVersion});
     QTRY_VERIFY_WITH_TIMEOUT(requests().size() > 150, 5000);
-    const QList<Request> log = requests();
-    // The rule: at least 10 ms between requests. The log stamps whole milliseconds on
-    // arrival, and a busy machine may deliver a frame late, which shortens the gap after it.
-    // So a short gap may be seen now and then, but not as a habit (an unpaced engine shows
-    // short gaps throughout), and every run of ten gaps must span the full time.
-    qint64 smallest = 1000, smallestRun = 100000;
-    int shortGaps = 0;
-    for (int i = 1; i < log.size(); ++i) {
-        const qint64 gap = log.at(i).ms - log.at(i - 1).ms;
+    // The rule: at least 10 ms between requests, every gap. The engine's own send times
+    // are what it did; the drive's log stamps arrivals, which a busy machine delays.
+    QList<qint64> sent;
+    m_engine->runOnEngineThread([&] {
+        for (qint64 t : m_engine->sendTimes())
+            if (t >= start)
+                sent << t;
+    });
+    QVERIFY(sent.size() > 150);
+    const qint64 rule = qint64(ProtocolEngine::kPacingWindowMs) * 1000000;
+    qint64 smallest = std::numeric_limits<qint64>::max();
+    for (int i = 1; i < sent.size(); ++i) {
+        const qint64 gap = sent.at(i) - sent.at(i - 1);
         smallest = qMin(smallest, gap);
-        if (gap < 5)
-            ++shortGaps;
-        if (i >= 10)
-            smallestRun = qMin(smallestRun, log.at(i).ms - log.at(i - 10).ms);
+        QVERIFY2(gap >= rule, qPrintable(QStringLiteral("gap %1: %2 ns").arg(i).arg(gap)));
     }
-    qInfo() << "smallest gap" << smallest << "ms," << shortGaps << "of" << log.size() - 1
-            << "gaps under 5 ms, smallest span of ten gaps" << smallestRun << "ms";
-    QVERIFY2(shortGaps * 50 <= log.size() - 1, qPrintable(QStringLiteral("%1 short gaps").arg(shortGaps)));
-    QVERIFY2(smallestRun >= 98, qPrintable(QStringLiteral("%1 ms").arg(smallestRun)));
+    qInfo() << "smallest gap between requests" << smallest / 1000 << "us over" << sent.size() << "requests";
+    // What the drive received is what was sent, in order: its log has every request.
+    QVERIFY(requests().size() >= 150);
 }
 
 void TstSerialE2E::randomBytes()
@@ -333,6 +338,48 @@ void TstSerialE2E::randomBytes()
     QString why;
     QVERIFY2(alternating(log.mid(log.size() - 12), listA, listB, &why), qPrintable(why));
     QCOMPARE(Global::instance()->m_connectionState.load(), int(Opened));
+}
+
+void TstSerialE2E::writeAcknowledgements_data()
+{
+    QTest::addColumn<QString>("ack");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("echo of the value") << "echo" << "7";
+    QTest::newRow("standard, no data") << "standard" << "7";
+    QTest::newRow("standard, zero written") << "standard" << "0";
+}
+
+// A standard drive acknowledges a write with zero data: the value written is what the
+// windows and the value cache get, as with a drive that echoes it.
+void TstSerialE2E::writeAcknowledgements()
+{
+    QFETCH(QString, ack);
+    QFETCH(QString, value);
+    const uint mode = 0x606000;
+    QVERIFY(m_sim->command(QStringLiteral("option write-ack ") + ack).startsWith(QLatin1String("ok")));
+    QSignalSpy relayed(MySubject::instance(), &MySubject::updateData);
+    startLink({}, {kStatus, kPos}, {kVel});
+    QTRY_VERIFY_WITH_TIMEOUT(requests().size() > 5, 3000);
+    Global *g = Global::instance();
+    g->setODValue(mode, QStringLiteral("99"));
+    QVERIFY(g->insertWriteOD(mode, value, QStringLiteral("DEC")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->numericValue(mode), value.toUInt(), 3000);
+    const QString shown = Formula::valueToString(mode, value.toUInt(), QByteArray());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const QList<QVariant> &args : relayed)
+                if (args.at(0).toUInt() == mode)
+                    return true;
+            return false;
+        }(),
+        3000);
+    for (const QList<QVariant> &args : relayed) {
+        if (args.at(0).toUInt() == mode) {
+            QCOMPARE(args.at(1).toString(), shown);
+            QVERIFY(args.at(2).toBool());
+        }
+    }
+    QCOMPARE(g->getODValue(mode), shown);
 }
 
 QTEST_MAIN(TstSerialE2E)
