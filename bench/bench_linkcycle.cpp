@@ -1,0 +1,166 @@
+// Memory the program keeps per close and open of the link: the main window live, the link
+// toggled through its connect button against simdrive, 300 cycles after a warm-up, on the
+// serial link (pseudo-terminal) and on CAN (ControlCAN adapter on a virtual bus).
+// Prints "BENCH link_cycle_kb_per_cycle_<link> <kB> kB" and the larger of the two as
+// "BENCH link_cycle_kb_per_cycle <kB> kB". Goal: at most 1 kB.
+#include "bench/benchutil.h"
+#include "comm/commdialog.h"
+#include "comm/myserialport.h"
+#include "core/apppaths.h"
+#include "core/global.h"
+#include "core/myinifile.h"
+#include "core/mysubject.h"
+#include "mainwindow/mainwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <cstdio>
+#include <malloc.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+using namespace bench;
+
+constexpr int kWarmUp = 40;
+constexpr int kCycles = 300;
+
+bool copyFolder(const QString &from, const QString &to)
+{
+    QDir source(from);
+    if (!source.exists() || !QDir().mkpath(to))
+        return false;
+    for (const QFileInfo &entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir() ? !copyFolder(entry.absoluteFilePath(), target)
+                          : !QFile::copy(entry.absoluteFilePath(), target))
+            return false;
+    }
+    return true;
+}
+
+// Resident memory of the process in kB, free heap handed back first.
+double residentKb()
+{
+    QCoreApplication::processEvents();
+    malloc_trim(0);
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
+// One press opens the link and waits for replies; the next closes it.
+bool cycle(MainWindow *window, int *replies)
+{
+    Global *g = Global::instance();
+    const int before = *replies;
+    window->connectButton()->click();
+    if (!waitFor([&] { return g->m_connectionState == Opened && *replies >= before + 3; }, 5000))
+        return false;
+    window->connectButton()->click();
+    return waitFor([&] { return g->m_connectionState == Closed; }, 5000);
+}
+
+// kB kept per cycle over kCycles cycles; negative when the link would not cycle.
+double keptPerCycle(MainWindow *window, int *replies)
+{
+    for (int i = 0; i < kWarmUp; ++i) {
+        if (!cycle(window, replies))
+            return -1;
+    }
+    const double before = residentKb();
+    for (int i = 0; i < kCycles; ++i) {
+        if (!cycle(window, replies))
+            return -1;
+    }
+    runFor(200);
+    return (residentKb() - before) / kCycles;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "qt.canbus*=false");
+    QApplication app(argc, argv);
+    qInstallMessageHandler(quiet);
+    QString simdrive, dat3;
+    const QString bin = QStringLiteral(VT_BIN_DIR);
+    if (!findSimDrive("bench_linkcycle", bin, &simdrive, &dat3))
+        return 1;
+    QTemporaryDir dir;
+    if (!dir.isValid() || !copyFolder(bin + QStringLiteral("/sys"), dir.filePath(QStringLiteral("sys")))
+        || !QFile::copy(dat3, dir.filePath(QStringLiteral("vorin.dat3"))) || !QDir::setCurrent(dir.path())) {
+        std::fprintf(stderr, "bench_linkcycle: no working folder\n");
+        return 1;
+    }
+    AppPaths::setProgramDirOverride(dir.path());
+    const QString ini = QStringLiteral("./sys/sys.ini");
+    MyIniFile::writeValue(ini, QStringLiteral("/sys/language"), QStringLiteral("1"));
+
+    // The serial drive on a pseudo-terminal, the CAN drive on a private virtual bus.
+    const QString link = dir.filePath(QStringLiteral("ttySIM"));
+    const QString can = QStringLiteral("tcp://127.0.0.1:%1/can").arg(freeTcpPort());
+    QProcess serialSim, canSim;
+    if (!startSim(serialSim, simdrive, {QStringLiteral("--serial-link"), link, QStringLiteral("--dat"), dat3})
+        || !startSim(canSim, simdrive,
+                     {QStringLiteral("--can-plugin"), QStringLiteral("virtualcan"), QStringLiteral("--can-interface"),
+                      can + QLatin1Char('0'), QStringLiteral("--dat"), dat3})) {
+        std::fprintf(stderr, "bench_linkcycle: simdrive did not open its links\n");
+        return 1;
+    }
+    qputenv(MySerialPort::kExtraPortsVariable, link.toLocal8Bit());
+    qputenv("VT_CONTROLCAN_PLUGIN", "virtualcan");
+    qputenv("VT_CONTROLCAN_INTERFACE", (can + QStringLiteral("%1")).toUtf8());
+
+    Global *g = Global::instance();
+    g->m_datFilePath = QStringLiteral("./vorin.dat3");
+    g->loadDatabase();
+    g->loadDigitIOSettings();
+    auto window = std::make_unique<MainWindow>();
+    int replies = 0;
+    QObject::connect(MySubject::instance(), &MySubject::updateData, window.get(), [&] { ++replies; });
+
+    struct Link
+    {
+        const char *name;
+        QList<QPair<QString, QString>> keys;
+    };
+    const Link links[] = {
+        {"serial",
+         {{"/sys/connection_type", "0"}, {"/RS232/serial", link}, {"/RS232/baudrate", "115200"}, {"/RS232/driverID", "1"}}},
+        {"can",
+         {{"/sys/connection_type", "3"}, {"/CAN/type", "3"}, {"/chuangxinCAN/port", "CAN 1"},
+          {"/CAN/baudRate", "500 KBit/s"}, {"/chuangxinCAN/driverID", "1"}}},
+    };
+    double worst = 0;
+    for (const Link &l : links) {
+        for (const auto &kv : l.keys)
+            MyIniFile::writeValue(ini, kv.first, kv.second);
+        CommDialog::instance()->initFromSettings();
+        CommDialog::instance()->updateCANPort();
+        const double kb = keptPerCycle(window.get(), &replies);
+        if (kb < 0) {
+            std::fprintf(stderr, "bench_linkcycle: the %s link did not open and close\n", l.name);
+            return 1;
+        }
+        std::printf("BENCH link_cycle_kb_per_cycle_%s %.2f kB\n", l.name, kb);
+        std::fflush(stdout);
+        worst = qMax(worst, kb);
+    }
+    std::printf("BENCH link_cycle_kb_per_cycle %.2f kB\n", worst);
+    window.reset();
+    stopSim(serialSim);
+    stopSim(canSim);
+    return 0;
+}
