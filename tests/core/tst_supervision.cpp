@@ -2,6 +2,7 @@
 #include "tests/support/fakeengine.h"
 #include "tests/support/testworkdir.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 #include <thread>
@@ -64,11 +65,18 @@ private slots:
     // A second start neither restarts the timer nor adds a second connection.
     void startIsIdempotent()
     {
+        // An interval the timer counts in milliseconds (a very long one counts in seconds).
+        Global::setSupervisionIntervalOverride(2000);
+        const auto restore = qScopeGuard([] { Global::setSupervisionIntervalOverride(3600 * 1000); });
         g->startConnectCheck();
         QVERIFY(g->m_connectTimer->isActive());
+        // Time runs off the timer first, so that a restart would show as a full interval.
+        const int full = g->m_connectTimer->interval();
+        QTRY_VERIFY(g->m_connectTimer->remainingTime() < full - 50);
         const int remaining = g->m_connectTimer->remainingTime();
         g->startConnectCheck();
-        QVERIFY(g->m_connectTimer->remainingTime() <= remaining);
+        QVERIFY2(g->m_connectTimer->remainingTime() <= remaining,
+                 qPrintable(QStringLiteral("%1 ms left, %2 before").arg(g->m_connectTimer->remainingTime()).arg(remaining)));
         tick();
         QCOMPARE(resends(), 1);
         QCOMPARE(g->m_resendCount.load(), 1);

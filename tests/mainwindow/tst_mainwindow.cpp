@@ -6,6 +6,7 @@
 #include "params/changedatwidget.h"
 #include "params/specialisttable.h"
 #include "params/transfersettingswidget.h"
+#include "tests/support/fakeengine.h"
 #include "tests/support/promptrecorder.h"
 #include "tests/support/testworkdir.h"
 #include "ui_mainwindow.h"
@@ -108,6 +109,8 @@ private slots:
     void linkText_data();
     void linkText();
     void connectionStates();
+    void dictionarySwitchRestartsReading_data();
+    void dictionarySwitchRestartsReading();
     void readOutsNotCurrentWithoutLink_data();
     void readOutsNotCurrentWithoutLink();
     void everyActionOpensItsWindow_data();
@@ -667,6 +670,56 @@ void TstMainWindow::connectionStates()
     QCOMPARE(button->toolTip(), QStringLiteral("Disconnected"));
 }
 
+void TstMainWindow::dictionarySwitchRestartsReading_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::newRow("link open") << int(Opened);
+    QTest::newRow("link closed") << int(Closed);
+}
+
+// A dictionary switch while the link runs starts reading over with the formula inputs of
+// the new dictionary, under running supervision: a drive that then stays silent is
+// reported lost. With the link closed nothing is sent.
+void TstMainWindow::dictionarySwitchRestartsReading()
+{
+    QFETCH(int, state);
+    Global *g = Global::instance();
+    FakeEngine engine;
+    g->setSerialEngine(&engine);
+    g->m_connectionType = RS232;
+    g->m_connectionState = state;
+    g->m_protocolMode = NormalMode;
+    g->stopConnectCheck();
+    QSignalSpy lost(g, &Global::sigDisconnected);
+
+    m_window->changeDat(QStringLiteral("./vorin_RX1Y8.dat3"));
+    QCOMPARE(g->m_datFilePath, QStringLiteral("./vorin_RX1Y8.dat3"));
+    if (state != Opened) {
+        QVERIFY(engine.requests().isEmpty());
+        QVERIFY(!g->m_connectTimer->isActive());
+        g->setSerialEngine(nullptr);
+        return;
+    }
+    QCOMPARE(g->m_protocolMode.load(), int(FormulaMode));
+    QVERIFY(!engine.writes().isEmpty());
+    uint firstInput = 0;
+    {
+        std::lock_guard<MySpinLock> guard(g->m_spinLock);
+        firstInput = g->m_formulaODList.value(0);
+    }
+    QCOMPARE(engine.writes().first().od, firstInput);
+    QVERIFY(g->m_connectTimer->isActive());
+    g->m_replySeen = false;
+    for (int i = 0; i <= Global::kMaxResends; ++i)
+        QVERIFY(QMetaObject::invokeMethod(g->m_connectTimer.data(), "timeout"));
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(g->m_connectionState.load(), int(Offline));
+    g->setSerialEngine(nullptr);
+    g->m_connectionState = Closed;
+    g->m_datFilePath = QStringLiteral("./vorin.dat3");
+    g->loadDatabase();
+}
+
 void TstMainWindow::readOutsNotCurrentWithoutLink_data()
 {
     QTest::addColumn<int>("state");
@@ -946,7 +999,11 @@ void TstMainWindow::paintAndCloseLeaveNoTrace()
     QCOMPARE(QFile::exists(temporary + QStringLiteral("/notes.txt")), foreignFile);
     QCOMPARE(QDir(temporary).exists(), foreignFile);
 
-    // A new window starts with an empty copy folder and supervision that still works.
+    // A new window starts with an empty copy folder (copies left by a run that ended
+    // without closing) and supervision that still works.
+    m_window.reset();
+    QVERIFY(QDir().mkpath(temporary));
+    QVERIFY(write(temporary + QStringLiteral("/BasicOperation.ini")));
     m_window.reset(new MainWindow);
     QVERIFY(QDir(temporary).exists());
     QVERIFY(!QFile::exists(temporary + QStringLiteral("/BasicOperation.ini")));
