@@ -570,6 +570,9 @@ void MainWindow::openErrorCodeFile()
     const QString path = QStringLiteral("./sys/Errors.xls");
     if (QFileInfo::exists(path))
         Desktop::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    else
+        Prompt::warning(this, tr("Warning"), tr("The error code document %1 is missing.").arg(path),
+                        QMessageBox::Ok);
 }
 
 void MainWindow::on_actionNew_triggered()

@@ -598,6 +598,14 @@
         <source>Open Successfully!</source>
         <translation>打开成功！</translation>
     </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>The error code document %1 is missing.</source>
+        <translation>错误代码文档 %1 不存在。</translation>
+    </message>
 </context>
 <context>
     <name>PlaceholderPage</name>

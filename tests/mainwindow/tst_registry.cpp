@@ -1,9 +1,11 @@
 #include "tests/mainwindow/mainwindowfixture.h"
 
 #include "params/dictionarywidget.h"
+#include "params/errorcomment.h"
 #include "params/specialisttable.h"
 
 #include <QFile>
+#include <QXmlStreamReader>
 #include <QToolBar>
 #include <QToolButton>
 #include <QPointer>
@@ -35,6 +37,7 @@ private slots:
     void dictionaryRequestReturnsToTheTable();
     void errorCodeDocument_data();
     void errorCodeDocument();
+    void shippedErrorCodeDocument();
     void keptWindowsComeBackWhole_data();
     void newWindowsOpenInsideTheArea_data();
     void newWindowsOpenInsideTheArea();
@@ -260,11 +263,45 @@ void TstRegistry::errorCodeDocument()
     if (present) {
         QCOMPARE(m_fx->desktop.urls.size(), 1);
         QCOMPARE(m_fx->desktop.urls.first(), QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+        QVERIFY(m_fx->prompts.messages.isEmpty());
     } else {
+        // A missing document is named to the user.
         QVERIFY(m_fx->desktop.urls.isEmpty());
+        QCOMPARE(m_fx->prompts.titles(), QStringList{QStringLiteral("Warning")});
+        QVERIFY(m_fx->prompts.messages.first().text.contains(path));
     }
-    QVERIFY(m_fx->prompts.messages.isEmpty());
     QVERIFY(m_fx->mdi()->subWindowList().isEmpty());
+}
+
+// The document shipped beside the program: a spreadsheet with one row per error bit the
+// dictionary describes, in English and Chinese; Help > ErrorCode opens it.
+void TstRegistry::shippedErrorCodeDocument()
+{
+    const QString path = QStringLiteral("./sys/Errors.xls");
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadOnly), "the build writes sys/Errors.xls");
+    QXmlStreamReader xml(&file);
+    QList<QStringList> rows;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("Row"))
+            rows.append(QStringList());
+        else if (xml.isStartElement() && xml.name() == QLatin1String("Data") && !rows.isEmpty())
+            rows.last().append(xml.readElementText());
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    Global *g = Global::instance();
+    int described = 0;
+    for (uint od : {0x260100u, 0x260200u})
+        described += ErrorComment::parse(g->getODComment(od), 16).size();
+    QVERIFY(described >= 16);
+    QCOMPARE(rows.size(), 1 + described);
+    QCOMPARE(rows.at(1).mid(0, 7), (QStringList{"260100", "Error State 1", "0", "0x1", "OC", "Overcurrent",
+                                                "Phase current above the peak current of the drive."}));
+    QCOMPARE(rows.at(1).value(7), QStringLiteral("过流"));
+
+    m_fx->ui()->actionErrorCode->trigger();
+    QCOMPARE(m_fx->desktop.urls, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())});
 }
 
 namespace {
