@@ -1,13 +1,13 @@
 // Object-based firmware download of a 64 KiB image against the simulated drive, run as its
-// own process: over a pseudo-terminal with 115200 baud wire time emulated (RS485), and
-// over a virtual CAN bus with the drive's replies delayed by 1 ms (the emulated wire time).
+// own process: over a pseudo-terminal with 115200 baud wire time emulated both ways (RS485),
+// and over a virtual CAN bus with the drive's replies delayed by 1 ms (the emulated wire time).
 // Each request/reply round trip carries 7 image bytes, so the link's limit is 7 bytes per
-// round trip. The round trip is measured in the same run on the same link with plain reads
-// of 10-byte frames (8-byte payloads), back to back, so the drive's timer granularity and
-// the pseudo-terminal or bus are part of the reference; the nominal figure (7 bytes per
-// emulated wire delay alone) is printed beside it.
-//   download_ratio_rs485, download_ratio_can   download bytes/s over the measured limit
-//   download_bytes_per_s_*, download_limit_bytes_per_s_*, download_nominal_limit_bytes_per_s_*
+// wire round trip: on RS485 a 10-byte request and a 10-byte reply, 2 x 100 bits at 115200
+// baud (1.74 ms, about 4,030 B/s); on CAN the 1 ms reply delay. A ratio says how close to the
+// link the download runs and cannot pass 1. The round trip of plain reads measured in the same
+// run is printed beside it.
+//   download_ratio_rs485, download_ratio_can   download bytes/s over the link's limit
+//   download_bytes_per_s_*, download_limit_bytes_per_s_*, download_measured_round_trip_*
 // Prints "BENCH <name> <value> <unit>" lines.
 #include "bench/benchcan.h"
 #include "bench/benchutil.h"
@@ -132,11 +132,13 @@ void report(const char *link, const Result &r, double roundTrip, double nominalW
         std::fprintf(stderr, "bench_download: the %s download did not complete\n", link);
         return;
     }
-    const double limit = 7.0 * 1000.0 / roundTrip;
+    // The link's limit from the wire time of a request and its reply; the measured round
+    // trip (unpaced polling) is printed beside it.
+    const double limit = 7.0 * 1000.0 / nominalWireMs;
     std::printf("BENCH download_round_trip_ms_%s %.3f ms\n", link, roundTrip);
     std::printf("BENCH download_bytes_per_s_%s %.0f B/s\n", link, r.bytesPerSecond);
     std::printf("BENCH download_limit_bytes_per_s_%s %.0f B/s\n", link, limit);
-    std::printf("BENCH download_nominal_limit_bytes_per_s_%s %.0f B/s\n", link, 7.0 * 1000.0 / nominalWireMs);
+    std::printf("BENCH download_measured_round_trip_limit_bytes_per_s_%s %.0f B/s\n", link, 7.0 * 1000.0 / roundTrip);
     std::printf("BENCH download_ratio_%s %.3f ratio\n", link, r.bytesPerSecond / limit);
     std::fflush(stdout);
 }
@@ -178,10 +180,11 @@ int main(int argc, char **argv)
         }
         g->m_connectionType = RS485;
         g->m_connectionState = Opened;
-        // The drive rounds the wire time of a 10-byte reply to whole milliseconds.
-        const double wireMs = std::max(1.0, double(std::lround(10 * 10 * 1000.0 / kBaud)));
+        // The limit: a request and its reply on the wire, 7 image bytes per round trip (the
+        // download is not paced). The drive emulates the wire both ways, so nothing beats it.
+        const double wireRoundTrip = 2 * serialFrameWireMs(kBaud);
         const double roundTrip = roundTripMs(serial, 3000);
-        report("rs485", download(serial, RS485), roundTrip, wireMs);
+        report("rs485", download(serial, RS485), roundTrip, wireRoundTrip);
         g->m_connectionState = Closed;
         serial->close();
         stopSim(sim);

@@ -1,6 +1,6 @@
 // Scope capture over the serial link against the simulated drive, run as its own process on
 // a pseudo-terminal with 115200 baud wire time emulated. The pacing limit is one request per
-// (10 ms + round trip), the round trip measured here by unpaced polling.
+// (10 ms + the wire time of a request and its reply); the measured round trip is printed beside.
 //   scope_pc_ratio_1ch, scope_pc_ratio_4ch  PC sampling: samples/s per channel over limit / channels
 //   scope_upload_ratio                      buffer upload: bytes/s over 7 bytes x limit
 // Prints "BENCH <name> <value> <unit>" lines.
@@ -126,7 +126,7 @@ int main(int argc, char **argv)
     const double unpaced = (s_replies.load() - before) / (wall.nsecsElapsed() / 1e9);
     const double roundTripMs = unpaced > 0 ? 1000.0 / unpaced : 0;
     ProtocolEngine::setPacingOverride(-1, -1);
-    const double limit = 1000.0 / (ProtocolEngine::kPacingSleepMs + roundTripMs);
+    const double limit = serialPacedLimitPerSecond(115200, ProtocolEngine::kPacingSleepMs);
     std::printf("BENCH scope_round_trip_ms %.3f ms\n", roundTripMs);
     std::printf("BENCH scope_pacing_limit_per_s %.1f 1/s\n", limit);
     std::fflush(stdout);

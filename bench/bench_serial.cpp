@@ -1,6 +1,6 @@
 // The serial link's poll rate and CPU cost against the simulated drive, run as its own
 // process on a pseudo-terminal with 115200 baud wire time emulated.
-//   serial_poll_ratio_vs_pacing  achieved requests/s over 1 / (10 ms + round trip)
+//   serial_poll_ratio_vs_pacing  achieved requests/s over 1 / (10 ms + wire time of request and reply)
 //   serial_cpu_polling_pct       CPU of this process while it polls, % of one core
 //   cpu_no_link_pct              CPU of this process with no link open (port watcher running)
 // Prints "BENCH <name> <value> <unit>" lines.
@@ -79,7 +79,9 @@ int main(int argc, char **argv)
     ProtocolEngine::setPacingOverride(-1, -1);
     double paced = 0;
     measure(5000, &paced, &cpu);
-    const double limit = 1000.0 / (ProtocolEngine::kPacingSleepMs + roundTripMs);
+    // The limit comes from the wire time of both frames and the pacing, not from a measured
+    // round trip, so the ratio says how close to the link the program runs.
+    const double limit = serialPacedLimitPerSecond(115200, ProtocolEngine::kPacingSleepMs);
     std::printf("BENCH serial_round_trip_ms %.3f ms\n", roundTripMs);
     std::printf("BENCH serial_requests_per_s %.1f 1/s\n", paced);
     std::printf("BENCH serial_pacing_limit_per_s %.1f 1/s\n", limit);

@@ -68,6 +68,16 @@ inline void measureRate(const std::atomic<int> &counter, int ms, double *perSeco
 }
 
 // A local TCP port that was free a moment ago (for a private virtual CAN bus).
+// The wire time of one 10-byte serial frame (request or reply) at baud, 10 bits a byte: the
+// least a request and its reply take together is twice this, whatever the program does.
+inline double serialFrameWireMs(int baud) { return 10 * 10 * 1000.0 / baud; }
+// Requests per second the serial link allows with the engine's pacing: each reply is
+// followed by the pacing sleep, then the next request (both frames on the wire).
+inline double serialPacedLimitPerSecond(int baud, int pacingMs)
+{
+    return 1000.0 / (pacingMs + 2 * serialFrameWireMs(baud));
+}
+
 inline quint16 freeTcpPort()
 {
     QTcpServer probe;

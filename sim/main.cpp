@@ -49,7 +49,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption optPty({QStringLiteral("pty")}, QStringLiteral("Open a pseudo-terminal (default when no other link is given)."));
     const QCommandLineOption optDevice({QStringLiteral("device")}, QStringLiteral("Serve a serial device instead of a pseudo-terminal."), QStringLiteral("name"));
     const QCommandLineOption optBaud({QStringLiteral("baud")}, QStringLiteral("Baud rate of --device and of --emulate-wire (default 115200)."), QStringLiteral("rate"), QStringLiteral("115200"));
-    const QCommandLineOption optWire({QStringLiteral("emulate-wire")}, QStringLiteral("Delay each serial reply by its wire time at --baud."));
+    const QCommandLineOption optWire({QStringLiteral("emulate-wire")}, QStringLiteral("Serial requests and replies take their wire time at --baud."));
     const QCommandLineOption optNode({QStringLiteral("node")}, QStringLiteral("Node ID (default 1; 0..255 on serial, 1..127 on CAN)."), QStringLiteral("id"), QString::number(SimDrive::kDefaultNode));
     const QCommandLineOption optAnyNode({QStringLiteral("any-node")}, QStringLiteral("Answer requests for every node ID."));
     const QCommandLineOption optGap({QStringLiteral("gap-ms")}, QStringLiteral("Drop a partial serial frame after this silence (default 20)."), QStringLiteral("ms"), QString::number(SimDrive::kDefaultGapMs));

@@ -159,6 +159,22 @@ void SimDrive::feedSerial(const QByteArray &bytes) { onSerialBytes(bytes); }
 
 void SimDrive::onSerialBytes(const QByteArray &bytes)
 {
+    if (m_wireBaud <= 0 || bytes.isEmpty()) {
+        receiveSerial(bytes);
+        return;
+    }
+    // The wire: bytes are seen once their last bit could have arrived at the baud rate,
+    // one after another, so a request costs its wire time as a reply does.
+    if (!m_wireClock.isValid())
+        m_wireClock.start();
+    const qint64 now = m_wireClock.nsecsElapsed();
+    m_wireInFreeNs = qMax(now, m_wireInFreeNs) + qint64(bytes.size()) * 10 * 1000000000LL / m_wireBaud;
+    const int delayMs = int((m_wireInFreeNs - now + 999999) / 1000000);
+    QTimer::singleShot(delayMs, Qt::PreciseTimer, this, [this, bytes] { receiveSerial(bytes); });
+}
+
+void SimDrive::receiveSerial(const QByteArray &bytes)
+{
     m_rx.append(bytes);
     processSerial();
     if (m_rx.isEmpty())

@@ -155,6 +155,7 @@ private:
     };
 
     void onSerialBytes(const QByteArray &bytes);
+    void receiveSerial(const QByteArray &bytes);
     void processSerial();
     void onGapTimeout();
     void handleSerialFrame(const QByteArray &frame);
@@ -182,6 +183,9 @@ private:
     bool m_anyNode = false;
     int m_gapMs = kDefaultGapMs;
     int m_wireBaud = 0;
+    // Wire emulation of the requests: when the line is free again (ns of m_wireClock).
+    QElapsedTimer m_wireClock;
+    qint64 m_wireInFreeNs = 0;
 
     SimPty *m_pty = nullptr;
     QSerialPort *m_port = nullptr;
