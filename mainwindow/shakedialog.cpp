@@ -17,16 +17,17 @@ void ShakeDialog::focusOutEvent(QFocusEvent *e)
 
 void ShakeDialog::shake()
 {
+    // The animations belong to the dialog: they go with it, and the running shake is seen.
     const QPoint p = pos();
     const QPoint out = p + QPoint(10, 0);
     for (int i = 0; i < 3; ++i) {
-        auto *there = new QPropertyAnimation(this, "pos");
+        auto *there = new QPropertyAnimation(this, "pos", this);
         there->setDuration(50);
         there->setEasingCurve(QEasingCurve::OutInQuad);
         there->setStartValue(p);
         there->setEndValue(out);
         there->start(QAbstractAnimation::DeleteWhenStopped);
-        auto *back = new QPropertyAnimation(this, "pos");
+        auto *back = new QPropertyAnimation(this, "pos", this);
         back->setDuration(50);
         back->setEasingCurve(QEasingCurve::OutInQuad);
         back->setStartValue(out);

@@ -276,10 +276,15 @@ void TstWidgets::shakeDialogOnlyWhenModalAndShown()
     dialog.setWindowModality(Qt::ApplicationModal);
     sendFocusOut();
     QCOMPARE(dialog.findChildren<QPropertyAnimation *>().size(), 0);
-    // Modal and shown: it shakes, then ends centred on the screen.
+    // Modal and shown: it shakes, then ends centred on the screen (moved off centre first,
+    // since showing a dialog centres it anyway).
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QPoint offCentre = dialog.pos() + QPoint(37, 23);
+    dialog.move(offCentre);
+    QTRY_COMPARE(dialog.pos(), offCentre);
     sendFocusOut();
+    QCOMPARE(dialog.findChildren<QPropertyAnimation *>().size(), 6);
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(dialog.frameGeometry().center().x() -
                                   dialog.screen()->geometry().center().x()) <= 1 &&
                                  qAbs(dialog.frameGeometry().center().y() -
