@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QStyleFactory>
 #include <QThread>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -49,6 +50,11 @@ int main(int argc, char **argv)
 
     std::unique_ptr<MainWindow> window(new MainWindow);
     window->show();
+    // Test seam: the window closes itself after this many milliseconds, as the user's close.
+    bool closeAfterOk = false;
+    const int closeAfterMs = qEnvironmentVariableIntValue("VT_CLOSE_MAIN_WINDOW_AFTER_MS", &closeAfterOk);
+    if (closeAfterOk && closeAfterMs >= 0)
+        QTimer::singleShot(closeAfterMs, window.get(), &QWidget::close);
     const int result = app.exec();
 
     // Worker threads stop and join first; then the window and the application go.

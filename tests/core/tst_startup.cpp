@@ -58,6 +58,37 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.dat3")}, QDir::Files).isEmpty(), !withDictionary);
     }
 
+    // The user closes the main window: the program ends by itself with exit code 0 and
+    // leaves no folder of table copies behind.
+    void closingTheWindowExitsWithZero()
+    {
+        TestWorkDir dir(true);
+        QVERIFY(dir.isValid());
+        const QString program = dir.filePath(QStringLiteral("VorinTune3"));
+        QVERIFY(QFile::copy(TestWorkDir::binDir() + QStringLiteral("/VorinTune3"), program));
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("VT_CLOSE_MAIN_WINDOW_AFTER_MS"), QStringLiteral("1500"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, QStringList());
+        QVERIFY(process.waitForStarted());
+        QByteArray out;
+        QElapsedTimer clock;
+        clock.start();
+        while (process.state() == QProcess::Running && clock.elapsed() < 60000) {
+            process.waitForFinished(200);
+            out += process.readAll();
+        }
+        QCOMPARE(process.state(), QProcess::NotRunning);
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(process.exitCode() == 0, out.right(2000).constData());
+        QVERIFY(out.contains("MainWindow"));
+        QVERIFY(!QDir(dir.filePath(QStringLiteral("Temporary"))).exists());
+    }
+
     void shutdownHooksRunLastFirstAndOnce()
     {
         QStringList ran;

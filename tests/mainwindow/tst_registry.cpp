@@ -3,6 +3,7 @@
 #include "params/dictionarywidget.h"
 #include "params/errorcomment.h"
 #include "params/specialisttable.h"
+#include "scope/scopewidget.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -35,6 +36,7 @@ private slots:
     void untitledWindowsFoundAfterASwitch_data();
     void untitledWindowsFoundAfterASwitch();
     void dictionaryRequestReturnsToTheTable();
+    void scopeAsksForTheDictionary();
     void errorCodeDocument_data();
     void errorCodeDocument();
     void shippedErrorCodeDocument();
@@ -240,6 +242,26 @@ void TstRegistry::dictionaryRequestReturnsToTheTable()
     QVERIFY(dictionaryWindow->isVisible());
     emit dictionary->sigAddOD(0, 1, QStringLiteral("Nobody"));
     QVERIFY(dictionaryWindow->isHidden());
+}
+
+// The scope window's request for the dictionary (choosing a channel's object) opens the
+// dictionary window on that object, and the choice returns to the scope.
+void TstRegistry::scopeAsksForTheDictionary()
+{
+    m_fx->ui()->actionScope->trigger();
+    QMdiSubWindow *scopeWindow = m_fx->window->getSubWindowByActionName(QStringLiteral("actionScope"));
+    QVERIFY(scopeWindow);
+    auto *scope = qobject_cast<ScopeWidget *>(scopeWindow->widget());
+    QVERIFY(scope);
+    QVERIFY(m_fx->titled(QStringLiteral("Object Dictionary")).isEmpty());
+    emit scope->sigShowDictionary(0x606C00, 2, QStringLiteral("Scope"));
+    QCOMPARE(m_fx->titled(QStringLiteral("Object Dictionary")).size(), 1);
+    DictionaryWidget *dictionary = DictionaryWidget::instance();
+    QCOMPARE(dictionary->m_od, 0x606C00u);
+    QCOMPARE(dictionary->m_lineNum, 2);
+    QCOMPARE(dictionary->m_strODWindowName, QStringLiteral("Scope"));
+    emit dictionary->sigAddOD(0x606C00, 2, QStringLiteral("Scope"));
+    QCOMPARE(m_fx->mdi()->activeSubWindow(), scopeWindow);
 }
 
 void TstRegistry::errorCodeDocument_data()
