@@ -6,6 +6,7 @@
 #include <QScriptEngine>
 #include <QSet>
 #include <QStringList>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -241,4 +242,109 @@ QString Formula::toDisplay(uint od, const QString &unit, const QString &valueTex
             key = displayKey;
     }
     return evaluate(od, key, valueText);
+}
+
+// ---- whole recordings -----------------------------------------------------------------------
+
+Formula::DisplayConverter::DisplayConverter(uint od, const QString &unit)
+    : m_od(od), m_unit(unit), m_readHex(unit == kHex)
+{
+    // The key toDisplay evaluates under.
+    if (unit == kString)
+        return; // the text as it is, per value
+    QString key = unit;
+    if (unit != kDec && unit != kHexLower) {
+        const QString displayKey = QStringLiteral("DEC ") + unit;
+        if (Global::instance()->getODFormulaKeys(od).contains(displayKey))
+            key = displayKey;
+    }
+    if (key == kDec) {
+        m_kind = Decimal;
+        return;
+    }
+    if (key == kHex || key == kHexLower) {
+        m_kind = Hexadecimal;
+        return;
+    }
+    if (key == kAscii)
+        return;
+
+    // The expression as evaluate() builds it, with N left as the parameter of a function.
+    Global *g = Global::instance();
+    QString expression = g->getODUnitFormula(od, key);
+    if (expression.contains(QLatin1String("sqrt")))
+        expression.replace(QLatin1String("sqrt"), QLatin1String("Math.sqrt"));
+    QString body, probe;
+    for (int i = 0; i < expression.size(); ++i) {
+        const QChar c = expression.at(i);
+        if (c == QLatin1Char('[')) {
+            const int close = expression.indexOf(QLatin1Char(']'), i + 1);
+            if (close > i) {
+                const uint inputOd = DataConvert::hexToUInt(expression.mid(i + 1, qMin(6, close - i - 1)));
+                const QString input = QLatin1Char('(') + g->getODValue(inputOd) + QLatin1Char(')');
+                body += input;
+                probe += input;
+                i = close;
+                continue;
+            }
+        } else if (c == QLatin1Char('N')) {
+            body += QLatin1String("(N)");
+            probe += QLatin1String("(1)");
+            continue;
+        }
+        body += c;
+        probe += c;
+    }
+    // Only a plain expression runs in the shared engine; anything else goes per value.
+    if (!isPureExpression(probe))
+        return;
+    QScriptEngine &engine = threadEngine();
+    const QScriptValue function =
+        engine.evaluate(QStringLiteral("(function(N) { return (") + body + QStringLiteral("); })"));
+    engine.clearExceptions();
+    if (!function.isFunction())
+        return;
+    m_function = function;
+    m_kind = Compiled;
+}
+
+double Formula::DisplayConverter::operator()(const QString &valueText) const
+{
+    QString text;
+    if (valueText.isEmpty() || valueText == QLatin1String("0")) {
+        text = QStringLiteral("0");
+    } else {
+        switch (m_kind) {
+        case Decimal:
+            text = valueText;
+            break;
+        case Hexadecimal:
+            text = stringToValue(m_od, valueText);
+            break;
+        case Compiled: {
+            bool ok = false;
+            const double n = valueText.toDouble(&ok);
+            if (!ok) {
+                text = toDisplay(m_od, m_unit, valueText);
+                break;
+            }
+            QScriptValue f = m_function;
+            QScriptValue result = f.call(QScriptValue(), QScriptValueList() << QScriptValue(n));
+            if (f.engine() && f.engine()->hasUncaughtException()) {
+                f.engine()->clearExceptions();
+                text = toDisplay(m_od, m_unit, valueText);
+                break;
+            }
+            // A finite number reads back from its text unchanged (the shortest round trip).
+            if (!m_readHex && result.isNumber() && std::isfinite(result.toNumber()))
+                return result.toNumber();
+            text = result.toString();
+            break;
+        }
+        case PerValue:
+            text = toDisplay(m_od, m_unit, valueText);
+            break;
+        }
+    }
+    return m_readHex ? double(text.toUInt(nullptr, 16)) : text.toDouble();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QObject>
+#include <QScriptValue>
 #include <QString>
 
 // Conversions between an object's raw value and the texts the user sees and types:
@@ -29,4 +30,23 @@ public:
     // Evaluates an ECMAScript expression as a fresh script engine would and returns the
     // result converted to text (the error text when it fails).
     static QString evaluateScript(const QString &program);
+
+    // Turns many value texts of one object into one unit's numbers: the number the text of
+    // toDisplay(od, unit, value) reads as (hexadecimal for "HEX", decimal otherwise), with
+    // the unit formula compiled once and the input objects' values taken at construction.
+    // For converting whole recordings; one thread only (the one that built it).
+    class DisplayConverter
+    {
+    public:
+        DisplayConverter(uint od, const QString &unit);
+        double operator()(const QString &valueText) const;
+
+    private:
+        enum Kind { Decimal, Hexadecimal, Compiled, PerValue };
+        uint m_od;
+        QString m_unit;
+        Kind m_kind = PerValue;
+        bool m_readHex = false;
+        QScriptValue m_function;
+    };
 };

@@ -452,9 +452,13 @@ void ScopeWidget::comboBoxUnit_currentIndexChanged_slot(int index)
     QVector<double> converted[kChannels];
     for (int i = 0; i < kChannels; ++i) {
         const uint od = m_captureODs.value(i) ? m_captureODs.value(i) : channelOD(i + 1);
+        const QString unit = m_ch[i].unit->currentText();
+        const bool plain = unit.isEmpty() || unit == QLatin1String("DEC");
+        // The unit's formula is compiled once for the whole channel.
+        const Formula::DisplayConverter convert(od, plain ? QStringLiteral("DEC") : unit);
         converted[i].reserve(m_rawTexts[i].size());
         for (const QString &text : qAsConst(m_rawTexts[i]))
-            converted[i].append(displayValue(i, od, text));
+            converted[i].append(plain ? text.toDouble() : convert(text));
     }
     for (int row = 0; row < rows; ++row) {
         for (int i = 0; i < kChannels; ++i) {

@@ -183,6 +183,34 @@ private slots:
         QCOMPARE(Formula::toDisplay(od, unit, value), expected);
     }
 
+    // A recording converted as a whole gives the numbers its texts from toDisplay read as.
+    void displayConverter_data()
+    {
+        QTest::addColumn<uint>("od");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("DEC") << 0x200700u << "DEC";
+        QTest::newRow("DEC unit key") << 0x200700u << "rpm";
+        QTest::newRow("DEC half preferred") << 0x200A00u << "half";
+        QTest::newRow("with an input object") << 0x200800u << "mA";
+        QTest::newRow("Hex") << 0x200100u << "Hex";
+        QTest::newRow("HEX read as hexadecimal") << 0x200100u << "HEX";
+        QTest::newRow("unit without expression") << 0x200100u << "mm";
+        QTest::newRow("String") << 0x200600u << "String";
+    }
+    void displayConverter()
+    {
+        QFETCH(uint, od);
+        QFETCH(QString, unit);
+        Global::instance()->setODValue(0x200900, QStringLiteral("3"));
+        const Formula::DisplayConverter convert(od, unit);
+        for (const QString &value : {"0", "", "1", "125", "-7", "-32768", "65535", "2147483647", "4294967295", "33"}) {
+            const QString text = Formula::toDisplay(od, unit, value);
+            const double expected = unit == QLatin1String("HEX") ? double(text.toUInt(nullptr, 16)) : text.toDouble();
+            QCOMPARE(convert(value), expected);
+        }
+        Global::instance()->setODValue(0x200900, QString());
+    }
+
     // The engine kept per thread must answer exactly as a new engine, run after run,
     // whatever earlier programs did.
     void sharedEngineEqualsFreshEngine_data()

@@ -2,3 +2,11 @@
 vt_add_test(tst_scopewindow SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_scopewindow.cpp
             ${CMAKE_SOURCE_DIR}/tests/support/promptrecorder.h
             LIBS vt_scope vt_params vt_fakeengine vt_resources)
+# End to end through the main window against the simulated drive on a pseudo-terminal.
+if(TARGET vt_sim AND TARGET vt_comm)
+  get_target_property(_vt_scope_defs vt_mainwindow INTERFACE_COMPILE_DEFINITIONS)
+  if("VT_HAVE_COMMDIALOG" IN_LIST _vt_scope_defs)
+    vt_add_test(tst_scopewindow_e2e SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_scopewindow_e2e.cpp
+                ${CMAKE_SOURCE_DIR}/tests/support/promptrecorder.h LIBS vt_app vt_sim)
+  endif()
+endif()
