@@ -58,6 +58,13 @@ int storedSamples(const ScopeWidget *w)
     return n;
 }
 
+// Every channel shown in DEC (raw values).
+void decimalUnits(ScopeWidget *w)
+{
+    for (int n = 1; n <= 4; ++n)
+        child<QComboBox>(w, QStringLiteral("comboBoxUnit%1").arg(n))->setCurrentText(QStringLiteral("DEC"));
+}
+
 void pressStart(ScopeWidget *w) { child<QPushButton>(w, QStringLiteral("pushButtonStart"))->click(); }
 
 // GUI time per sample while `count` samples arrive, with `stored` already stored.
@@ -117,6 +124,7 @@ int main(int argc, char **argv)
         pick(w, 2, kPos);
         pick(w, 3, kVel);
         pick(w, 4, kCurrent);
+        decimalUnits(w);
         pressStart(w);
         waitFor([&] { return g->m_protocolMode.load() == PcScopeMode; }, 5000);
         child<QPushButton>(w, QStringLiteral("pushButton_x1"))->click();
@@ -145,6 +153,7 @@ int main(int argc, char **argv)
         pick(w, 4, kCurrent);
         pressStart(w);
         waitFor([&] { return g->m_protocolMode.load() == PcScopeMode; }, 5000);
+        decimalUnits(w);
         guiMicrosPerSample(w, 400000, 4);
         pressStart(w);
         auto *unit = child<QComboBox>(w, QStringLiteral("comboBoxUnit3"));
@@ -224,6 +233,7 @@ int main(int argc, char **argv)
     pick(w, 2, kPos);
     pick(w, 3, kVel);
     pick(w, 4, kCurrent);
+    decimalUnits(w);
     pressStart(w);
     waitFor([&] { return storedSamples(w) > 8; }, 5000);
     runFor(300);

@@ -128,7 +128,7 @@ download_shot() {
 
 if [ "${SHOTS:-all}" != download ]; then
   # The driver runs from the working folder, as the program does.
-  names="tables_en tables_zh main_en main_zh windows_en windows_zh more_en more_zh switched_zh switched_en password_en password_zh dictionary_en dictionary_zh errors_en errors_zh history_en history_zh scope_en scope_zh"
+  names="tables_en tables_zh main_en main_zh windows_en windows_zh more_en more_zh switched_zh switched_en password_en password_zh dictionary_en dictionary_zh errors_en errors_zh history_en history_zh scope_en scope_zh scopewindow_driver_en scopewindow_driver_zh scopewindow_computer_en scopewindow_computer_zh"
   for name in $names; do mkdir -p "$work/$name"; ln -sf "$bin/shot_mainwindow" "$work/$name/shot"; done
 
   shot main_en 1 --connect
@@ -169,6 +169,12 @@ if [ "${SHOTS:-all}" != download ]; then
   # The scope's form with four synthetic channels, the four cursor lines and two value tags.
   shot scope_en 1 --scope-form
   shot scope_zh 0 --scope-form
+  # The scope window after a four-channel drive recording with its cursors and two tags,
+  # and during PC sampling, at the size a laptop gives it.
+  VT_SHOT_SCREEN=1366x768x24 shot scopewindow_driver_en 1 --connect --scope-window driver --wait 40
+  VT_SHOT_SCREEN=1366x768x24 shot scopewindow_driver_zh 0 --connect --scope-window driver --wait 40
+  VT_SHOT_SCREEN=1366x768x24 shot scopewindow_computer_en 1 --connect --scope-window computer --wait 40
+  VT_SHOT_SCREEN=1366x768x24 shot scopewindow_computer_zh 0 --connect --scope-window computer --wait 40
 
   # Parameter tables: Basic Operation with the mode chooser open, read-only rows and a row
   # whose reads the drive refuses (red), F002 and the RPDO page.

@@ -5,7 +5,7 @@
 //
 //   shot_mainwindow [--set /group/key=value]... [--connect] [--windows] [--more-windows]
 //                   [--switch-language] [--dev-mode] [--tools-menu] [--password] [--error-window W]
-//                   [--scope-form]
+//                   [--scope-form] [--scope-window driver|computer]
 //                   [--dictionary OD [--chooser-list]] [--tables]
 //                   [--download] [--download-start] [--download-until N]
 //                   [--sim-control FIFO --silence-at N]
@@ -21,6 +21,7 @@
 #include "ui_switchmodepassworddialog.h"
 #include "ui_mainwindow.h"
 #include "scope/scopeplotwidget.h"
+#include "scope/scopewidget.h"
 #include "ui_scopewidget.h"
 #ifdef VT_HAVE_COMMDIALOG
 #include "comm/commdialog.h"
@@ -29,10 +30,12 @@
 #endif
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -66,6 +69,8 @@ int main(int argc, char **argv)
                        {"tools-menu", "Leave the Tools menu open."},
                        {"password", "Show the password dialog after a wrong code."},
                        {"scope-form", "Show the scope form with four synthetic channels, cursors and tags."},
+                       {"scope-window", "With --connect: the scope after a four-channel drive recording with "
+                                        "cursors and tags (driver), or during PC sampling (computer).", "mode"},
                        {"dictionary", "Open the object dictionary on object OD (hexadecimal), the dictionary "
                                       "chooser and the Modbus list.", "od"},
                        {"chooser-list", "With --dictionary: open the chooser's list of files."},
@@ -435,6 +440,65 @@ int main(int argc, char **argv)
         });
     }
 
+    // The scope window itself against the drive: a recording with its read-outs, or sampling.
+    bool scopeReady = !parser.isSet("scope-window");
+    if (parser.isSet("scope-window")) {
+        const bool driver = parser.value("scope-window") != QLatin1String("computer");
+        QTimer::singleShot(1500, window.get(), [&window, &scopeReady, driver] {
+            window->form()->actionScope->trigger();
+            auto *scope = window->findChild<ScopeWidget *>();
+            if (!scope)
+                return;
+            if (QMdiSubWindow *sub = qobject_cast<QMdiSubWindow *>(scope->parentWidget()))
+                sub->showMaximized();
+            auto pick = [scope](int n, uint od) {
+                auto *combo = scope->findChild<QComboBox *>(QStringLiteral("comboBoxScope_OD%1").arg(n));
+                combo->setCurrentIndex(combo->findData(od));
+                auto *box = scope->findChild<QCheckBox *>(QStringLiteral("checkBoxCH%1").arg(n));
+                if (!box->isChecked())
+                    box->click();
+            };
+            if (!driver)
+                scope->findChild<QComboBox *>(QStringLiteral("comboBoxSampleMode"))->setCurrentIndex(1);
+            pick(1, 0x606300);
+            pick(2, 0x607800);
+            pick(3, 0x604100);
+            pick(4, 0x606C00);
+            if (driver) {
+                scope->findChild<QCheckBox *>(QStringLiteral("checkBoxSingle"))->setChecked(true);
+                auto *samples = scope->findChild<QLineEdit *>(QStringLiteral("lineEditSamples"));
+                samples->setText(QStringLiteral("400"));
+                emit samples->returnPressed();
+            }
+            QTimer::singleShot(800, scope, [scope, &scopeReady, driver] {
+                scope->findChild<QPushButton *>(QStringLiteral("pushButtonStart"))->click();
+                if (!driver) {
+                    QTimer::singleShot(4000, scope, [&scopeReady] { scopeReady = true; });
+                    return;
+                }
+                auto *poll = new QTimer(scope);
+                QObject::connect(poll, &QTimer::timeout, scope, [scope, poll, &scopeReady] {
+                    if (scope->isCapturing() || scope->rawValues(1).isEmpty())
+                        return;
+                    poll->stop();
+                    for (const char *name : {"pushButton_x1", "pushButton_x2", "pushButton_y1", "pushButton_y2"})
+                        scope->findChild<QPushButton *>(QLatin1String(name))->click();
+                    for (int n : {1, 2})
+                        scope->findChild<QCheckBox *>(QStringLiteral("checkBoxTag%1").arg(n))->click();
+                    ScopePlotWidget *plot = scope->plot();
+                    plot->replot();
+                    const QPoint pos(int(plot->xAxis->coordToPixel(150)), plot->axisRect()->center().y());
+                    QMouseEvent move(QEvent::MouseMove, pos, plot->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                                     Qt::NoModifier);
+                    QCoreApplication::sendEvent(plot, &move);
+                    plot->replot();
+                    QTimer::singleShot(600, scope, [&scopeReady] { scopeReady = true; });
+                });
+                poll->start(100);
+            });
+        });
+    }
+
     QElapsedTimer clock;
     clock.start();
     const qint64 waitMs = qint64(parser.value("wait").toDouble() * 1000);
@@ -444,7 +508,7 @@ int main(int argc, char **argv)
     const qint64 leastMs = parser.isSet("tables") ? 3500 : 0;
     const auto waiting = [&] {
         return clock.elapsed() < leastMs || !(parser.isSet("connect") && replies >= wantReplies)
-            || (parser.isSet("chooser") && !chooser);
+            || (parser.isSet("chooser") && !chooser) || !scopeReady;
     };
     while (!downloadStart && clock.elapsed() < waitMs && waiting())
         app.processEvents(QEventLoop::AllEvents, 50);
