@@ -217,9 +217,12 @@ int main(int argc, char **argv)
     const double limit = 1000.0 / (ProtocolEngine::kPacingSleepMs + roundTripMs);
     std::printf("BENCH scope_window_pacing_limit_per_s %.1f 1/s\n", limit);
     std::fflush(stdout);
+    // One object stays in list A, as the main window's status objects do: the poll keeps
+    // the engine going, so PC sampling starts at its next reply.
     {
         MySpinLockGuard lock(&g->m_spinLock);
-        g->m_pollListA.clear();
+        g->m_pollListA = {0x604100};
+        g->m_pollIndexA = 0;
     }
 
     auto *w = new ScopeWidget;

@@ -467,7 +467,7 @@ int main(int argc, char **argv)
             if (driver) {
                 scope->findChild<QCheckBox *>(QStringLiteral("checkBoxSingle"))->setChecked(true);
                 auto *samples = scope->findChild<QLineEdit *>(QStringLiteral("lineEditSamples"));
-                samples->setText(QStringLiteral("400"));
+                samples->setText(QStringLiteral("120"));
                 emit samples->returnPressed();
             }
             QTimer::singleShot(800, scope, [scope, &scopeReady, driver] {
