@@ -31,20 +31,6 @@ using namespace bench;
 constexpr int kWarmUp = 40;
 constexpr int kCycles = 300;
 
-bool copyFolder(const QString &from, const QString &to)
-{
-    QDir source(from);
-    if (!source.exists() || !QDir().mkpath(to))
-        return false;
-    for (const QFileInfo &entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + QLatin1Char('/') + entry.fileName();
-        if (entry.isDir() ? !copyFolder(entry.absoluteFilePath(), target)
-                          : !QFile::copy(entry.absoluteFilePath(), target))
-            return false;
-    }
-    return true;
-}
-
 // Resident memory of the process in kB, free heap handed back first.
 double residentKb()
 {

@@ -68,6 +68,21 @@ inline void measureRate(const std::atomic<int> &counter, int ms, double *perSeco
 }
 
 // A local TCP port that was free a moment ago (for a private virtual CAN bus).
+// Copies a folder with everything in it (the program's sys/ into a working folder).
+inline bool copyFolder(const QString &from, const QString &to)
+{
+    QDir source(from);
+    if (!source.exists() || !QDir().mkpath(to))
+        return false;
+    for (const QFileInfo &entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir() ? !copyFolder(entry.absoluteFilePath(), target)
+                          : !QFile::copy(entry.absoluteFilePath(), target))
+            return false;
+    }
+    return true;
+}
+
 // The wire time of one 10-byte serial frame (request or reply) at baud, 10 bits a byte: the
 // least a request and its reply take together is twice this, whatever the program does.
 inline double serialFrameWireMs(int baud) { return 10 * 10 * 1000.0 / baud; }

@@ -49,6 +49,17 @@ inline void resetPollState(const QList<uint> &listA, const QList<uint> &listB, i
     g->m_driverScopeState = Idle;
 }
 
+// The texts relayed for od by a spy on MySubject::updateData, with their success flags.
+inline QList<QPair<QString, bool>> relayedFor(const QSignalSpy &relayed, uint od)
+{
+    QList<QPair<QString, bool>> out;
+    for (const QList<QVariant> &args : relayed) {
+        if (args.at(0).toUInt() == od)
+            out.append({args.at(1).toString(), args.at(2).toBool()});
+    }
+    return out;
+}
+
 inline QByteArray payload(quint8 cmd, uint od, quint32 data) { return ProtocolEngine::buildPayload(od, cmd, data); }
 
 // An engine whose transport keeps every payload it sends.

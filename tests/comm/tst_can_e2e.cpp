@@ -381,20 +381,9 @@ void TstCanE2E::writeAcknowledgements()
     QVERIFY(g->insertWriteOD(mode, value, QStringLiteral("DEC")));
     QTRY_COMPARE_WITH_TIMEOUT(m_sim->host().numericValue(mode), value.toUInt(), 3000);
     const QString shown = Formula::valueToString(mode, value.toUInt(), QByteArray());
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            for (const QList<QVariant> &args : relayed)
-                if (args.at(0).toUInt() == mode)
-                    return true;
-            return false;
-        }(),
-        3000);
-    for (const QList<QVariant> &args : relayed) {
-        if (args.at(0).toUInt() == mode) {
-            QCOMPARE(args.at(1).toString(), shown);
-            QVERIFY(args.at(2).toBool());
-        }
-    }
+    QTRY_VERIFY_WITH_TIMEOUT(!relayedFor(relayed, mode).isEmpty(), 3000);
+    for (const auto &text : relayedFor(relayed, mode))
+        QCOMPARE(text, qMakePair(shown, true));
     QCOMPARE(g->getODValue(mode), shown);
 }
 
