@@ -201,18 +201,50 @@ void ScopePlotWidget::addData(int lineNum, double value)
     const int i = lineNum - 1;
     const double key = m_sampleCount[i];
     m_sampleCount[i] += 1;
-    QCPGraph *g = graph(i);
 
     // A value that is not finite would blank the axis: its key passes, nothing is drawn.
-    if (std::isfinite(value)) {
-        g->addData(key, value);
-        if (!m_hasRange[i]) {
-            m_min[i] = m_max[i] = value;
-            m_hasRange[i] = true;
-        } else {
-            m_min[i] = std::min(m_min[i], value);
-            m_max[i] = std::max(m_max[i], value);
+    const bool finite = std::isfinite(value);
+    if (finite) {
+        graph(i)->addData(key, value);
+        widenRange(i, value);
+    }
+    samplesAdded(i, finite);
+}
+
+void ScopePlotWidget::addSamples(int lineNum, const QVector<double> &values)
+{
+    if (lineNum < 1 || lineNum > kChannels || values.isEmpty())
+        return;
+    const int i = lineNum - 1;
+    QVector<QCPGraphData> points;
+    points.reserve(values.size());
+    double key = m_sampleCount[i];
+    for (double value : values) {
+        if (std::isfinite(value)) {
+            points.append(QCPGraphData(key, value));
+            widenRange(i, value);
         }
+        key += 1;
+    }
+    m_sampleCount[i] = key;
+    graph(i)->data()->add(points, true);
+    samplesAdded(i, !points.isEmpty());
+}
+
+void ScopePlotWidget::widenRange(int i, double value)
+{
+    if (!m_hasRange[i]) {
+        m_min[i] = m_max[i] = value;
+        m_hasRange[i] = true;
+    } else {
+        m_min[i] = std::min(m_min[i], value);
+        m_max[i] = std::max(m_max[i], value);
+    }
+}
+
+void ScopePlotWidget::samplesAdded(int i, bool drawn)
+{
+    if (drawn) {
         const double margin = m_min[i] == m_max[i] ? kFlatMargin : kRangeMargin * (m_max[i] - m_min[i]);
         valueAxis(i)->setRange(m_min[i] - margin, m_max[i] + margin);
     }
@@ -222,7 +254,7 @@ void ScopePlotWidget::addData(int lineNum, double value)
 
     // The window follows the leading channel once the data pass its right edge; a range
     // the user panned or zoomed stays until then.
-    if (g->dataCount() - 1 > xAxis->range().upper)
+    if (graph(i)->dataCount() - 1 > xAxis->range().upper)
         xAxis->setRange(maxCount - m_xRangeWidth, maxCount);
 
     homeCursorLines();

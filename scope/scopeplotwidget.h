@@ -44,6 +44,9 @@ public:
     // Appends one sample to channel lineNum (1..4); other channel numbers and values that
     // are not finite are not plotted (a non-finite sample still takes its key).
     void addData(int lineNum, double value);
+    // Appends a run of samples to channel lineNum as addData would one by one (a whole
+    // recording opened from a file), with one range update at the end.
+    void addSamples(int lineNum, const QVector<double> &values);
     // Empties all channels; the key window returns to 0..500, the value axes to +-0.0001.
     void clearData();
 
@@ -99,6 +102,11 @@ private:
     QPointer<TracerLine> createCursorLine(QCustomPlot *plot, int type, const QString &objectName,
                                           Qt::Alignment alignment, const QString &labelText);
     QCPAxis *valueAxis(int index) const;
+    // Channel i's running extremes take value in.
+    void widenRange(int i, double value);
+    // After samples were appended to channel i: its value axis (when any was drawn), the
+    // read-outs, the key window and the cursor lines follow.
+    void samplesAdded(int i, bool drawn);
     bool isCursorLine(const TracerLine *line) const;
     bool isVerticalCursor(const TracerLine *line) const;
     bool isNearLine(const TracerLine *line, double rx, double ry, double tolerance) const;

@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <cmath>
 
 using namespace ScopeRecording;
 
@@ -218,14 +219,23 @@ void ScopeWidget::showRecording(const Record &record, const QString &path)
     for (int i = 0; i < kChannels; ++i) {
         const QVector<double> &values = record.samples[i];
         const uint od = channelOD(i + 1);
+        const QString unit = m_ch[i].unit->currentText();
+        // Raw values stand as they are in DEC (and always in ".scope").
+        const bool raw = record.kind == Kind::Scope || unit.isEmpty() || unit == QLatin1String("DEC");
         m_rawValues[i] = values;
         QStringList &texts = m_rawTexts[i];
         texts.reserve(values.size());
+        QVector<double> shown;
+        shown.reserve(raw ? 0 : values.size());
         for (double v : values) {
-            const QString text = QString::number(v, 'g', QLocale::FloatingPointShortest);
-            texts.append(text);
-            p->addData(i + 1, record.kind == Kind::Scope ? v : displayValue(i, od, text));
+            // Whole numbers (what a drive sends) without the general float formatting.
+            texts.append(v == std::trunc(v) && std::fabs(v) < 9007199254740992.0
+                             ? QString::number(qint64(v))
+                             : QString::number(v, 'g', QLocale::FloatingPointShortest));
+            if (!raw)
+                shown.append(displayValue(i, od, texts.constLast()));
         }
+        p->addSamples(i + 1, raw ? values : shown);
     }
     p->replot(QCustomPlot::rpRefreshHint);
     updateInfo();
