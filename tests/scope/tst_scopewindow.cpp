@@ -367,6 +367,11 @@ private slots:
         QCOMPARE(g->m_protocolMode.load(), int(FormulaMode));
         QVERIFY(!g->pollList(Global::ListA).contains(0x230007));
         QCOMPARE(m_engine.count(FakeEngine::Request::ResetScopeBuffers), 1);
+        // The cursors read the recording.
+        button("pushButton_x1")->click();
+        button("pushButton_y1")->click();
+        QTRY_VERIFY(!child<QLabel>("labelValueX1")->text().isEmpty());
+        QTRY_VERIFY(!child<QLabel>("labelValueCh1Y1")->text().isEmpty());
         // A late finish while idle only empties the buffers.
         m_engine.driverSampleFinished();
         QTRY_COMPARE(m_engine.count(FakeEngine::Request::ResetScopeBuffers), 2);
