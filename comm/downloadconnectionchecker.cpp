@@ -85,8 +85,10 @@ DownloadConnectionChecker::~DownloadConnectionChecker()
 void DownloadConnectionChecker::startDownloadConnectCheck()
 {
     m_silentTicks = 0;
-    if (!m_checking.exchange(true))
+    if (!m_checking.exchange(true)) {
+        ++m_startCount;
         QMetaObject::invokeMethod(this, [this] { applyTimerState(); }, Qt::QueuedConnection);
+    }
 }
 
 void DownloadConnectionChecker::stopDownloadConnectCheck()
@@ -99,11 +101,16 @@ void DownloadConnectionChecker::stopDownloadConnectCheck()
 void DownloadConnectionChecker::applyTimerState()
 {
     // Start and stop requests from several threads may arrive in any order: the timer
-    // follows the last request, whatever order the invocations take.
-    if (m_checking && !m_timer->isActive())
+    // follows the last request, whatever order the invocations take. A stop and a new
+    // start that both come before the timer heard of the stop still give the new start a
+    // full first period (the timer is started afresh, not left ticking).
+    const int starts = m_startCount.load();
+    if (m_checking && (!m_timer->isActive() || m_startsApplied != starts)) {
+        m_startsApplied = starts;
         m_timer->start(tickMs());
-    else if (!m_checking && m_timer->isActive())
+    } else if (!m_checking && m_timer->isActive()) {
         m_timer->stop();
+    }
 }
 
 void DownloadConnectionChecker::checkDownloadConnection()

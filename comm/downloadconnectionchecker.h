@@ -71,4 +71,8 @@ private:
     QTimer *m_timer = nullptr;
     std::atomic<bool> m_checking{false};
     std::atomic<int> m_silentTicks{0};
+    // Starts after a stop (any thread), and the last of them the timer was started for
+    // (the checker's thread).
+    std::atomic<int> m_startCount{0};
+    int m_startsApplied = 0;
 };

@@ -65,6 +65,7 @@ private slots:
     void watchdogCountsSilentTicksOnly();
     void watchdogStopsOnClosedLink();
     void watchdogOnItsThread();
+    void watchdogStartAfterQuickStop();
     void bootImageCheck_data();
     void bootImageCheck();
 
@@ -548,6 +549,34 @@ void TstDownload::watchdogOnItsThread()
     QTest::qWait(100);
     QCOMPARE(resends.size(), 2);
     QCOMPARE(lost.size(), 1);
+    DownloadConnectionChecker::setTickOverride(3600 * 1000);
+}
+
+// A stop and a new start that both reach the checker's thread late: the new start still
+// runs the timer afresh with its own period, instead of leaving the old one ticking.
+void TstDownload::watchdogStartAfterQuickStop()
+{
+    Global *g = Global::instance();
+    g->m_connectionType = PeakCAN;
+    DownloadConnectionChecker *c = checker();
+    c->m_canStage = 3;
+    QSignalSpy lost(g, &Global::sigDisconnected);
+    g->m_replySeen = false;
+    DownloadConnectionChecker::setTickOverride(3600 * 1000);
+    c->startDownloadConnectCheck(); // the timer runs with a period of an hour
+    // Hold the checker's thread while the stop and the next start are asked for.
+    QSemaphore held, release;
+    QMetaObject::invokeMethod(c, [&] {
+        held.release();
+        release.acquire();
+    });
+    held.acquire();
+    c->stopDownloadConnectCheck();
+    DownloadConnectionChecker::setTickOverride(20);
+    c->startDownloadConnectCheck();
+    release.release();
+    QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, 5000);
+    QCOMPARE(c->m_canStage.load(), int(CANDownloadState::Failed));
     DownloadConnectionChecker::setTickOverride(3600 * 1000);
 }
 
