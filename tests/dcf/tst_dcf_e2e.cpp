@@ -3,21 +3,18 @@
 // compared byte for byte with its golden file (fixed clock), in English and in Chinese;
 // an object the drive refuses.
 #include "comm/commdialog.h"
-#include "comm/myserialport.h"
 #include "comm/rs232protocol.h"
-#include "core/apppaths.h"
 #include "core/global.h"
-#include "core/myinifile.h"
-#include "core/mysubject.h"
 #include "dcf/dcf_converterwidget.h"
 #include "dcf/dcfwriter.h"
 #include "mainwindow/mainwindow.h"
-#include "sim/simdrivehost.h"
 #include "tests/dcf/strictdcfreader.h"
 #include "tests/support/promptrecorder.h"
+#include "tests/support/seriale2elink.h"
 #include "tests/support/testworkdir.h"
 
 #include <QAction>
+#include <QDir>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -49,36 +46,17 @@ private slots:
     void readAndSave();
 
 private:
-    bool sim(const QString &line) { return m_sim->command(line).startsWith(QLatin1String("ok")); }
-    std::unique_ptr<TestWorkDir> m_work;
-    std::unique_ptr<SimDriveHost> m_sim;
+    bool sim(const QString &line) { return m_link.command(line).startsWith(QLatin1String("ok")); }
+    SerialE2ELink m_link;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<PromptRecorder> m_prompts;
 };
 
 void TstDcfE2E::initTestCase()
 {
-    m_work.reset(new TestWorkDir);
-    QVERIFY(m_work->isValid());
-    AppPaths::setProgramDirOverride(m_work->path());
-    Global *g = Global::instance();
-    g->m_datFilePath = QStringLiteral("./vorin.dat3");
-    g->loadDatabase();
-    MySubject::instance();
-    RS232Protocol::instance();
-    DcfWriter::setNowOverride(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
-
-    m_sim.reset(new SimDriveHost);
     QString error;
-    QVERIFY2(m_sim->start(QStringLiteral("vorin.dat3"), &error), qPrintable(error));
-    QVERIFY2(m_sim->openPty(QString(), &error), qPrintable(error));
-    qputenv(MySerialPort::kExtraPortsVariable, m_sim->ptyPath().toLocal8Bit());
-    const QString ini = QStringLiteral("./sys/sys.ini");
-    MyIniFile::writeValue(ini, QStringLiteral("/sys/language"), QStringLiteral("1"));
-    MyIniFile::writeValue(ini, QStringLiteral("/sys/connection_type"), QStringLiteral("0"));
-    MyIniFile::writeValue(ini, QStringLiteral("/RS232/serial"), m_sim->ptyPath());
-    MyIniFile::writeValue(ini, QStringLiteral("/RS232/baudrate"), QStringLiteral("115200"));
-    MyIniFile::writeValue(ini, QStringLiteral("/RS232/driverID"), QStringLiteral("1"));
+    QVERIFY2(m_link.start(&error), qPrintable(error));
+    DcfWriter::setNowOverride(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
     // Fixed values for every object of the file's header and list.
     const QStringList values{"100800 RX8",   "100900 H2",    "100A00 3.1.0",  "101802 21069", "101803 3",
                              "2F8000 2",     "2F8100 5",     "604000 15",     "1A0001 1610743824",
@@ -89,15 +67,8 @@ void TstDcfE2E::initTestCase()
 
 void TstDcfE2E::cleanupTestCase()
 {
-    CommDialog::resetInstance();
-    RS232Protocol::instance()->close();
-    Global::instance()->stopConnectCheck();
-    Global::instance()->m_connectionState = Closed;
-    m_sim.reset();
-    qunsetenv(MySerialPort::kExtraPortsVariable);
-    AppPaths::setProgramDirOverride(QString());
+    m_link.stop();
     DcfWriter::setNowOverride(QDateTime());
-    m_work.reset();
 }
 
 void TstDcfE2E::init()
@@ -146,7 +117,7 @@ void TstDcfE2E::readAndSave()
     m_window->findChild<QAction *>(QStringLiteral("actionDCF_Converter"))->trigger();
     DCF_ConverterWidget *dcf = m_window->findChild<DCF_ConverterWidget *>();
     QVERIFY(dcf);
-    QFile list(m_work->filePath(QStringLiteral("e2e.cdo")));
+    QFile list(QDir(m_link.path()).filePath(QStringLiteral("e2e.cdo")));
     QVERIFY(list.open(QIODevice::WriteOnly));
     list.write(kList);
     list.close();
@@ -164,7 +135,7 @@ void TstDcfE2E::readAndSave()
     const int refused = model->findItems(QStringLiteral("60600008")).first()->row();
     QCOMPARE(model->item(refused, 3)->text(), refuse ? QStringLiteral("FALSE") : QStringLiteral("TRUE"));
 
-    const QString saved = m_work->filePath(golden);
+    const QString saved = QDir(m_link.path()).filePath(golden);
     m_prompts->files << saved;
     dcf->findChild<QPushButton *>(QStringLiteral("pushButtonSave"))->click();
     const QByteArray text = readFile(saved);
