@@ -14,6 +14,7 @@
 #include "params/errorhistoryspecialisttableview.h"
 #include "sim/simdrivehost.h"
 #include "tests/support/promptrecorder.h"
+#include "tests/support/seriale2elink.h"
 #include "tests/support/settle.h"
 #include "tests/support/testworkdir.h"
 #include "ui_mainwindow.h"
@@ -41,7 +42,7 @@ private:
     void disconnectWindow(MainWindow &window);
     QString sim(const QString &line)
     {
-        const QString answer = m_sim->command(line);
+        const QString answer = m_link.sim()->command(line);
         [&] { QVERIFY2(answer.startsWith(QLatin1String("ok")), qPrintable(line + " -> " + answer)); }();
         return answer;
     }
@@ -50,7 +51,7 @@ private:
     int readsOf(uint firstIndex, uint lastIndex, int sub = -1)
     {
         int count = 0;
-        for (const SimDrive::LogEntry &e : m_sim->requestLog()) {
+        for (const SimDrive::LogEntry &e : m_link.sim()->requestLog()) {
             if (e.link != QLatin1String("serial") || e.bytes.size() < 10 || quint8(e.bytes.at(1)) != 0x40)
                 continue;
             const uint index = quint8(e.bytes.at(2)) | (uint(quint8(e.bytes.at(3))) << 8);
@@ -61,52 +62,26 @@ private:
     }
     bool logHasPayload(const QByteArray &payload)
     {
-        for (const SimDrive::LogEntry &e : m_sim->requestLog()) {
+        for (const SimDrive::LogEntry &e : m_link.sim()->requestLog()) {
             if (e.link == QLatin1String("serial") && e.bytes.mid(1, 8) == payload)
                 return true;
         }
         return false;
     }
 
-    std::unique_ptr<TestWorkDir> m_work;
-    std::unique_ptr<SimDriveHost> m_sim;
+    SerialE2ELink m_link;
 };
 
 void TstErrorsE2E::initTestCase()
 {
-    m_work.reset(new TestWorkDir);
-    QVERIFY(m_work->isValid());
-    AppPaths::setProgramDirOverride(m_work->path());
-    Global *g = Global::instance();
-    g->m_datFilePath = QStringLiteral("./vorin.dat3");
-    g->loadDatabase();
-    QVERIFY(g->hasOD(0x260100));
-    MySubject::instance();
-    RS232Protocol::instance();
-
-    m_sim.reset(new SimDriveHost);
     QString error;
-    QVERIFY2(m_sim->start(QStringLiteral("vorin.dat3"), &error), qPrintable(error));
-    QVERIFY2(m_sim->openPty(QString(), &error), qPrintable(error));
-    qputenv(MySerialPort::kExtraPortsVariable, m_sim->ptyPath().toLocal8Bit());
-    const QString ini = QStringLiteral("./sys/sys.ini");
-    MyIniFile::writeValue(ini, QStringLiteral("/sys/language"), QStringLiteral("1"));
-    MyIniFile::writeValue(ini, QStringLiteral("/sys/connection_type"), QStringLiteral("0"));
-    MyIniFile::writeValue(ini, QStringLiteral("/RS232/serial"), m_sim->ptyPath());
-    MyIniFile::writeValue(ini, QStringLiteral("/RS232/baudrate"), QStringLiteral("115200"));
-    MyIniFile::writeValue(ini, QStringLiteral("/RS232/driverID"), QStringLiteral("1"));
+    QVERIFY2(m_link.start(&error), qPrintable(error));
+    QVERIFY(Global::instance()->hasOD(0x260100));
 }
 
 void TstErrorsE2E::cleanupTestCase()
 {
-    CommDialog::resetInstance();
-    RS232Protocol::instance()->close();
-    Global::instance()->stopConnectCheck();
-    Global::instance()->m_connectionState = Closed;
-    m_sim.reset();
-    qunsetenv(MySerialPort::kExtraPortsVariable);
-    AppPaths::setProgramDirOverride(QString());
-    m_work.reset();
+    m_link.stop();
 }
 
 void TstErrorsE2E::connectWindow(MainWindow &window)
@@ -159,12 +134,12 @@ void TstErrorsE2E::errorDisplay()
     QCOMPARE(lamp(table2, 2), QStringLiteral("gray"));
 
     // Clearing bit 2's box writes the drive's mask word without that bit.
-    m_sim->call([](SimDrive &d) { d.clearLog(); });
+    m_link.sim()->call([](SimDrive &d) { d.clearLog(); });
     box(table1, 2)->click();
     QCOMPARE(lamp(table1, 2), QStringLiteral("gray"));
     const QByteArray write = QByteArray::fromHex("2B052601FBFF0000");
     QTRY_VERIFY_WITH_TIMEOUT(logHasPayload(write), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_sim->numericValue(0x260501), quint32(0xFFFB), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_link.sim()->numericValue(0x260501), quint32(0xFFFB), 5000);
     QVERIFY(sim(QStringLiteral("get 260501")).contains(QLatin1String("FFFB"), Qt::CaseInsensitive));
     QTRY_VERIFY_WITH_TIMEOUT(!box(table1, 2)->isChecked(), 5000);
     QVERIFY(box(table1, 3)->isChecked());
