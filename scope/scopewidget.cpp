@@ -74,7 +74,7 @@ ScopeWidget::ScopeWidget(QWidget *parent) : QWidget(parent), ui(new Ui::ScopeWid
     ui->pushButtonHelp->hide();
 
     m_plotTimer = new QTimer(this);
-    connect(m_plotTimer, &QTimer::timeout, this, [this] { plot()->replot(QCustomPlot::rpRefreshHint); });
+    connect(m_plotTimer, &QTimer::timeout, this, &ScopeWidget::drawCapture);
     m_startTimer = new QTimer(this);
     m_startTimer->setSingleShot(true);
     m_startTimer->setTimerType(Qt::PreciseTimer);
@@ -177,7 +177,7 @@ void ScopeWidget::initConnections()
     connect(subject, &MySubject::updateData, this, &ScopeWidget::dealReceiveData);
     connect(subject, &MySubject::writeReplied, this, &ScopeWidget::dealArmReply);
     connect(subject, &MySubject::sigDriverSampleFinished, this, &ScopeWidget::dealDriverSampleFinish);
-    connect(plot(), &ScopePlotWidget::sigUpdateScopeInfo, this, &ScopeWidget::updateInfo);
+    connect(plot(), &ScopePlotWidget::sigUpdateScopeInfo, this, &ScopeWidget::samplesPlotted);
     plot()->setTimeBaseProvider([this] {
         ScopePlotWidget::TimeBase base;
         base.modeText = getCurrentSampleModeText();

@@ -231,6 +231,9 @@ private:
 
     // ---- read-outs
     void refreshInfo();
+    // Samples moved the plot: read-outs now, or with the next drawing while a capture runs.
+    void samplesPlotted();
+    void drawCapture();
     void updateXminAndXmax();
     void updateXCursorLineInfo();
     void updateYCursorLineInfo();
@@ -265,6 +268,7 @@ private:
     // 2300h sub 7 was put into poll list A by this window.
     bool m_armPolled = false;
     bool m_infoPending = false;
+    bool m_infoOnDraw = false;
     // The drive's recorder was told to record and the write's answer is awaited.
     bool m_awaitingArm = false;
     bool m_edgeKnown = false;

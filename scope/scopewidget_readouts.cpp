@@ -27,6 +27,13 @@ double parseScaleValue(const QString &text)
     return ok && std::isfinite(v) ? v : 1.0;
 }
 
+// A line edit takes a new text only when it differs (setText repaints it even then).
+void setEditText(QLineEdit *edit, const QString &text)
+{
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
 } // namespace
 
 QString ScopeWidget::getCurrentSampleModeText() const { return ui->comboBoxSampleMode->currentText(); }
@@ -60,9 +67,29 @@ void ScopeWidget::updateInfo()
     QTimer::singleShot(0, this, &ScopeWidget::refreshInfo);
 }
 
+void ScopeWidget::samplesPlotted()
+{
+    // While a capture runs the plot is drawn on the plot timer only; the read-outs that
+    // follow the samples (x window, cursor values, offsets) change with that drawing, so
+    // they describe the curves shown and a fast capture pays no label or repaint work per
+    // pass. The user's own actions still refresh them at once (updateInfo).
+    if (m_plotTimer->isActive())
+        m_infoOnDraw = true;
+    else
+        updateInfo();
+}
+
+void ScopeWidget::drawCapture()
+{
+    if (m_infoOnDraw)
+        refreshInfo();
+    plot()->replot(QCustomPlot::rpRefreshHint);
+}
+
 void ScopeWidget::refreshInfo()
 {
     m_infoPending = false;
+    m_infoOnDraw = false;
     updateXminAndXmax();
     updateXCursorLineInfo();
     updateYCursorLineInfo();
@@ -157,7 +184,7 @@ void ScopeWidget::updateYOffsetLineEdit()
         if (edit->hasFocus())
             continue;
         const QCPRange r = valueAxis(n)->range();
-        edit->setText(QString::number(-(r.lower + r.upper) * 0.5, 'f', 4));
+        setEditText(edit, QString::number(-(r.lower + r.upper) * 0.5, 'f', 4));
     }
 }
 
@@ -168,7 +195,7 @@ void ScopeWidget::updateYAxisSpacingLineEdit()
         if (edit->hasFocus())
             continue;
         const QCPRange r = valueAxis(n)->range();
-        edit->setText(QString::number(r.size() / 5, 'e', 1).toUpper());
+        setEditText(edit, QString::number(r.size() / 5, 'e', 1).toUpper());
     }
 }
 

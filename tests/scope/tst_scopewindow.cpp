@@ -735,6 +735,43 @@ private slots:
             QVERIFY(child<QLabel>(it.value())->text().isEmpty());
     }
 
+    // While a capture runs, the read-outs follow the samples with the plot's drawing: the x
+    // window, the cursor values and the channel's offset and spacing describe the curves shown.
+    void readOutsFollowCapture()
+    {
+        child<QComboBox>("comboBoxSampleMode")->setCurrentIndex(1);
+        pick(1, kStatus);
+        button("pushButtonStart")->click();
+        QTRY_COMPARE(g->m_protocolMode.load(), int(PcScopeMode));
+        for (const QString &b : QStringList{"pushButton_x1", "pushButton_x2", "pushButton_y1"})
+            button(b)->click();
+        auto label = [this](const char *name) { return child<QLabel>(name)->text(); };
+        // 700 samples 0..699: the window follows to 200..700 (500 wide), the value axis spans
+        // 0..699 with 30% margins (-209.7..908.7).
+        for (uint v = 0; v < 700; ++v)
+            m_engine.reply(kStatus, v);
+        QTRY_COMPARE(w->rawValues(1).size(), 700);
+        QTRY_COMPARE(label("labelValeXmax"), QStringLiteral("700"));
+        QCOMPARE(label("labelValeXmin"), QStringLiteral("200"));
+        QCOMPARE(label("labelValueX1"), QStringLiteral("325"));
+        QCOMPARE(label("labelValueX2"), QStringLiteral("575"));
+        QCOMPARE(label("labelValue_dX"), QStringLiteral("250"));
+        QCOMPARE(label("labelValueCh1Y1"), QStringLiteral("629.100000"));
+        QCOMPARE(child<QLineEdit>("lineEditYOffset1")->text(), QStringLiteral("-349.5000"));
+        QCOMPARE(child<QLineEdit>("lineEditYGridSpacing1")->text(), QStringLiteral("2.2E+02"));
+        // 300 more, 1000..1299: the read-outs follow again (value span 0..1299).
+        for (uint v = 1000; v < 1300; ++v)
+            m_engine.reply(kStatus, v);
+        QTRY_COMPARE(label("labelValeXmax"), QStringLiteral("1000"));
+        QCOMPARE(label("labelValeXmin"), QStringLiteral("500"));
+        QCOMPARE(label("labelValueX1"), QStringLiteral("625"));
+        QCOMPARE(label("labelValueCh1Y1"), QStringLiteral("1169.100000"));
+        QCOMPARE(child<QLineEdit>("lineEditYOffset1")->text(), QStringLiteral("-649.5000"));
+        QCOMPARE(w->captureState(), ScopeWidget::CaptureRunning);
+        button("pushButtonStart")->click();
+        QCOMPARE(w->captureState(), ScopeWidget::CaptureIdle);
+    }
+
     void offsetSpacingRestore()
     {
         pick(1, kStatus); // the channel's rows are usable while it is on
