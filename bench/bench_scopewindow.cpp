@@ -4,8 +4,9 @@
 //   scope_window_pc_ratio_4ch        PC sampling through the window, 4 channels plotted live:
 //                                    samples/s per channel over (limit / 4)
 //   scope_window_upload_ratio        a drive recording through the window: bytes/s over 7 x limit
-//   scope_gui_us_per_sample          GUI time per sample (DEC, 4 channels, read-outs and two
-//                                    cursors live) with 10^6 samples stored
+//   scope_gui_us_per_sample          GUI-thread time per sample (DEC, 4 channels, read-outs and
+//                                    two cursors live) with 10^6 samples stored, the plot's
+//                                    drawings during the samples included
 //   scope_gui_cost_ratio_1e6_vs_1e4  the same at 10^6 over 10^4 stored samples
 //   scope_unit_replot_ms_4x1e5       a unit change to a formula unit, 4 x 10^5 samples stored
 // Prints "BENCH <name> <value> <unit>" lines.
@@ -27,6 +28,7 @@
 #include <QtTest>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -67,30 +69,57 @@ void decimalUnits(ScopeWidget *w)
 
 void pressStart(ScopeWidget *w) { child<QPushButton>(w, QStringLiteral("pushButtonStart"))->click(); }
 
-// GUI time per sample while `count` samples arrive, with `stored` already stored.
-double guiMicrosPerSample(ScopeWidget *w, int stored, int count)
+// CPU time of the GUI thread, in seconds.
+double guiThreadSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Stores samples quickly until `stored` are there (4 channels in turn).
+void fill(ScopeWidget *w, int stored)
 {
     MySubject *subject = MySubject::instance();
     const uint ods[4] = {kStatus, kPos, kVel, kCurrent};
-    int i = 0;
-    // Fill quickly (the timing below is what counts).
-    while (storedSamples(w) < stored) {
+    for (int i = 0; storedSamples(w) < stored; ++i) {
         emit subject->updateData(ods[i % 4], QString::number(i % 977), true);
-        ++i;
-        if (i % 4096 == 0)
+        if (i % 4096 == 4095)
             QCoreApplication::processEvents();
     }
     QCoreApplication::processEvents();
-    QElapsedTimer clock;
-    clock.start();
-    for (int k = 0; k < count; ++k) {
-        emit subject->updateData(ods[k % 4], QString::number(k % 977), true);
-        // The event loop runs as it does between replies of the link (a few per pass).
-        if (k % 4 == 3)
-            QCoreApplication::processEvents();
+}
+
+// GUI-thread time per sample while `count` samples arrive, with `stored` already stored.
+// The samples come a few per event-loop pass, as between replies of the link, spread over
+// about kSpreadMs: the window draws the plot (and refreshes the read-outs with it) on its
+// plot timer, so that work falls inside the measurement as it does during a capture. The
+// GUI thread's own CPU time is counted: the pauses between batches, and time the thread
+// waits for a core on a busy machine, are not GUI work.
+double guiMicrosPerSample(ScopeWidget *w, int stored, int count)
+{
+    constexpr int kSpreadMs = 1600;
+    constexpr int kBatches = 160; // one every 10 ms, about as often as the link answers
+    MySubject *subject = MySubject::instance();
+    const uint ods[4] = {kStatus, kPos, kVel, kCurrent};
+    fill(w, stored);
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu0 = guiThreadSeconds();
+    for (int b = 0, k = 0; b < kBatches; ++b) {
+        for (const int end = qint64(count) * (b + 1) / kBatches; k < end; ++k) {
+            emit subject->updateData(ods[k % 4], QString::number(k % 977), true);
+            // The event loop runs as it does between replies of the link (a few per pass).
+            if (k % 4 == 3)
+                QCoreApplication::processEvents();
+        }
+        // The next batch at its share of the spread; the event loop runs meanwhile.
+        const qint64 due = qint64(kSpreadMs) * (b + 1) / kBatches;
+        if (wall.elapsed() < due)
+            runFor(int(due - wall.elapsed()));
     }
     QCoreApplication::processEvents();
-    return clock.nsecsElapsed() / 1e3 / count;
+    return (guiThreadSeconds() - cpu0) * 1e6 / count;
 }
 
 } // namespace
@@ -154,7 +183,7 @@ int main(int argc, char **argv)
         pressStart(w);
         waitFor([&] { return g->m_protocolMode.load() == PcScopeMode; }, 5000);
         decimalUnits(w);
-        guiMicrosPerSample(w, 400000, 4);
+        fill(w, 400000);
         pressStart(w);
         auto *unit = child<QComboBox>(w, QStringLiteral("comboBoxUnit3"));
         int formula = -1;
