@@ -104,6 +104,8 @@ void RS232Protocol::close()
     });
 }
 
+qint64 RS232Protocol::unsentBytes() const { return m_port && m_port->isOpen() ? m_port->bytesToWrite() : 0; }
+
 // ---- frame codec ----------------------------------------------------------------------------
 
 quint8 RS232Protocol::frameChecksum(const QByteArray &frame)

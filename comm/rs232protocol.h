@@ -61,6 +61,9 @@ public:
     // greeting "hi\r" and, after the download pause, startBootLoader(). Any thread.
     void greetBootLoader();
 
+    // Bytes written to the port that the system has not taken yet (engine thread).
+    qint64 unsentBytes() const;
+
 public slots:
     // The port has new bytes.
     void dealRecvData();

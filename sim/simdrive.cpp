@@ -157,6 +157,12 @@ void SimDrive::closeLinks()
 
 void SimDrive::feedSerial(const QByteArray &bytes) { onSerialBytes(bytes); }
 
+void SimDrive::takeSerialInput()
+{
+    if (m_pty)
+        m_pty->drain();
+}
+
 void SimDrive::onSerialBytes(const QByteArray &bytes)
 {
     if (m_wireBaud <= 0 || bytes.isEmpty()) {

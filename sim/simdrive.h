@@ -66,6 +66,9 @@ public:
     // --- in-process links ------------------------------------------------------------
     // Bytes as if received on the serial line; replies leave by sigSerialOut.
     void feedSerial(const QByteArray &bytes);
+    // Takes at once every byte waiting on the pseudo-terminal, as its notifier would later:
+    // once the other side's write has returned, the drive has seen and answered all of it.
+    void takeSerialInput();
     // One CAN frame as if received; replies leave by sigCanOut.
     void feedCanFrame(const QCanBusFrame &frame);
     // An SDO request payload on 0x600 + node.

@@ -11,7 +11,6 @@
 #include "core/global.h"
 #include "core/mysubject.h"
 #include "tests/comm/commtestutil.h"
-#include "tests/support/settle.h"
 #include "tests/support/simdrivefixture.h"
 #include "tests/support/testworkdir.h"
 
@@ -547,6 +546,9 @@ void TstDownloadE2E::textStopBeforeBootloader()
 void TstDownloadE2E::textStopDuringBlocks()
 {
     openLink(RS232);
+    // Each block takes the bootloader a while, so the Stop falls among the blocks even on a
+    // busy machine, and the answer to the last block comes after it.
+    QVERIFY(m_sim->host().command(QStringLiteral("boot delays 50 300 20")).startsWith(QLatin1String("ok")));
     pressDownload(RS232, testImage(3 * RS232Protocol::kBootBlockSize) + "\n");
     QVERIFY(waitFor([] { return checker()->RS232BootloaderStage.load() >= 4; }, 10000));
     pressStop(RS232);
@@ -558,11 +560,23 @@ void TstDownloadE2E::textStopDuringBlocks()
         }
         return n;
     };
-    // The command or block already written may still be arriving; after it, nothing more.
     const int atStop = dialogue();
-    const int sent = settledCount(dialogue);
+    // The command or block already written may still be on its way: a block the Stop met
+    // halfway leaves the rest of its pieces at the paced rate of ordinary requests, which
+    // can take two seconds. Wait until the engine has passed everything to the system and
+    // the drive has taken it all in; after that, nothing more.
+    RS232Protocol *e = RS232Protocol::instance();
+    QVERIFY(waitFor(
+        [e] {
+            bool idle = false;
+            e->runOnEngineThread([e, &idle] { idle = e->pendingFrames() == 0 && e->unsentBytes() == 0; });
+            return idle;
+        },
+        10000));
+    m_sim->host().call([](SimDrive &d) { d.takeSerialInput(); });
+    const int sent = dialogue();
     QVERIFY2(sent - atStop <= 1, qPrintable(QString::number(sent - atStop)));
-    QTest::qWait(500);
+    QTest::qWait(500); // longer than the bootloader takes to answer a block
     QCOMPARE(dialogue(), sent);
     QVERIFY(m_sim->host().bootloaderImage().size() < 3 * RS232Protocol::kBootBlockSize);
     QVERIFY(messages().isEmpty());
