@@ -2,6 +2,7 @@
 // into the import view, Copy to the clipboard, and leaving the import view.
 #include "scope/scopewidget.h"
 
+#include "core/formula.h"
 #include "core/global.h"
 #include "core/myinifile.h"
 #include "core/prompt.h"
@@ -15,6 +16,7 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <charconv>
 #include <cmath>
 
 using namespace ScopeRecording;
@@ -30,6 +32,27 @@ QString startPath()
 {
     const QString path = MyIniFile::readValue(kSysFile, kPathKey);
     return path.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) : path;
+}
+
+// Remembers the recording's path; the settings file is written only when it changes (a
+// write rewrites the whole file).
+void rememberPath(const QString &path)
+{
+    if (MyIniFile::readValue(kSysFile, kPathKey) != path)
+        MyIniFile::writeValue(kSysFile, kPathKey, path);
+}
+
+// A sample as the drive's reply text would hold it. Whole numbers (what a drive sends)
+// straight to decimal digits: the general number formatting costs twice as much, and a
+// recording has hundreds of thousands of them.
+QString sampleText(double v)
+{
+    if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) {
+        char digits[24];
+        const char *end = std::to_chars(digits, digits + sizeof digits, qint64(v)).ptr;
+        return QString::fromLatin1(digits, int(end - digits));
+    }
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
 } // namespace
@@ -107,7 +130,7 @@ void ScopeWidget::on_pushButtonSave_clicked()
     g->stopConnectCheck();
     const QString path = Prompt::getSaveFileName(this, tr("Save Data"), startPath(), tr("scope3 (*.scope3)"));
     if (!path.isEmpty()) {
-        MyIniFile::writeValue(kSysFile, kPathKey, path);
+        rememberPath(path);
         // Written aside and put in place whole: a failed save leaves no partial file.
         QSaveFile file(path);
         bool saved = file.open(QIODevice::WriteOnly);
@@ -181,7 +204,7 @@ void ScopeWidget::showRecording(const Record &record, const QString &path)
             w->setEnabled(true);
     }
     setWidgetEnableScope(false);
-    MyIniFile::writeValue(kSysFile, kPathKey, path);
+    rememberPath(path);
 
     showRecordingHeader(record);
 
@@ -227,13 +250,12 @@ void ScopeWidget::showRecording(const Record &record, const QString &path)
         texts.reserve(values.size());
         QVector<double> shown;
         shown.reserve(raw ? 0 : values.size());
+        // The unit's formula compiled once for the whole channel.
+        const Formula::DisplayConverter convert(od, raw ? QStringLiteral("DEC") : unit);
         for (double v : values) {
-            // Whole numbers (what a drive sends) without the general float formatting.
-            texts.append(v == std::trunc(v) && std::fabs(v) < 9007199254740992.0
-                             ? QString::number(qint64(v))
-                             : QString::number(v, 'g', QLocale::FloatingPointShortest));
+            texts.append(sampleText(v));
             if (!raw)
-                shown.append(displayValue(i, od, texts.constLast()));
+                shown.append(convert(texts.constLast()));
         }
         p->addSamples(i + 1, raw ? values : shown);
     }

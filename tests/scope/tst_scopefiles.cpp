@@ -3,6 +3,7 @@
 #include "core/apppaths.h"
 #include "core/formula.h"
 #include "core/global.h"
+#include "core/myinifile.h"
 #include "core/mysubject.h"
 #include "scope/scopeplotwidget.h"
 #include "scope/scopewidget.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QtTest>
 #include <memory>
 
@@ -303,6 +305,35 @@ private slots:
         QVERIFY(check(1)->isChecked());
         QCOMPARE(w->channelOD(1), kVel);
         QCOMPARE(plotted(w->plot(), 1), QVector<double>{0.1});
+    }
+
+    // The dialogs start at the recording last opened or saved, the desktop before any.
+    void dialogsStartAtTheLastRecording()
+    {
+        const QString ini = QStringLiteral("./sys/sys.ini");
+        MyIniFile::writeValue(ini, QStringLiteral("/scope/filepath"), QString());
+        child<QPushButton>("pushButtonOpenFile")->click(); // cancelled
+        QCOMPARE(m_prompts->fileDialogs.last().dir, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+
+        const QString opened = writeFile("first.scope3", "Computer\n\n" + kChannels + kRows);
+        m_prompts->files << opened;
+        child<QPushButton>("pushButtonOpenFile")->click();
+        QVERIFY(w->isImportView());
+        const QString saved = m_dir->filePath("second.scope3");
+        m_prompts->files << saved;
+        child<QPushButton>("pushButtonSave")->click();
+        QCOMPARE(m_prompts->fileDialogs.last().dir, opened);
+        QVERIFY(QFileInfo::exists(saved));
+        for (int round = 0; round < 2; ++round) { // the same path again keeps it
+            child<QPushButton>("pushButtonOpenFile")->click();
+            QCOMPARE(m_prompts->fileDialogs.last().dir, saved);
+        }
+        m_prompts->files << opened;
+        child<QPushButton>("pushButtonOpenFile")->click();
+        child<QPushButton>("pushButtonSave")->click(); // cancelled
+        QCOMPARE(m_prompts->fileDialogs.last().dir, opened);
+        QCOMPARE(MyIniFile::readValue(ini, QStringLiteral("/scope/filepath")), opened);
+        QVERIFY(m_prompts->messages.isEmpty());
     }
 
     void saveWithoutData()
