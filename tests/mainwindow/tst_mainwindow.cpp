@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QToolBar>
@@ -116,6 +117,8 @@ private slots:
     void everyActionOpensItsWindow_data();
     void everyActionOpensItsWindow();
     void keptAndDeletedWindows();
+    void maximizedWindowSettles_data();
+    void maximizedWindowSettles();
     void tableWindowSizes();
     void transferButtonsChooseTheTab();
     void languageSwitch();
@@ -861,6 +864,36 @@ void TstMainWindow::keptAndDeletedWindows()
     QTRY_VERIFY(!m_window->getSubWindowByActionName(QStringLiteral("actionDigital_Out")));
     QVERIFY(scope->isHidden());
     QCOMPARE(m_window->getSubWindowByActionName(QStringLiteral("actionScope")), scope);
+}
+
+void TstMainWindow::maximizedWindowSettles_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("scope") << QStringLiteral("actionScope");
+    QTest::newRow("error display") << QStringLiteral("actionError_Display");
+}
+
+// A maximized window fills the work area without scroll bars and stays so. The work area
+// once offered less room than it gave its window, so the scroll bars came and went and the
+// window was laid out and redrawn without end (a busy program whose timers ran late).
+void TstMainWindow::maximizedWindowSettles()
+{
+    QFETCH(QString, action);
+    m_window->resize(1366, 768);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->findChild<QAction *>(action)->trigger();
+    QMdiSubWindow *sub = m_window->getSubWindowByActionName(action);
+    QVERIFY(sub);
+    sub->showMaximized();
+    QMdiArea *area = ui()->mdiArea;
+    QTRY_COMPARE(sub->size(), area->viewport()->size());
+    for (int pass = 0; pass < 20; ++pass) {
+        QCoreApplication::processEvents();
+        QVERIFY2(!area->horizontalScrollBar()->isVisible() && !area->verticalScrollBar()->isVisible(),
+                 qPrintable(QStringLiteral("scroll bars shown in pass %1").arg(pass)));
+        QCOMPARE(sub->size(), area->viewport()->size());
+    }
 }
 
 void TstMainWindow::tableWindowSizes()
