@@ -2,7 +2,8 @@
 # Screenshots of the main window under Xvfb, in English and in Chinese, with the link
 # open to the simulated drive (when it is built) and with a few windows open.
 # Usage: scripts/screenshot.sh [build-dir] [output-dir]
-# SHOTS=main|download limits the run to the main window's shots or the download window's.
+# SHOTS=main|download|scope limits the run to the main window's shots, the download window's
+# or the scope window's.
 # VT_SHOT_SCREEN (default 1600x900x24) sets the screen of the main window's shots.
 # Needs: xvfb-run, ImageMagick's import; the targets shot_mainwindow (and simdrive).
 set -euo pipefail
@@ -53,7 +54,7 @@ shot() {
     LANG="$locale" VT_EXTRA_SERIAL_PORTS="$extra_ports" xvfb-run -a -s "-screen 0 ${VT_SHOT_SCREEN:-1600x900x24}" bash -c '
       ./shot "$@" --ready ready --hold 30 > shot.log 2>&1 &
       pid=$!
-      for _ in $(seq 1 300); do [ -e ready ] && break; sleep 0.1; done
+      for _ in $(seq 1 900); do [ -e ready ] && break; sleep 0.1; done
       import -window root "'"$out/$name.png"'"
       kill $pid 2>/dev/null || true
       wait $pid 2>/dev/null || true
@@ -126,6 +127,47 @@ download_shot() {
   echo "$out/$name.png ($(grep -m1 '^state' "$dir/shot.log" 2>/dev/null || echo 'no log'))"
 }
 
+# A drive recording of a speed step as the scope window saves it: triggered on the speed,
+# 400 rows of speed, current, position and status word.
+scope_recording() {
+  echo "1,2,400,1,606c00,rpm,100,50,0"
+  echo "641003(131072),304007(1),651003(3000),60f613(1),60f611(1)"
+  printf '%s\n' "Velocity Actual Value,6319104" "Current Actual Value,6322176" "Pos_Actual,6316800" "Statusword,6308096"
+  awk 'BEGIN {
+    pos = 0
+    for (i = 0; i < 400; i++) {
+      t = i - 50
+      v = t < 0 ? 0 : 15000 * (1 - exp(-t / 30) * cos(t / 18))
+      c = t < 0 ? 20 : 20 + 300 * exp(-t / 25) * cos(t / 12)
+      pos += v / 60
+      printf "%d,%d,%d,%d\n", v, c, pos, t < 0 ? 567 : 4663
+    }
+  }'
+}
+
+# The scope window after a four-channel drive recording with its cursors and two tags,
+# during PC sampling, and with a recording opened into its import view (which closes the
+# link), at the size a laptop gives it.
+scope_window_shots() {
+  local name
+  for name in scopewindow_driver_en scopewindow_driver_zh scopewindow_computer_en scopewindow_computer_zh \
+              scopewindow_import_en scopewindow_import_zh; do
+    mkdir -p "$work/$name"; ln -sf "$bin/shot_mainwindow" "$work/$name/shot"
+  done
+  scope_recording > "$work/speedstep.scope3"
+  VT_SHOT_SCREEN=1366x768x24 shot scopewindow_driver_en 1 --connect --scope-window driver --wait 40
+  VT_SHOT_SCREEN=1366x768x24 shot scopewindow_driver_zh 0 --connect --scope-window driver --wait 40
+  VT_SHOT_SCREEN=1366x768x24 shot scopewindow_computer_en 1 --connect --scope-window computer --wait 40
+  VT_SHOT_SCREEN=1366x768x24 shot scopewindow_computer_zh 0 --connect --scope-window computer --wait 40
+  VT_SHOT_SCREEN=1366x768x24 shot scopewindow_import_en 1 --connect --scope-import "$work/speedstep.scope3" --wait 20
+  VT_SHOT_SCREEN=1366x768x24 shot scopewindow_import_zh 0 --connect --scope-import "$work/speedstep.scope3" --wait 20
+}
+
+if [ "${SHOTS:-all}" = scope ]; then
+  scope_window_shots
+  exit 0
+fi
+
 if [ "${SHOTS:-all}" != download ]; then
   # The driver runs from the working folder, as the program does.
   names="tables_en tables_zh main_en main_zh windows_en windows_zh more_en more_zh switched_zh switched_en password_en password_zh dictionary_en dictionary_zh errors_en errors_zh history_en history_zh scope_en scope_zh scopewindow_driver_en scopewindow_driver_zh scopewindow_computer_en scopewindow_computer_zh"
@@ -169,12 +211,7 @@ if [ "${SHOTS:-all}" != download ]; then
   # The scope's form with four synthetic channels, the four cursor lines and two value tags.
   shot scope_en 1 --scope-form
   shot scope_zh 0 --scope-form
-  # The scope window after a four-channel drive recording with its cursors and two tags,
-  # and during PC sampling, at the size a laptop gives it.
-  VT_SHOT_SCREEN=1366x768x24 shot scopewindow_driver_en 1 --connect --scope-window driver --wait 40
-  VT_SHOT_SCREEN=1366x768x24 shot scopewindow_driver_zh 0 --connect --scope-window driver --wait 40
-  VT_SHOT_SCREEN=1366x768x24 shot scopewindow_computer_en 1 --connect --scope-window computer --wait 40
-  VT_SHOT_SCREEN=1366x768x24 shot scopewindow_computer_zh 0 --connect --scope-window computer --wait 40
+  scope_window_shots
 
   # Parameter tables: Basic Operation with the mode chooser open, read-only rows and a row
   # whose reads the drive refuses (red), F002 and the RPDO page.

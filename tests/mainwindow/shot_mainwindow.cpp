@@ -5,7 +5,7 @@
 //
 //   shot_mainwindow [--set /group/key=value]... [--connect] [--windows] [--more-windows]
 //                   [--switch-language] [--dev-mode] [--tools-menu] [--password] [--error-window W]
-//                   [--scope-form] [--scope-window driver|computer]
+//                   [--scope-form] [--scope-window driver|computer] [--scope-import FILE]
 //                   [--dictionary OD [--chooser-list]] [--tables]
 //                   [--download] [--download-start] [--download-until N]
 //                   [--sim-control FIFO --silence-at N]
@@ -22,6 +22,7 @@
 #include "ui_mainwindow.h"
 #include "scope/scopeplotwidget.h"
 #include "scope/scopewidget.h"
+#include "tests/support/promptrecorder.h"
 #include "ui_scopewidget.h"
 #ifdef VT_HAVE_COMMDIALOG
 #include "comm/commdialog.h"
@@ -35,6 +36,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -71,6 +73,8 @@ int main(int argc, char **argv)
                        {"scope-form", "Show the scope form with four synthetic channels, cursors and tags."},
                        {"scope-window", "With --connect: the scope after a four-channel drive recording with "
                                         "cursors and tags (driver), or during PC sampling (computer).", "mode"},
+                       {"scope-import", "The scope with the recording FILE opened through its Open button "
+                                        "(the import view), cursors and tags placed.", "file"},
                        {"dictionary", "Open the object dictionary on object OD (hexadecimal), the dictionary "
                                       "chooser and the Modbus list.", "od"},
                        {"chooser-list", "With --dictionary: open the chooser's list of files."},
@@ -440,17 +444,44 @@ int main(int argc, char **argv)
         });
     }
 
-    // The scope window itself against the drive: a recording with its read-outs, or sampling.
-    bool scopeReady = !parser.isSet("scope-window");
-    if (parser.isSet("scope-window")) {
-        const bool driver = parser.value("scope-window") != QLatin1String("computer");
-        QTimer::singleShot(1500, window.get(), [&window, &scopeReady, driver] {
-            window->form()->actionScope->trigger();
-            auto *scope = window->findChild<ScopeWidget *>();
-            if (!scope)
-                return;
+    // The scope window itself against the drive: a recording with its read-outs, or sampling;
+    // or a recording file opened into its import view.
+    bool scopeReady = !parser.isSet("scope-window") && !parser.isSet("scope-import");
+    std::unique_ptr<PromptRecorder> prompts;
+    if (parser.isSet("scope-import")) {
+        // The window's Open asks for a file: the recording named on the command line.
+        prompts.reset(new PromptRecorder);
+        prompts->files << QFileInfo(parser.value("scope-import")).absoluteFilePath();
+    }
+    // Opens the scope window, maximized.
+    const auto openScope = [&window]() -> ScopeWidget * {
+        window->form()->actionScope->trigger();
+        auto *scope = window->findChild<ScopeWidget *>();
+        if (scope) {
             if (QMdiSubWindow *sub = qobject_cast<QMdiSubWindow *>(scope->parentWidget()))
                 sub->showMaximized();
+        }
+        return scope;
+    };
+    // The four cursors and the value tags of channels 1 and 2, the mouse over sample x.
+    const auto placeCursorsAndTags = [](ScopeWidget *scope, double x) {
+        for (const char *name : {"pushButton_x1", "pushButton_x2", "pushButton_y1", "pushButton_y2"})
+            scope->findChild<QPushButton *>(QLatin1String(name))->click();
+        for (int n : {1, 2})
+            scope->findChild<QCheckBox *>(QStringLiteral("checkBoxTag%1").arg(n))->click();
+        ScopePlotWidget *plot = scope->plot();
+        plot->replot();
+        const QPoint pos(int(plot->xAxis->coordToPixel(x)), plot->axisRect()->center().y());
+        QMouseEvent move(QEvent::MouseMove, pos, plot->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(plot, &move);
+        plot->replot();
+    };
+    if (parser.isSet("scope-window")) {
+        const bool driver = parser.value("scope-window") != QLatin1String("computer");
+        QTimer::singleShot(1500, window.get(), [&openScope, &placeCursorsAndTags, &scopeReady, driver] {
+            ScopeWidget *scope = openScope();
+            if (!scope)
+                return;
             auto pick = [scope](int n, uint od) {
                 auto *combo = scope->findChild<QComboBox *>(QStringLiteral("comboBoxScope_OD%1").arg(n));
                 combo->setCurrentIndex(combo->findData(od));
@@ -470,31 +501,50 @@ int main(int argc, char **argv)
                 samples->setText(QStringLiteral("120"));
                 emit samples->returnPressed();
             }
-            QTimer::singleShot(800, scope, [scope, &scopeReady, driver] {
+            QTimer::singleShot(800, scope, [scope, &placeCursorsAndTags, &scopeReady, driver] {
                 scope->findChild<QPushButton *>(QStringLiteral("pushButtonStart"))->click();
                 if (!driver) {
-                    QTimer::singleShot(4000, scope, [&scopeReady] { scopeReady = true; });
+                    // A start hides the cursors: they come once sampling runs, read in samples.
+                    QTimer::singleShot(3000, scope, [scope, &placeCursorsAndTags, &scopeReady] {
+                        placeCursorsAndTags(scope, 100);
+                        QTimer::singleShot(1000, scope, [&scopeReady] { scopeReady = true; });
+                    });
                     return;
                 }
                 auto *poll = new QTimer(scope);
-                QObject::connect(poll, &QTimer::timeout, scope, [scope, poll, &scopeReady] {
+                QObject::connect(poll, &QTimer::timeout, scope, [scope, poll, &placeCursorsAndTags, &scopeReady] {
                     if (scope->isCapturing() || scope->rawValues(1).isEmpty())
                         return;
                     poll->stop();
-                    for (const char *name : {"pushButton_x1", "pushButton_x2", "pushButton_y1", "pushButton_y2"})
-                        scope->findChild<QPushButton *>(QLatin1String(name))->click();
-                    for (int n : {1, 2})
-                        scope->findChild<QCheckBox *>(QStringLiteral("checkBoxTag%1").arg(n))->click();
-                    ScopePlotWidget *plot = scope->plot();
-                    plot->replot();
-                    const QPoint pos(int(plot->xAxis->coordToPixel(150)), plot->axisRect()->center().y());
-                    QMouseEvent move(QEvent::MouseMove, pos, plot->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
-                                     Qt::NoModifier);
-                    QCoreApplication::sendEvent(plot, &move);
-                    plot->replot();
+                    // The drive records the same ramp on every channel: the Y offset buttons
+                    // set the four traces apart, as a user would.
+                    const int steps[] = {5, 2, -2, -5};
+                    for (int n = 1; n <= 4; ++n) {
+                        const QString name = steps[n - 1] > 0 ? QStringLiteral("pushButtonYOffsetUp%1")
+                                                              : QStringLiteral("pushButtonYOffsetDown%1");
+                        for (int i = 0; i < std::abs(steps[n - 1]); ++i)
+                            scope->findChild<QPushButton *>(name.arg(n))->click();
+                    }
+                    placeCursorsAndTags(scope, scope->rawValues(1).size() * 0.6);
                     QTimer::singleShot(600, scope, [&scopeReady] { scopeReady = true; });
                 });
                 poll->start(100);
+            });
+        });
+    }
+    if (parser.isSet("scope-import")) {
+        QTimer::singleShot(1500, window.get(), [&openScope, &placeCursorsAndTags, &scopeReady] {
+            ScopeWidget *scope = openScope();
+            if (!scope)
+                return;
+            scope->findChild<QPushButton *>(QStringLiteral("pushButtonOpenFile"))->click();
+            if (!scope->isImportView()) {
+                std::fprintf(stderr, "shot_mainwindow: the recording was not opened\n");
+                return;
+            }
+            QTimer::singleShot(300, scope, [scope, &placeCursorsAndTags, &scopeReady] {
+                placeCursorsAndTags(scope, scope->rawValues(1).size() * 0.3);
+                QTimer::singleShot(600, scope, [&scopeReady] { scopeReady = true; });
             });
         });
     }
@@ -506,8 +556,10 @@ int main(int argc, char **argv)
     // The error history fills after a full round of its 64 objects.
     const int wantReplies = parser.isSet("error-window") ? 250 : 40;
     const qint64 leastMs = parser.isSet("tables") ? 3500 : 0;
+    // The import view closes the link: it is ready once the recording is shown.
+    const bool importView = parser.isSet("scope-import");
     const auto waiting = [&] {
-        return clock.elapsed() < leastMs || !(parser.isSet("connect") && replies >= wantReplies)
+        return clock.elapsed() < leastMs || (!importView && !(parser.isSet("connect") && replies >= wantReplies))
             || (parser.isSet("chooser") && !chooser) || !scopeReady;
     };
     while (!downloadStart && clock.elapsed() < waitMs && waiting())
@@ -532,5 +584,6 @@ int main(int argc, char **argv)
     const int result = app.exec();
     chooser.reset();
     window.reset();
+    prompts.reset();
     return result;
 }
