@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -27,11 +29,16 @@ const QString kSysFile = QStringLiteral("./sys/sys.ini");
 const QString kPathKey = QStringLiteral("/scope/filepath");
 constexpr uint kMaskBit = 4;
 
-// Where the file dialogs start: the last recording saved or opened, else the desktop.
+// Where the file dialogs start: the last recording saved or opened, else the desktop (the
+// home folder where there is no desktop folder: the dialog would offer "Desktop" as the
+// file's name).
 QString startPath()
 {
     const QString path = MyIniFile::readValue(kSysFile, kPathKey);
-    return path.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) : path;
+    if (!path.isEmpty())
+        return path;
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
 }
 
 // Remembers the recording's path; the settings file is written only when it changes (a

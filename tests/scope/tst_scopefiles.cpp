@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QtTest>
 #include <memory>
 
@@ -312,8 +311,21 @@ private slots:
     {
         const QString ini = QStringLiteral("./sys/sys.ini");
         MyIniFile::writeValue(ini, QStringLiteral("/scope/filepath"), QString());
+        // Before any recording: the desktop, the home folder when there is no desktop.
+        const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+        const QString fakeHome = m_dir->filePath("home");
+        QDir().mkpath(fakeHome);
+        qputenv("HOME", fakeHome.toLocal8Bit());
+        qunsetenv("XDG_CONFIG_HOME");
         child<QPushButton>("pushButtonOpenFile")->click(); // cancelled
-        QCOMPARE(m_prompts->fileDialogs.last().dir, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+        QDir().mkpath(fakeHome + "/Desktop");
+        child<QPushButton>("pushButtonOpenFile")->click();
+        qputenv("HOME", home);
+        if (!config.isNull())
+            qputenv("XDG_CONFIG_HOME", config);
+        QCOMPARE(m_prompts->fileDialogs.size(), 2);
+        QCOMPARE(m_prompts->fileDialogs.at(0).dir, fakeHome);
+        QCOMPARE(m_prompts->fileDialogs.at(1).dir, fakeHome + "/Desktop");
 
         const QString opened = writeFile("first.scope3", "Computer\n\n" + kChannels + kRows);
         m_prompts->files << opened;

@@ -288,9 +288,16 @@ void TstScopeFilesE2E::refusedFileKeepsTheLink_data()
     const QString scope = QStringLiteral("The scope file is not compatible. Please check!");
     QByteArray badSample = kRecording;
     badSample.append("1e999,40,0,0\n");
+    QByteArray badObject = kRecording;
+    badObject.replace("Velocity Actual Value,6319104", "Velocity Actual Value,abc");
+    // One row for each way a file is refused.
     QTest::newRow(".scope3 sample 1e999") << "bad.scope3" << badSample << scope3 << "61";
     QTest::newRow(".scope line 1 with 3 fields")
         << "bad.scope" << QByteArray("4,1000,1\n1,2,3,4,5\nNULL,0\nNULL,0\nNULL,0\nNULL,0\n1,2,3,4\n") << scope << "62";
+    QTest::newRow(".scope3 object abc") << "bad.scope3" << badObject << scope3 << "63";
+    QTest::newRow(".scope3 4 lines only") << "bad.scope3" << kRecording.left(kRecording.indexOf("NULL")) << scope3
+                                          << "64";
+    QTest::newRow("empty .scope") << "bad.scope" << QByteArray() << scope << "65";
 }
 
 // A refused file changes nothing: the link stays open and reading, no file was told.
