@@ -177,7 +177,7 @@ void ScopeWidget::initConnections()
     connect(subject, &MySubject::updateData, this, &ScopeWidget::dealReceiveData);
     connect(subject, &MySubject::writeReplied, this, &ScopeWidget::dealArmReply);
     connect(subject, &MySubject::sigDriverSampleFinished, this, &ScopeWidget::dealDriverSampleFinish);
-    connect(plot(), &ScopePlotWidget::sigUpdateScopeInfo, this, &ScopeWidget::samplesPlotted);
+    connect(plot(), &ScopePlotWidget::sigUpdateScopeInfo, this, &ScopeWidget::plotMoved);
     plot()->setTimeBaseProvider([this] {
         ScopePlotWidget::TimeBase base;
         base.modeText = getCurrentSampleModeText();

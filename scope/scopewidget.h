@@ -231,8 +231,9 @@ private:
 
     // ---- read-outs
     void refreshInfo();
-    // Samples moved the plot: read-outs now, or with the next drawing while a capture runs.
-    void samplesPlotted();
+    // The plot's axes or cursors moved (samples, or the mouse while idle): the read-outs
+    // follow in the next event-loop pass, or with the next drawing while a capture runs.
+    void plotMoved();
     void drawCapture();
     void updateXminAndXmax();
     void updateXCursorLineInfo();

@@ -67,12 +67,12 @@ void ScopeWidget::updateInfo()
     QTimer::singleShot(0, this, &ScopeWidget::refreshInfo);
 }
 
-void ScopeWidget::samplesPlotted()
+void ScopeWidget::plotMoved()
 {
-    // While a capture runs the plot is drawn on the plot timer only; the read-outs that
-    // follow the samples (x window, cursor values, offsets) change with that drawing, so
-    // they describe the curves shown and a fast capture pays no label or repaint work per
-    // pass. The user's own actions still refresh them at once (updateInfo).
+    // While a capture runs the plot is drawn on the plot timer only (and the mouse does not
+    // move it): the read-outs that follow the samples (x window, cursor values, offsets)
+    // change with that drawing, so they describe the curves shown and a fast capture pays
+    // no label or repaint work per pass. The buttons still refresh them at once (updateInfo).
     if (m_plotTimer->isActive())
         m_infoOnDraw = true;
     else
