@@ -46,6 +46,7 @@ bool anyActive(const QList<uint> &channels)
 
 // Upload segment replies have the command specifier 0 (toggle, count and last bit below).
 bool isSegmentReply(quint8 c) { return (c & 0xE0) == 0; }
+int segmentToggle(quint8 c) { return (c >> 4) & 1; }
 
 const char *stateName(int state)
 {
@@ -185,8 +186,13 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
     } else if (state == UploadInit && recvOD != kScopeBufferOD) {
         qDebug() << "stray reply dropped:" << odText(recvOD) << "awaiting" << odText(kScopeBufferOD);
         return;
-    } else if ((state == Read60 || state == Read70) && ok && !isSegmentReply(c)) {
-        qDebug() << "stray reply dropped during the scope upload, command byte" << QString::number(c, 16);
+    } else if ((state == Read60 || state == Read70)
+               && (m_scopeUploadEnded || (ok && (!isSegmentReply(c) || segmentToggle(c) != (state == Read70))))) {
+        // Not the segment asked for: a stray reply, or a second copy of a segment already
+        // taken (the drive answers a request repeated after a late reply again, with the
+        // toggle of the earlier request). Taken as the next one, it would shift every row
+        // after it and ask for one segment more than the drive has.
+        qDebug() << "reply dropped during the scope upload, command byte" << QString::number(c, 16);
         // The reply decoding took it for a segment: the outstanding request stays the one
         // a repeat sends.
         m_cmd = state == Read60 ? 0x60 : 0x70;
@@ -229,17 +235,20 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
             qDebug() << "scope upload aborted by the drive, abort code" << QString::number(value, 16).rightJustified(8, QLatin1Char('0')).toUpper()
                      << "m_scope_ba length is" << m_scope_ba.size();
             passOnScopeReply(kScopeBufferOD, value, QByteArray(), false);
+            m_scopeUploadEnded = true;
             emit sigDriverSampleFinished();
             return;
         }
         if (g->m_scopeRowBytes <= 0 || !anyActive(scopeChannels())) {
             qDebug() << "scope upload: no active channel, the upload ends";
+            m_scopeUploadEnded = true;
             emit sigDriverSampleFinished();
             return;
         }
         if (state == UploadInit) {
             // The initiation's content is not used: the segments follow, toggle 0 first.
             g->m_driverScopeState = Read60;
+            m_scopeUploadEnded = false;
             m_scope_ba.clear();
             m_scopeParsePos = 0;
             m_isFirstScopeRead = true;
@@ -274,7 +283,9 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
 
 void ProtocolEngine::endScopeUpload(int state, int n)
 {
-    // The stage stays Read60 / Read70: the scope window decides what follows.
+    // The stage stays Read60 / Read70: the scope window decides what follows. Segment replies
+    // still on their way are not decoded again.
+    m_scopeUploadEnded = true;
     qDebug() << n;
     if (isCanEngine())
         qDebug() << "驱动器采集完毕---" << "m_scope_ba length is" << m_scope_ba.size();

@@ -229,6 +229,9 @@ protected:
     QByteArray m_scope_ba;
     int m_scopeParsePos = 0;
     bool m_isFirstScopeRead = true;
+    // The current upload has ended (last segment, abort or no channel): a segment reply
+    // arriving after it is a late copy, never part of the recording.
+    bool m_scopeUploadEnded = false;
 
 private:
     template<typename F> void post(F &&f);

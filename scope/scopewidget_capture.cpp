@@ -384,7 +384,12 @@ void ScopeWidget::dealReceiveData(uint od, QString strData, bool isReadSuccess)
         case 0x230004:
         case 0x230005:
         case 0x230006:
-            updateComboBoxScope_OD(od, strData);
+            // While a capture is pending or running the channels stay as Start found them
+            // (the user cannot change them either): a read answered before the drive took
+            // a mapping write would otherwise add or move a channel after the duplicate
+            // check, and the recording would be cut into the wrong rows.
+            if (m_state == CaptureIdle)
+                updateComboBoxScope_OD(od, strData);
             break;
         case kSampleTimeOD:
             updateSampleTime(strData);

@@ -47,6 +47,8 @@ private slots:
     void requestBetweenSegments_data();
     void requestBetweenSegments();
     void strayReplyDuringUpload();
+    void repeatedSegmentReply_data();
+    void repeatedSegmentReply();
     void resetRunsOnEngine();
     void pcSampling_data();
     void pcSampling();
@@ -389,6 +391,50 @@ void TstScope::strayReplyDuringUpload()
     m_engine->reply(segment(buffer, 2));
     QCOMPARE(m_finished->size(), 1);
     QCOMPARE(samples().size(), 8);
+}
+
+void TstScope::repeatedSegmentReply_data()
+{
+    QTest::addColumn<int>("atSegment");
+    QTest::addColumn<bool>("afterRepeat");
+    // A reply that came late makes the supervision ask again: the drive then sends the same
+    // segment twice, the second copy after the engine has asked for the next one.
+    QTest::newRow("first segment twice") << 0 << false;
+    QTest::newRow("a toggle-1 segment twice") << 1 << false;
+    QTest::newRow("a segment twice after a supervision repeat") << 2 << true;
+    QTest::newRow("the last segment twice, after the end") << 4 << false;
+}
+
+void TstScope::repeatedSegmentReply()
+{
+    QFETCH(int, atSegment);
+    QFETCH(bool, afterRepeat);
+    setChannels({U16, I16, 0, 0});
+    // Seven rows of two channels: 28 bytes in four full segments and an empty last one.
+    QByteArray buffer;
+    QList<Sample> rows;
+    for (int r = 0; r < 7; ++r) {
+        buffer += QByteArray::fromHex(QByteArray::number(0x10 + r, 16) + "00") + QByteArray::fromHex(QByteArray::number(0x20 + r, 16) + "00");
+        rows << Sample(U16, 0x10 + r) << Sample(I16, 0x20 + r);
+    }
+    startUpload();
+    QCOMPARE(feedSegments(buffer, 0, atSegment), atSegment);
+    if (afterRepeat) {
+        m_engine->supervisionRepeat();
+        QCOMPARE(cmdOf(m_engine->lastSent()), quint8(atSegment & 1 ? 0x70 : 0x60));
+    }
+    m_engine->reply(segment(buffer, atSegment));
+    const int sent = m_engine->sentCount();
+    const int finished = m_finished->size();
+    // The copy answers no request outstanding: no sample, no request, no second end.
+    m_engine->reply(segment(buffer, atSegment));
+    QCOMPARE(m_engine->sentCount(), sent);
+    QCOMPARE(m_finished->size(), finished);
+    if (atSegment < 4)
+        QCOMPARE(feedSegments(buffer, atSegment + 1), 4 - atSegment);
+    QCOMPARE(m_finished->size(), 1);
+    QCOMPARE(samples(), rows);
+    QCOMPARE(m_engine->onEngine<QByteArray>([&] { return m_engine->scopeBuffer(); }), buffer);
 }
 
 void TstScope::resetRunsOnEngine()

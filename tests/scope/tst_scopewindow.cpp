@@ -426,6 +426,36 @@ private slots:
         QVERIFY(g->m_protocolMode.load() != PcScopeMode);
     }
 
+    void mappingReadBackWhileCapturing()
+    {
+        pick(1, kStatus);
+        child<QCheckBox>("checkBoxSingle")->setChecked(true);
+        reportSlots({0x60410010, 0, 0, 0, 0, 0});
+        // A stop right after a start: the next start waits a second, long enough for
+        // read-backs of the mapping to arrive meanwhile.
+        button("pushButtonStart")->click();
+        button("pushButtonStart")->click();
+        button("pushButtonStart")->click();
+        QCOMPARE(w->captureState(), ScopeWidget::CapturePending);
+        // A read of sub 2 answered before the drive took a mapping write (here: the same
+        // object in channel 2) leaves the channels Start checked as they are.
+        reply(0x230002, 0x60410010);
+        QTest::qWait(20);
+        QVERIFY(!check(2)->isChecked());
+        QTRY_COMPARE_WITH_TIMEOUT(w->captureState(), ScopeWidget::CaptureRunning, 5000);
+        QCOMPARE(g->m_scopeODList, QList<uint>({kStatus, 0, 0, 0}));
+        QCOMPARE(g->m_scopeRowBytes.load(), 2);
+        reply(0x230003, 0x60780010);
+        QTest::qWait(20);
+        QVERIFY(!check(3)->isChecked());
+        // Once the capture is over, read-backs show again.
+        button("pushButtonStart")->click();
+        QCOMPARE(w->captureState(), ScopeWidget::CaptureIdle);
+        reply(0x230002, 0x60780010);
+        QTRY_VERIFY(check(2)->isChecked());
+        QCOMPARE(combo(2)->currentData().toUInt(), 0x607800u);
+    }
+
     void rereadUploadsWithoutWrite()
     {
         pick(1, kStatus);
