@@ -765,6 +765,31 @@ private slots:
             QVERIFY(child<QLabel>(it.value())->text().isEmpty());
     }
 
+    // A language switch sets the form's texts again, the empty read-outs among them: the
+    // cursors stay where they are and their read-outs come back with the same values.
+    void languageSwitchKeepsReadOuts()
+    {
+        pick(1, kStatus);
+        reply(0x230008, 2);
+        QTRY_COMPARE(child<QLabel>("labelSampleTime")->text(), QStringLiteral("125.0us"));
+        for (const char *b : {"pushButton_x1", "pushButton_x2", "pushButton_y1", "pushButton_y2"})
+            button(b)->click();
+        const QStringList names{"labelValueX1", "labelValueX2", "labelValue_dX", "labelValue_1_dX",
+                                "labelValueCh1Y1", "labelValueCh1Y2", "labelValueCh1_dY"};
+        auto texts = [&] {
+            QStringList t;
+            for (const QString &n : names)
+                t << child<QLabel>(n)->text();
+            return t;
+        };
+        QTRY_VERIFY(!texts().contains(QString()));
+        const QStringList before = texts();
+        QCOMPARE(before.at(3), QStringLiteral("32.0Hz"));
+        w->changeLanguage();
+        QTRY_COMPARE(texts(), before);
+        QCOMPARE(button("pushButton_y2")->styleSheet(), QStringLiteral("background-color: rgb(0, 255, 0);"));
+    }
+
     // While a capture runs, the read-outs follow the samples with the plot's drawing: the x
     // window, the cursor values and the channel's offset and spacing describe the curves shown.
     void readOutsFollowCapture()
