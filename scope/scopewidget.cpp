@@ -16,6 +16,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QUrl>
 
@@ -70,6 +71,15 @@ ScopeWidget::ScopeWidget(QWidget *parent) : QWidget(parent), ui(new Ui::ScopeWid
         c.valuedY = findChild<QLabel *>(QStringLiteral("labelValueCh%1_dY").arg(n));
         c.lineVisible->hide();
         c.color->m_num = i + 1;
+        // The spacing reads like 3.8E+01: its edit is kept wide enough for that in the font in
+        // use, or a narrow panel cuts the first digit off.
+        QStyleOptionFrame option;
+        option.initFrom(c.ySpacing);
+        option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, c.ySpacing);
+        const QSize text(c.ySpacing->fontMetrics().horizontalAdvance(QStringLiteral("8.8E+88")) + 4,
+                         c.ySpacing->fontMetrics().height());
+        const int least = style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, c.ySpacing).width();
+        c.ySpacing->setMinimumWidth(qMax(c.ySpacing->minimumWidth(), least));
     }
     ui->pushButtonHelp->hide();
 

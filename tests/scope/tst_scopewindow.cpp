@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionFrame>
 #include <QtTest>
 #include <memory>
 
@@ -788,6 +789,26 @@ private slots:
         w->changeLanguage();
         QTRY_COMPARE(texts(), before);
         QCOMPARE(button("pushButton_y2")->styleSheet(), QStringLiteral("background-color: rgb(0, 255, 0);"));
+    }
+
+    // At the window's smallest size, as on a 1366 x 768 screen, each Y spacing edit shows the
+    // widest text the window writes there whole (the first digit was cut off).
+    void spacingTextShownWhole()
+    {
+        w->resize(w->minimumSizeHint());
+        for (int n = 1; n <= 4; ++n) {
+            QLineEdit *edit = child<QLineEdit>(QStringLiteral("lineEditYGridSpacing%1").arg(n));
+            QTRY_COMPARE(w->size(), w->minimumSizeHint());
+            QStyleOptionFrame option;
+            option.initFrom(edit);
+            option.rect = edit->rect();
+            option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+            const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+            // The edit keeps 2 px on either side of its text.
+            const int room = contents.width() - edit->textMargins().left() - edit->textMargins().right() - 4;
+            const int needed = edit->fontMetrics().horizontalAdvance(QStringLiteral("8.8E+88"));
+            QVERIFY2(needed <= room, qPrintable(QStringLiteral("channel %1: %2 px for %3").arg(n).arg(room).arg(needed)));
+        }
     }
 
     // While a capture runs, the read-outs follow the samples with the plot's drawing: the x
