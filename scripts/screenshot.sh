@@ -5,6 +5,7 @@
 # SHOTS=main|download|scope limits the run to the main window's shots, the download window's
 # or the scope window's.
 # VT_SHOT_SCREEN (default 1600x900x24) sets the screen of the main window's shots.
+# The screen has 96 dots per inch, as a desktop's usually does (the program scales by it).
 # Needs: xvfb-run, ImageMagick's import; the targets shot_mainwindow (and simdrive).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -51,7 +52,7 @@ shot() {
   fi
   (
     cd "$dir"
-    LANG="$locale" VT_EXTRA_SERIAL_PORTS="$extra_ports" xvfb-run -a -s "-screen 0 ${VT_SHOT_SCREEN:-1600x900x24}" bash -c '
+    LANG="$locale" VT_EXTRA_SERIAL_PORTS="$extra_ports" xvfb-run -a -s "-screen 0 ${VT_SHOT_SCREEN:-1600x900x24} -dpi 96" bash -c '
       ./shot "$@" --ready ready --hold 30 > shot.log 2>&1 &
       pid=$!
       for _ in $(seq 1 900); do [ -e ready ] && break; sleep 0.1; done
@@ -113,7 +114,7 @@ download_shot() {
   esac
   (
     cd "$dir"
-    env LANG="$locale" "${env_extra[@]}" xvfb-run -a -s "-screen 0 1366x768x24" bash -c '
+    env LANG="$locale" "${env_extra[@]}" xvfb-run -a -s "-screen 0 1366x768x24 -dpi 96" bash -c '
       ./shot "$@" --ready ready --hold 30 > shot.log 2>&1 &
       pid=$!
       for _ in $(seq 1 900); do [ -e ready ] && break; sleep 0.1; done

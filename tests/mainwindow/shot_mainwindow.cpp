@@ -58,7 +58,10 @@
 
 int main(int argc, char **argv)
 {
+    // The program's own start-up settings, so the shots show what the program shows.
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication app(argc, argv);
     QCommandLineParser parser;
@@ -463,10 +466,13 @@ int main(int argc, char **argv)
         }
         return scope;
     };
-    // The four cursors and the value tags of channels 1 and 2, the mouse over sample x.
+    // The four cursors and the value tags of channels 1 and 2 (x >= 0), the mouse over sample x.
+    // (While a capture runs the plot leaves the mouse alone, so the tags would have no value.)
     const auto placeCursorsAndTags = [](ScopeWidget *scope, double x) {
         for (const char *name : {"pushButton_x1", "pushButton_x2", "pushButton_y1", "pushButton_y2"})
             scope->findChild<QPushButton *>(QLatin1String(name))->click();
+        if (x < 0)
+            return;
         for (int n : {1, 2})
             scope->findChild<QCheckBox *>(QStringLiteral("checkBoxTag%1").arg(n))->click();
         ScopePlotWidget *plot = scope->plot();
@@ -506,7 +512,7 @@ int main(int argc, char **argv)
                 if (!driver) {
                     // A start hides the cursors: they come once sampling runs, read in samples.
                     QTimer::singleShot(3000, scope, [scope, &placeCursorsAndTags, &scopeReady] {
-                        placeCursorsAndTags(scope, 100);
+                        placeCursorsAndTags(scope, -1);
                         QTimer::singleShot(1000, scope, [&scopeReady] { scopeReady = true; });
                     });
                     return;
