@@ -7,6 +7,11 @@ if(TARGET vt_sim AND TARGET vt_comm)
   get_target_property(_vt_scope_defs vt_mainwindow INTERFACE_COMPILE_DEFINITIONS)
   if("VT_HAVE_COMMDIALOG" IN_LIST _vt_scope_defs)
     vt_add_test(tst_scopewindow_e2e SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_scopewindow_e2e.cpp
-                ${CMAKE_SOURCE_DIR}/tests/support/promptrecorder.h LIBS vt_app vt_sim)
+                ${CMAKE_CURRENT_LIST_DIR}/scopewindowe2e.h ${CMAKE_SOURCE_DIR}/tests/support/promptrecorder.h
+                LIBS vt_app vt_sim)
+    # The same through the main window on a virtual CAN bus.
+    vt_add_test(tst_scopewindow_can_e2e SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_scopewindow_can_e2e.cpp
+                ${CMAKE_CURRENT_LIST_DIR}/scopewindowe2e.h ${CMAKE_SOURCE_DIR}/tests/support/promptrecorder.h
+                LIBS vt_app vt_sim)
   endif()
 endif()
