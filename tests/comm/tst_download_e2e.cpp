@@ -21,6 +21,14 @@ namespace {
 
 const uint kStatus = 0x604100;
 const QString kKind = QStringLiteral("vt100");
+// The watchdog's period where a fault is to end through it (three silent periods); every
+// other download runs with the program's own period, so that a busy machine that holds
+// the replies back for a moment is not taken for a silent drive.
+constexpr int kQuickWatchdogMs = 250;
+// The pauses of a download, shortened; longer than the drive's 20 ms frame gap, so that the
+// greeting "hi" that reaches a running drive is dropped before the bootloader request comes
+// (otherwise the two run together and only the watchdog's repeat gets the request through).
+constexpr int kPauseMs = 100;
 
 QByteArray testImage(int size)
 {
@@ -97,9 +105,9 @@ void TstDownloadE2E::initTestCase()
     RS232Protocol::instance();
     CANopenProtocol::instance();
     CommLink::connectReceivePaths();
-    ProtocolEngine::setDownloadPauseOverride(20);
+    ProtocolEngine::setDownloadPauseOverride(kPauseMs);
     RS232Protocol::setBootResultDelayOverride(120);
-    DownloadConnectionChecker::setTickOverride(250);
+    DownloadConnectionChecker::setTickOverride(0);
 }
 
 void TstDownloadE2E::init()
@@ -132,7 +140,8 @@ void TstDownloadE2E::cleanup()
     checker()->RS232BootloaderStage = 0;
     checker()->m_rs485Stage = 0;
     checker()->m_canStage = 0;
-    ProtocolEngine::setDownloadPauseOverride(20);
+    ProtocolEngine::setDownloadPauseOverride(kPauseMs);
+    DownloadConnectionChecker::setTickOverride(0);
     QTest::qWait(20);
 }
 
@@ -347,10 +356,12 @@ void TstDownloadE2E::objectFaults()
     QFETCH(bool, linkClosed);
     openLink(type);
     const bool silence = command == QLatin1String("silence");
-    if (silence)
+    if (silence) {
+        DownloadConnectionChecker::setTickOverride(kQuickWatchdogMs);
         QVERIFY(m_sim->host().command(QStringLiteral("delay 5")).startsWith(QLatin1String("ok")));
-    else
+    } else {
         QVERIFY(m_sim->host().command(command).startsWith(QLatin1String("ok")));
+    }
     pressDownload(type, testImage(20000));
     if (silence) {
         QTRY_VERIFY_WITH_TIMEOUT(m_progress->size() > 5, 10000);
@@ -448,17 +459,19 @@ void TstDownloadE2E::textFaults_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("linkClosed");
+    QTest::addColumn<bool>("byWatchdog"); // the fault ends through the watchdog's give-up
     QTest::newRow("wrong data") << QStringLiteral("boot corrupt 1")
-                                << QStringLiteral("Warning: Firmware data is wrong, please check!") << true;
+                                << QStringLiteral("Warning: Firmware data is wrong, please check!") << true << false;
     // The bootloader's answer is not "right": nothing else awaited comes, and the watchdog
     // gives up in stage 2 with its message (and closes the link), after a few repeats.
     QTest::newRow("kind mismatch") << QStringLiteral("boot kind other") << QStringLiteral("Warning: Firmware not match!")
-                                   << true;
+                                   << true << true;
     QTest::newRow("kind mismatch, chatty bootloader")
-        << QStringLiteral("boot kind other;boot chatty on") << QStringLiteral("Warning: Firmware not match!") << true;
+        << QStringLiteral("boot kind other;boot chatty on") << QStringLiteral("Warning: Firmware not match!") << true
+        << true;
     QTest::newRow("programming error") << QStringLiteral("boot result 3")
                                        << QStringLiteral("Warning: Programming error! Please Check Connection and Firmware!")
-                                       << false;
+                                       << false << false;
 }
 
 void TstDownloadE2E::textFaults()
@@ -466,6 +479,9 @@ void TstDownloadE2E::textFaults()
     QFETCH(QString, command);
     QFETCH(QString, message);
     QFETCH(bool, linkClosed);
+    QFETCH(bool, byWatchdog);
+    if (byWatchdog)
+        DownloadConnectionChecker::setTickOverride(kQuickWatchdogMs);
     openLink(RS232);
     for (const QString &one : command.split(QLatin1Char(';')))
         QVERIFY(m_sim->host().command(one).startsWith(QLatin1String("ok")));

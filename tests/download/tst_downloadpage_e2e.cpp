@@ -30,6 +30,14 @@ namespace {
 
 const uint kStatus = 0x604100;
 constexpr int kBlock = RS232Protocol::kBootBlockSize;
+// The watchdog's period where a fault is to end through it (three silent periods); every
+// other download runs with the program's own period, so that a busy machine that holds
+// the replies back for a moment is not taken for a silent drive.
+constexpr int kQuickWatchdogMs = 250;
+// The pauses of a download, shortened; longer than the drive's 20 ms frame gap, so that the
+// greeting "hi" that reaches a running drive is dropped before the bootloader request comes
+// (otherwise the two run together and only the watchdog's repeat gets the request through).
+constexpr int kPauseMs = 100;
 
 bool isCan(int type) { return type == ChuangxinCAN || type == PeakCAN; }
 
@@ -111,9 +119,9 @@ void TstDownloadPageE2E::initTestCase()
     MySubject::instance();
     RS232Protocol::instance();
     CANopenProtocol::instance();
-    ProtocolEngine::setDownloadPauseOverride(20);
+    ProtocolEngine::setDownloadPauseOverride(kPauseMs);
     RS232Protocol::setBootResultDelayOverride(120);
-    DownloadConnectionChecker::setTickOverride(250);
+    DownloadConnectionChecker::setTickOverride(0);
 }
 
 void TstDownloadPageE2E::init()
@@ -151,7 +159,8 @@ void TstDownloadPageE2E::cleanup()
     c->RS232BootloaderStage = 0;
     c->m_rs485Stage = 0;
     c->m_canStage = 0;
-    ProtocolEngine::setDownloadPauseOverride(20);
+    ProtocolEngine::setDownloadPauseOverride(kPauseMs);
+    DownloadConnectionChecker::setTickOverride(0);
     qunsetenv(MySerialPort::kExtraPortsVariable);
     QTest::qWait(20);
 }
@@ -300,24 +309,26 @@ void TstDownloadPageE2E::faults_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("byWatchdog"); // the fault ends through the watchdog's give-up
     for (int type : {int(RS485), int(ChuangxinCAN)}) {
         const QString link = linkName(type);
         QTest::newRow(qPrintable(link + QStringLiteral(", version abort")))
-            << type << QStringLiteral("option version-abort on") << QStringLiteral("Warning: Firmware version error!");
+            << type << QStringLiteral("option version-abort on") << QStringLiteral("Warning: Firmware version error!")
+            << false;
         QTest::newRow(qPrintable(link + QStringLiteral(", erase refused")))
             << type << QStringLiteral("abort 1F5101 0x08000022")
-            << QStringLiteral("Warning: The drive refused the download in stage Bootloader: Fail_Device_State");
+            << QStringLiteral("Warning: The drive refused the download in stage Bootloader: Fail_Device_State") << false;
         QTest::newRow(qPrintable(link + QStringLiteral(", silent while downloading")))
             << type << QStringLiteral("silence")
-            << QStringLiteral("Warning: Downloading with no response! Please Check Connection!");
+            << QStringLiteral("Warning: Downloading with no response! Please Check Connection!") << true;
     }
     QTest::newRow("RS232, kind refused") << int(RS232) << QStringLiteral("boot kind other")
-                                         << QStringLiteral("Warning: Firmware not match!");
+                                         << QStringLiteral("Warning: Firmware not match!") << true;
     QTest::newRow("RS232, boot corrupt") << int(RS232) << QStringLiteral("boot corrupt 1")
-                                         << QStringLiteral("Warning: Firmware data is wrong, please check!");
+                                         << QStringLiteral("Warning: Firmware data is wrong, please check!") << false;
     QTest::newRow("RS232, silent at the greeting")
         << int(RS232) << QStringLiteral("silence")
-        << QStringLiteral("Warning: Shake hands with no response! Please Check Connection!");
+        << QStringLiteral("Warning: Shake hands with no response! Please Check Connection!") << true;
 }
 
 // Every fault ends with its message in the log, the bar red, the clock stopped, the page
@@ -327,6 +338,9 @@ void TstDownloadPageE2E::faults()
     QFETCH(int, type);
     QFETCH(QString, command);
     QFETCH(QString, message);
+    QFETCH(bool, byWatchdog);
+    if (byWatchdog)
+        DownloadConnectionChecker::setTickOverride(kQuickWatchdogMs);
     openLink(type);
     // More CAN pages built (and kept): the watchdog's repeat still sends one frame a tick.
     std::unique_ptr<CANDownloadWidget> extra1, extra2;
