@@ -48,6 +48,11 @@ bool anyActive(const QList<uint> &channels)
 bool isSegmentReply(quint8 c) { return (c & 0xE0) == 0; }
 int segmentToggle(quint8 c) { return (c >> 4) & 1; }
 
+// The scope window ends a capture from its own thread (stage Idle, then another protocol
+// mode) while the engine handles a reply: the engine moves the stage on only from the
+// stage it handled, so a Stop is never undone and no request of the stopped upload follows.
+bool advanceStage(int from, int to) { return Global::instance()->m_driverScopeState.compare_exchange_strong(from, to); }
+
 const char *stateName(int state)
 {
     switch (state) {
@@ -178,6 +183,19 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
     const uint recvOD = odFromPayload(payload);
     const quint8 c = payload.isEmpty() ? 0 : quint8(payload.at(0));
 
+    if (state == Idle || state == ControlRead) {
+        // The capture was stopped (or armed anew) while the engine entered the upload: the
+        // upload is left and polling starts again (else the link would fall silent).
+        qDebug() << "scope upload left, polling again at" << stateName(state);
+        int mode = DriverScopeMode;
+        if (g->m_protocolMode.compare_exchange_strong(mode, NormalMode)) {
+            m_segmentState = NoUpload;
+            m_uploadBuffer.clear();
+            restartPolling();
+        }
+        return;
+    }
+
     // Replies that answer nothing outstanding are dropped; the awaited one may still come.
     if (state == ReadWrite) {
         uint answered = 0;
@@ -206,11 +224,12 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
     const bool writeWaiting = g->hasPendingWrite();
     if (writeWaiting || readOnceWaiting()) {
         if (state != ReadWrite) {
+            if (!advanceStage(state, ReadWrite))
+                return; // stopped meanwhile
             m_savedScopeReply = payload;
             m_savedScopeValue = value;
             m_savedScopeOk = ok;
             m_savedScopeState = state;
-            g->m_driverScopeState = ReadWrite;
             state = ReadWrite;
         }
         if (writeWaiting && writeNextOD())
@@ -223,7 +242,8 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
         value = m_savedScopeValue;
         ok = m_savedScopeOk;
         state = m_savedScopeState;
-        g->m_driverScopeState = state;
+        if (!advanceStage(ReadWrite, state))
+            return; // stopped meanwhile
     }
 
     switch (state) {
@@ -247,7 +267,8 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
         }
         if (state == UploadInit) {
             // The initiation's content is not used: the segments follow, toggle 0 first.
-            g->m_driverScopeState = Read60;
+            if (!advanceStage(UploadInit, Read60))
+                return; // stopped meanwhile
             m_scopeUploadEnded = false;
             m_scope_ba.clear();
             m_scopeParsePos = 0;
@@ -264,8 +285,8 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
         }
         if (n == 7) {
             const bool next70 = state == Read60;
-            g->m_driverScopeState = next70 ? Read70 : Read60;
-            write(next70 ? kSegment70OD : kSegment60OD, next70 ? 0x70 : 0x60, 0);
+            if (advanceStage(state, next70 ? Read70 : Read60))
+                write(next70 ? kSegment70OD : kSegment60OD, next70 ? 0x70 : 0x60, 0);
             return;
         }
         endScopeUpload(state, n);

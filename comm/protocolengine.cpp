@@ -384,9 +384,11 @@ void ProtocolEngine::handleReply(const QByteArray &payload, const QByteArray &ra
     const quint32 value = parseReply(payload, requestCmd, &ok);
 
     // The drive reports its recording complete: start the upload of its buffer.
-    if (requestCmd == 0x40 && ok && recvOD == 0x230007 && value == 0 && g->m_driverScopeState == ControlRead) {
+    // The stage moves on only from ControlRead: a Stop from the scope window meanwhile wins.
+    int armed = ControlRead;
+    if (requestCmd == 0x40 && ok && recvOD == 0x230007 && value == 0
+        && g->m_driverScopeState.compare_exchange_strong(armed, UploadInit)) {
         g->m_protocolMode = DriverScopeMode;
-        g->m_driverScopeState = UploadInit;
         write(0x230010, 0x40, 0);
         m_rxBuffer.clear();
         m_uploadBuffer.clear();

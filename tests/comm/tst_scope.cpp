@@ -49,6 +49,8 @@ private slots:
     void strayReplyDuringUpload();
     void repeatedSegmentReply_data();
     void repeatedSegmentReply();
+    void stoppedWhileEnteringUpload_data();
+    void stoppedWhileEnteringUpload();
     void resetRunsOnEngine();
     void pcSampling_data();
     void pcSampling();
@@ -435,6 +437,43 @@ void TstScope::repeatedSegmentReply()
     QCOMPARE(m_finished->size(), 1);
     QCOMPARE(samples(), rows);
     QCOMPARE(m_engine->onEngine<QByteArray>([&] { return m_engine->scopeBuffer(); }), buffer);
+}
+
+void TstScope::stoppedWhileEnteringUpload_data()
+{
+    QTest::addColumn<bool>("atSegment");
+    QTest::newRow("buffer read answered") << false;
+    QTest::newRow("segment answered") << true;
+}
+
+void TstScope::stoppedWhileEnteringUpload()
+{
+    // The scope window stops the capture (stage Idle) from its own thread just as the engine
+    // enters the upload (mode 3 stored after the window's): the next reply goes back to
+    // polling instead of leaving the link without a request.
+    QFETCH(bool, atSegment);
+    Global *g = Global::instance();
+    resetPollState({kStatus}, {});
+    setChannels({U16, 0, 0, 0});
+    const QByteArray buffer = QByteArray::fromHex("0100020003000400050006000700080009000A00");
+    if (atSegment) {
+        startUpload();
+    } else {
+        g->m_driverScopeState = ControlRead;
+        m_engine->request(kControl, 0x40, 0);
+        m_engine->reply(payload(0x4F, kControl, 0));
+        QCOMPARE(m_engine->lastSent(), payload(0x40, kBuffer, 0));
+    }
+    g->m_driverScopeState = Idle;
+    QCOMPARE(g->m_protocolMode.load(), int(DriverScopeMode));
+    const int sent = m_engine->sentCount();
+    m_engine->reply(atSegment ? segment(buffer, 0) : payload(0x41, kBuffer, 20));
+    QCOMPARE(g->m_protocolMode.load(), int(NormalMode));
+    QCOMPARE(g->m_driverScopeState.load(), int(Idle));
+    QCOMPARE(m_engine->sentCount(), sent + 1);
+    QCOMPARE(m_engine->lastSent(), payload(0x40, kStatus, 0));
+    QCOMPARE(m_finished->size(), 0);
+    QVERIFY(samples().isEmpty());
 }
 
 void TstScope::resetRunsOnEngine()

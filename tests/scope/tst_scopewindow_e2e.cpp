@@ -1,7 +1,7 @@
 // The scope window opened from the main window against the simulated drive on a
 // pseudo-terminal: a four-channel drive recording decoded exactly, continuous recordings
-// each after its own arm, PC sampling, an upload the drive refuses, Stop inside the start
-// delay and in the middle of an upload, and a lost link.
+// each after its own arm, PC sampling, an upload the drive refuses, a segment the drive
+// sends twice, Stop inside the start delay and in the middle of an upload, and a lost link.
 #include "tests/scope/scopewindowe2e.h"
 #include "tests/support/seriale2elink.h"
 
@@ -17,6 +17,7 @@ private slots:
     void driverContinuous();
     void computerSampling();
     void uploadRefused();
+    void segmentRepliedTwice();
     void stopInStartDelay_data();
     void stopInStartDelay();
     void stopMidUpload();
@@ -99,6 +100,38 @@ void TstScopeWindowE2E::uploadRefused()
     startButton()->click();
     waitIdleAndPolling();
     QVERIFY(m_scope->rawValues(1).size() > 0);
+}
+
+void TstScopeWindowE2E::segmentRepliedTwice()
+{
+    // A reply that came late makes the link ask again and the drive answers both: the same
+    // segment arrives twice, the copy after the next segment was asked for.
+    pickFourChannels();
+    child<QCheckBox>(QStringLiteral("checkBoxSingle"))->setChecked(true);
+    setSamples(120);
+    const int first = logSize();
+    startButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_scope->rawValues(1).size() >= 3, 20000);
+    sim(QStringLiteral("duplicate 5"));
+    waitIdleAndPolling();
+    const QVector<SimDrive::LogEntry> log = m_host->requestLog();
+    bool bad = false;
+    for (int n = 1; n <= 4; ++n) {
+        const int widths[4] = {4, 2, 2, 4};
+        bad = bad || m_scope->rawValues(n) != ramp(120, n - 1, widths[n - 1]);
+    }
+    if (bad) {
+        for (int i = first; i < log.size(); ++i)
+            qDebug() << "DBGLOG" << log.at(i).ms << log.at(i).link << log.at(i).bytes.toHex() << log.at(i).note;
+        for (int n = 1; n <= 4; ++n) {
+            QStringList t;
+            for (double v : m_scope->rawValues(n))
+                t << QString::number(v);
+            qDebug() << "DBGCH" << n << t.join(' ');
+        }
+    }
+    verifyFourChannelRamp(120);
+    QVERIFY(m_prompts->messages.isEmpty());
 }
 
 void TstScopeWindowE2E::stopInStartDelay_data()
