@@ -121,13 +121,14 @@ void TstScopeWindowE2E::segmentRepliedTwice()
         bad = bad || m_scope->rawValues(n) != ramp(120, n - 1, widths[n - 1]);
     }
     if (bad) {
+        // What the drive was asked and what the window holds, to tell where it went wrong.
         for (int i = first; i < log.size(); ++i)
-            qDebug() << "DBGLOG" << log.at(i).ms << log.at(i).link << log.at(i).bytes.toHex() << log.at(i).note;
+            qDebug() << "drive log" << log.at(i).ms << log.at(i).link << log.at(i).bytes.toHex() << log.at(i).note;
         for (int n = 1; n <= 4; ++n) {
             QStringList t;
             for (double v : m_scope->rawValues(n))
                 t << QString::number(v);
-            qDebug() << "DBGCH" << n << t.join(' ');
+            qDebug() << "channel" << n << t.join(' ');
         }
     }
     verifyFourChannelRamp(120);
