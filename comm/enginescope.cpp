@@ -269,6 +269,9 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
             // The initiation's content is not used: the segments follow, toggle 0 first.
             if (!advanceStage(UploadInit, Read60))
                 return; // stopped meanwhile
+            // The buffer's reply goes on before the first sample: the scope window takes
+            // the replies after it as samples (polled replies may still be on their way).
+            emitReply(kScopeBufferOD, value, QByteArray(), true);
             m_scopeUploadEnded = false;
             m_scope_ba.clear();
             m_scopeParsePos = 0;

@@ -38,6 +38,7 @@ public:
     static constexpr int kChannels = 4;
     // Recorder objects (2300h).
     static constexpr uint kArmOD = 0x230007;
+    static constexpr uint kBufferOD = 0x230010;
     static constexpr uint kSampleTimeOD = 0x230008;
     static constexpr uint kTrigOffsetOD = 0x230009;
     static constexpr uint kSamplesOD = 0x23000A;
@@ -272,6 +273,10 @@ private:
     bool m_infoOnDraw = false;
     // The drive's recorder was told to record and the write's answer is awaited.
     bool m_awaitingArm = false;
+    // The engine has passed on the read of the recorder's buffer: the replies after it are
+    // samples of this upload (replies polled before it may reach the window later than the
+    // upload began).
+    bool m_uploadBegun = false;
     bool m_edgeKnown = false;
     bool m_sourceKnown = false;
     double m_samplePeriodUs = kSampleTickUs;

@@ -136,6 +136,7 @@ void ScopeWidget::armRecorder()
     // The recorder counts as armed once the drive has answered this write: a 0 read of
     // 2300h sub 7 answered before it would start an upload of the previous recording.
     g->m_driverScopeState = Idle;
+    m_uploadBegun = false;
     m_awaitingArm = g->insertWriteOD(kArmOD, QStringLiteral("1"), QStringLiteral("DEC"));
     if (!m_awaitingArm)
         qDebug() << "ScopeWidget: arm write not queued";
@@ -249,6 +250,7 @@ void ScopeWidget::on_pushButtonReread_clicked()
     g->m_isScopeRunning = true;
     g->m_isScopeSingle = true;
     // No arm write: the recorder is idle, so the next read of sub 7 starts the upload.
+    m_uploadBegun = false;
     g->m_driverScopeState = ControlRead;
     if (g->appendPollRun(Global::ListA, {kArmOD}))
         m_armPolled = true;
@@ -280,6 +282,7 @@ void ScopeWidget::dealDriverSampleFinish()
     plot()->replot(QCustomPlot::rpRefreshHint);
     keepAxisRanges();
     g->resetScopeBuffers();
+    m_uploadBegun = false;
     if (!g->m_isScopeSingle && g->m_isScopeRunning && m_state == CaptureRunning && !isComputerMode()) {
         // Continuous recording: clear the plot shortly and arm the recorder again.
         g->m_protocolMode = NormalMode;
@@ -419,11 +422,15 @@ void ScopeWidget::dealReceiveData(uint od, QString strData, bool isReadSuccess)
     }
     if (m_state == CaptureIdle)
         return;
+    if (mode == DriverScopeMode && od == kBufferOD) {
+        m_uploadBegun = true;
+        return;
+    }
     const int channel = m_captureODs.indexOf(od);
     if (channel < 0)
         return;
     const int stage = g->m_driverScopeState.load();
-    if (mode == PcScopeMode || stage == Read60 || stage == Read70)
+    if (mode == PcScopeMode || (m_uploadBegun && (stage == Read60 || stage == Read70)))
         appendLineData(channel, od, strData);
 }
 

@@ -133,6 +133,8 @@ void TstScope::startUpload()
     m_engine->reply(payload(0x41, kBuffer, 100));
     QCOMPARE(m_engine->lastSent(), payload(0x60, 0x230060, 0));
     QCOMPARE(g->m_driverScopeState.load(), int(Read60));
+    // The buffer's reply is passed on before any sample: the scope window starts there.
+    QCOMPARE(samples(), QList<Sample>({{kBuffer, 100}}));
     m_replies->clear();
 }
 
@@ -345,7 +347,8 @@ void TstScope::requestBetweenSegments()
         m_engine->reply(answer);
         QCOMPARE(m_engine->lastSent(), payload(0x60, 0x230060, 0));
         QCOMPARE(g->m_driverScopeState.load(), int(Read60));
-        QCOMPARE(samples(), (QList<Sample>{{isWrite ? W16 : kStatus, isWrite ? 15u : 0x1234u}}));
+        // Its reply, then the buffer's, which the interleaved request held back.
+        QCOMPARE(samples(), (QList<Sample>{{isWrite ? W16 : kStatus, isWrite ? 15u : 0x1234u}, {kBuffer, 14}}));
         m_replies->clear();
         QCOMPARE(feedSegments(buffer), 3);
         QCOMPARE(samples(), rows);

@@ -350,6 +350,10 @@ private slots:
         // The upload: rows come as samples; a failed reply is not one.
         g->m_protocolMode = DriverScopeMode;
         g->m_driverScopeState = Read60;
+        // A channel object polled before the upload began, relayed after the engine moved
+        // on: not a sample. The buffer's reply comes before the first sample.
+        m_engine.reply(kStatus, 55);
+        m_engine.reply(0x230010, 240);
         for (int row = 0; row < 3; ++row) {
             m_engine.reply(kStatus, 100 + row);
             m_engine.reply(kPos, 300 + row);
@@ -392,6 +396,7 @@ private slots:
         clearWrites();
         g->m_protocolMode = DriverScopeMode;
         g->m_driverScopeState = Read70;
+        m_engine.reply(0x230010, 2); // the upload begins
         m_engine.reply(kStatus, 7);
         m_engine.driverSampleFinished();
         // Re-armed by a write of its own; the plot is cleared shortly after.
@@ -468,6 +473,7 @@ private slots:
         QVERIFY(writes().isEmpty());
         g->m_protocolMode = DriverScopeMode;
         g->m_driverScopeState = Read60;
+        m_engine.reply(0x230010, 240); // the upload begins
         m_engine.reply(kStatus, 9);
         m_engine.driverSampleFinished();
         QTRY_COMPARE(w->captureState(), ScopeWidget::CaptureIdle);

@@ -5,6 +5,8 @@
 #include "tests/scope/scopewindowe2e.h"
 #include "tests/support/seriale2elink.h"
 
+#include <QThread>
+
 class TstScopeWindowE2E : public QObject, public ScopeWindowE2E
 {
     Q_OBJECT
@@ -18,6 +20,7 @@ private slots:
     void computerSampling();
     void uploadRefused();
     void segmentRepliedTwice();
+    void busyWindowWhileUploadBegins();
     void stopInStartDelay_data();
     void stopInStartDelay();
     void stopMidUpload();
@@ -133,6 +136,33 @@ void TstScopeWindowE2E::segmentRepliedTwice()
     }
     verifyFourChannelRamp(120);
     QVERIFY(m_prompts->messages.isEmpty());
+}
+
+void TstScopeWindowE2E::busyWindowWhileUploadBegins()
+{
+    // The window is busy (a redraw, another window) while the recording ends and its upload
+    // begins: replies of objects the program polls meanwhile (a channel object among them)
+    // reach it only after the first samples were sent. They are not samples.
+    pickFourChannels();
+    child<QCheckBox>(QStringLiteral("checkBoxSingle"))->setChecked(true);
+    setSamples(20);
+    sim(QStringLiteral("scope time 300"));
+    if (QTest::currentTestFailed())
+        return;
+    startButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(Global::instance()->m_driverScopeState.load(), int(ControlRead), 20000);
+    const int first = logSize();
+    QThread::msleep(1000);
+    // The drive was polled for a channel object before it was asked for its recording.
+    bool polled = false;
+    for (const Request &r : requests(first)) {
+        if (r.isRead() && r.od == 0x230010)
+            break;
+        polled = polled || (r.isRead() && (r.od == kStatus || r.od == kPos));
+    }
+    waitIdleAndPolling();
+    QVERIFY(polled);
+    verifyFourChannelRamp(20);
 }
 
 void TstScopeWindowE2E::stopInStartDelay_data()
