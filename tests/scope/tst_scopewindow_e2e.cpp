@@ -167,17 +167,24 @@ void TstScopeWindowE2E::busyWindowWhileUploadBegins()
 
 void TstScopeWindowE2E::stopInStartDelay_data()
 {
+    QTest::addColumn<bool>("computer");
     QTest::addColumn<bool>("afterStop");
     // Start waits 1 ms, or 1000 ms when it follows a Stop.
-    QTest::newRow("1 ms") << false;
-    QTest::newRow("1000 ms") << true;
+    QTest::newRow("Driver, 1 ms") << false << false;
+    QTest::newRow("Driver, 1000 ms") << false << true;
+    QTest::newRow("Computer, 1 ms") << true << false;
+    QTest::newRow("Computer, 1000 ms") << true << true;
 }
 
 void TstScopeWindowE2E::stopInStartDelay()
 {
+    QFETCH(bool, computer);
     QFETCH(bool, afterStop);
+    auto *mode = child<QComboBox>(QStringLiteral("comboBoxSampleMode"));
+    mode->setCurrentIndex(computer ? 1 : 0);
     pick(1, kCurrent);
-    settleMapping({0x60780010, 0, 0, 0, 0, 0});
+    if (!computer)
+        settleMapping({0x60780010, 0, 0, 0, 0, 0});
     child<QCheckBox>(QStringLiteral("checkBoxSingle"))->setChecked(true);
     // A Start followed by Stop makes the next Start wait a second; a mode change ends a
     // pending start without that.
@@ -185,9 +192,8 @@ void TstScopeWindowE2E::stopInStartDelay()
     if (afterStop) {
         startButton()->click();
     } else {
-        auto *mode = child<QComboBox>(QStringLiteral("comboBoxSampleMode"));
-        mode->setCurrentIndex(1);
-        mode->setCurrentIndex(0);
+        mode->setCurrentIndex(computer ? 0 : 1);
+        mode->setCurrentIndex(computer ? 1 : 0);
         pick(1, kCurrent);
     }
     QCOMPARE(m_scope->captureState(), ScopeWidget::CaptureIdle);
