@@ -11,6 +11,7 @@
 #include "core/global.h"
 #include "core/mysubject.h"
 #include "tests/comm/commtestutil.h"
+#include "tests/support/serialdrain.h"
 #include "tests/support/simdrivefixture.h"
 #include "tests/support/testworkdir.h"
 
@@ -577,19 +578,8 @@ void TstDownloadE2E::textStopDuringBlocks()
         return n;
     };
     const int atStop = dialogue();
-    // The command or block already written may still be on its way: a block the Stop met
-    // halfway leaves the rest of its pieces at the paced rate of ordinary requests, which
-    // can take two seconds. Wait until the engine has passed everything to the system and
-    // the drive has taken it all in; after that, nothing more.
-    RS232Protocol *e = RS232Protocol::instance();
-    QVERIFY(waitFor(
-        [e] {
-            bool idle = false;
-            e->runOnEngineThread([e, &idle] { idle = e->pendingFrames() == 0 && e->unsentBytes() == 0; });
-            return idle;
-        },
-        10000));
-    m_sim->host().call([](SimDrive &d) { d.takeSerialInput(); });
+    // The command or block already written may still be on its way; after it, nothing more.
+    QVERIFY(drainSerialLink(m_sim->host()));
     const int sent = dialogue();
     QVERIFY2(sent - atStop <= 1, qPrintable(QString::number(sent - atStop)));
     QTest::qWait(500); // longer than the bootloader takes to answer a block

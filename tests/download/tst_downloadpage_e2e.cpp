@@ -15,6 +15,7 @@
 #include "download/downloadwidget.h"
 #include "tests/download/downloadpagetestutil.h"
 #include "tests/support/promptrecorder.h"
+#include "tests/support/serialdrain.h"
 #include "tests/support/settle.h"
 #include "tests/support/simdrivefixture.h"
 #include "tests/support/testworkdir.h"
@@ -424,6 +425,10 @@ void TstDownloadPageE2E::stopInStage()
     QCOMPARE(lastLogLine(), QStringLiteral("Download stopped!"));
     QVERIFY(loadButton(page())->isEnabled());
     const int atStop = downloadRequests();
+    // The frame or block already written may still be on its way; on a serial link it is
+    // in once the link is drained (the drive logs a broken frame when its gap ends).
+    if (!isCan(type))
+        QVERIFY(drainSerialLink(m_sim->host()));
     const int sent = settledCount([this] { return downloadRequests(); });
     // The greeting "hi\r" meets the running drive as a broken frame, which it logs when its
     // gap ends; from the bootloader dialogue on only the piece on its way may follow.

@@ -87,9 +87,12 @@ void HttpServer::answer(QTcpSocket *socket, const QString &path)
     // Slow delivery: one chunk per tick.
     auto timer = new QTimer(socket);
     timer->setInterval(r.chunkDelayMs);
-    connect(timer, &QTimer::timeout, socket, [guard, timer, offset, body, r] {
+    m_released.remove(path);
+    connect(timer, &QTimer::timeout, socket, [this, path, guard, timer, offset, body, r] {
         if (!guard)
             return;
+        if (r.holdAfter >= 0 && *offset >= r.holdAfter && !m_released.contains(path))
+            return; // held: the client waits in mid-transfer
         guard->write(body.mid(*offset, r.chunkBytes));
         *offset += r.chunkBytes;
         if (*offset >= body.size()) {

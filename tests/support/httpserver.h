@@ -2,13 +2,15 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QTcpServer>
 
 class QTcpSocket;
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests: each path answers as configured
 // (status, body, with or without Content-Length, Content-Disposition, Location, slow
-// delivery, a close in mid-body); requests are counted per path.
+// delivery, a close in mid-body, a body held in mid-transfer until released); requests are
+// counted per path.
 class HttpServer : public QObject
 {
     Q_OBJECT
@@ -23,6 +25,8 @@ public:
         int chunkBytes = 0;   // > 0: the body leaves in chunks of this size ...
         int chunkDelayMs = 0; // ... this far apart (0: each as the one before has left)
         int closeAfter = -1;  // >= 0: the connection closes after this many body bytes
+        int holdAfter = -1;   // >= 0, with chunkDelayMs: delivery stops after the chunk that
+                              // reaches this many body bytes, until release(path)
     };
 
     explicit HttpServer(QObject *parent = nullptr);
@@ -33,6 +37,8 @@ public:
 
     void setResponse(const QString &path, const Response &response) { m_responses.insert(path, response); }
     int requestCount(const QString &path) const { return m_counts.value(path); }
+    // Lets a held body go on (call it in the thread the server lives in).
+    void release(const QString &path) { m_released.insert(path); }
     QByteArray lastHeaders(const QString &path) const { return m_headers.value(path); }
 
 private:
@@ -44,4 +50,5 @@ private:
     QHash<QString, Response> m_responses;
     QHash<QString, int> m_counts;
     QHash<QString, QByteArray> m_headers;
+    QSet<QString> m_released;
 };

@@ -456,6 +456,9 @@ private slots:
         r.withLength = false;
         r.chunkBytes = 4096;
         r.chunkDelayMs = 5;
+        // Half the body, then the transfer stands until the busy texts have been seen: a
+        // busy machine may otherwise end it before they are first shown.
+        r.holdAfter = 50000;
         const QByteArray body = bytes(100000, 5);
         serve(QStringLiteral("/u.zip"), body, r);
         Downloader *d = newDownloader();
@@ -465,8 +468,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(label("downloadLabel")->text(), QStringLiteral("Downloading Updates..."), 10000);
         QCOMPARE(label("timeLabel")->text(), QStringLiteral("Time Remaining: Unknown"));
         QCOMPARE(d->findChild<QProgressBar *>()->maximum(), 0);
-        // The transfer may have ended while the texts were awaited.
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QVERIFY(finished.isEmpty());
+        m_server->release(QStringLiteral("/u.zip"));
+        QVERIFY(finished.wait(10000));
         QCOMPARE(readFile(finished.first().at(1).toString()), body);
     }
 };
