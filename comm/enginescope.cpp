@@ -35,6 +35,37 @@ bool readOnceWaiting()
     return !g->m_readOnceList.isEmpty();
 }
 
+// The first object of the read-once list that may be read between two segments of the
+// recording's upload, taken out of the list (take) or only looked for; 0 when there is none.
+// Two kinds wait in the list until the upload is over: a text object, read by a segmented
+// upload of its own that would end the drive's upload of the recording, and a channel
+// object of the recording, whose value would be taken for a sample.
+uint takeReadOnceBetweenSegments(bool take)
+{
+    Global *g = Global::instance();
+    QList<uint> waiting;
+    {
+        MySpinLockGuard lock(&g->m_spinLock);
+        waiting = g->m_readOnceList;
+    }
+    if (waiting.isEmpty())
+        return 0;
+    const QList<uint> channels = scopeChannels();
+    for (uint od : waiting) {
+        if (channels.contains(od) || g->getODDataType(od) == QLatin1String("Visible String"))
+            continue;
+        if (!take)
+            return od;
+        MySpinLockGuard lock(&g->m_spinLock);
+        const int i = g->m_readOnceList.indexOf(od);
+        if (i < 0)
+            return 0;
+        g->m_readOnceList.removeAt(i);
+        return od;
+    }
+    return 0;
+}
+
 bool anyActive(const QList<uint> &channels)
 {
     for (uint od : channels) {
@@ -222,7 +253,7 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
     // reply waits meanwhile and is decoded (once) when they are done.
     QByteArray reply = payload;
     const bool writeWaiting = g->hasPendingWrite();
-    if (writeWaiting || readOnceWaiting()) {
+    if (writeWaiting || takeReadOnceBetweenSegments(false) != 0) {
         if (state != ReadWrite) {
             if (!advanceStage(state, ReadWrite))
                 return; // stopped meanwhile
@@ -234,8 +265,10 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
         }
         if (writeWaiting && writeNextOD())
             return;
-        if (readQueuedOD())
+        if (const uint od = takeReadOnceBetweenSegments(true)) {
+            write(od, 0x40, 0);
             return;
+        }
     }
     if (state == ReadWrite) {
         reply = m_savedScopeReply;

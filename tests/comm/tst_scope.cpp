@@ -49,6 +49,7 @@ private slots:
     void strayReplyDuringUpload();
     void repeatedSegmentReply_data();
     void repeatedSegmentReply();
+    void textReadOnceWaitsForUploadEnd();
     void stoppedWhileEnteringUpload_data();
     void stoppedWhileEnteringUpload();
     void resetRunsOnEngine();
@@ -440,6 +441,35 @@ void TstScope::repeatedSegmentReply()
     QCOMPARE(m_finished->size(), 1);
     QCOMPARE(samples(), rows);
     QCOMPARE(m_engine->onEngine<QByteArray>([&] { return m_engine->scopeBuffer(); }), buffer);
+}
+
+void TstScope::textReadOnceWaitsForUploadEnd()
+{
+    // A text object is read by a segmented upload of its own, which would end the drive's
+    // upload of the recording, and a channel object's value would be taken for a sample:
+    // both stay in the read-once list, a number behind them is read.
+    Global *g = Global::instance();
+    setChannels({U16, 0, 0, 0});
+    const QByteArray buffer = QByteArray::fromHex("0100020003000400050006000700");
+    startUpload();
+    {
+        MySpinLockGuard lock(&g->m_spinLock);
+        g->m_readOnceList = {TXT, U16, kStatus};
+    }
+    m_engine->reply(segment(buffer, 0));
+    QCOMPARE(m_engine->lastSent(), payload(0x40, kStatus, 0));
+    m_engine->reply(payload(0x4B, kStatus, 0x1234));
+    QCOMPARE(m_engine->lastSent(), payload(0x70, 0x230070, 0));
+    QCOMPARE(feedSegments(buffer, 1), 2);
+    QCOMPARE(m_finished->size(), 1);
+    QList<Sample> got = samples();
+    got.removeAll(Sample(kStatus, 0x1234));
+    QCOMPARE(got, (QList<Sample>{{U16, 1}, {U16, 2}, {U16, 3}, {U16, 4}, {U16, 5}, {U16, 6}, {U16, 7}}));
+    QCOMPARE(g->pollList(Global::ReadOnce), QList<uint>({TXT, U16}));
+    for (const QByteArray &p : m_engine->sent()) {
+        const uint od = ProtocolEngine::odFromPayload(p);
+        QVERIFY(cmdOf(p) != 0x40 || (od != TXT && od != U16));
+    }
 }
 
 void TstScope::stoppedWhileEnteringUpload_data()

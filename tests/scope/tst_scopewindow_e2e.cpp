@@ -1,7 +1,8 @@
 // The scope window opened from the main window against the simulated drive on a
 // pseudo-terminal: a four-channel drive recording decoded exactly, continuous recordings
 // each after its own arm, PC sampling, an upload the drive refuses, a segment the drive
-// sends twice, Stop inside the start delay and in the middle of an upload, and a lost link.
+// sends twice, a busy window as the upload begins, requests read between segments, Stop
+// inside the start delay and in the middle of an upload, and a lost link.
 #include "tests/scope/scopewindowe2e.h"
 #include "tests/support/seriale2elink.h"
 
@@ -21,6 +22,7 @@ private slots:
     void uploadRefused();
     void segmentRepliedTwice();
     void busyWindowWhileUploadBegins();
+    void textReadDuringUpload();
     void stopInStartDelay_data();
     void stopInStartDelay();
     void stopMidUpload();
@@ -163,6 +165,25 @@ void TstScopeWindowE2E::busyWindowWhileUploadBegins()
     waitIdleAndPolling();
     QVERIFY(polled);
     verifyFourChannelRamp(20);
+}
+
+void TstScopeWindowE2E::textReadDuringUpload()
+{
+    // A window puts a text object and a channel object into the read-once list during the
+    // upload (a parameter table shown): neither ends the recording or adds a sample to it.
+    pickFourChannels();
+    child<QCheckBox>(QStringLiteral("checkBoxSingle"))->setChecked(true);
+    setSamples(120);
+    if (QTest::currentTestFailed())
+        return;
+    startButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_scope->rawValues(1).size() >= 3, 20000);
+    QVERIFY(Global::instance()->appendPollRun(Global::ReadOnce, {0x100A00, kStatus, 0x60F612}));
+    waitIdleAndPolling();
+    verifyFourChannelRamp(120);
+    // The number that may be read between segments was.
+    QVERIFY(!Global::instance()->pollList(Global::ReadOnce).contains(0x60F612));
+    Global::instance()->removePollRun(Global::ReadOnce, {0x100A00, kStatus});
 }
 
 void TstScopeWindowE2E::stopInStartDelay_data()
