@@ -252,17 +252,26 @@ public:
         QVERIFY(m_prompts->messages.isEmpty());
     }
 
-    // Stop while the recording is uploaded: Idle at once; after the segment request on its
-    // way no request of the capture, the link polls on; the next Start records exactly.
-    void stopMidUpload()
+    // A single recording of pickFourChannels with this many rows started; back when its
+    // upload is under way (the first rows are in).
+    void startUploadUnderway(int rows)
     {
         pickFourChannels();
         child<QCheckBox>(QStringLiteral("checkBoxSingle"))->setChecked(true);
-        setSamples(120);
+        setSamples(rows);
         if (QTest::currentTestFailed())
             return;
         startButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(m_scope->rawValues(1).size() >= 3, 20000);
+    }
+
+    // Stop while the recording is uploaded: Idle at once; after the segment request on its
+    // way no request of the capture, the link polls on; the next Start records exactly.
+    void stopMidUpload()
+    {
+        startUploadUnderway(120);
+        if (QTest::currentTestFailed())
+            return;
         const int stage = Global::instance()->m_driverScopeState.load();
         QVERIFY2(stage == Read60 || stage == Read70, qPrintable(QString::number(stage)));
         startButton()->click();

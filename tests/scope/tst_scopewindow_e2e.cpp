@@ -111,12 +111,10 @@ void TstScopeWindowE2E::segmentRepliedTwice()
 {
     // A reply that came late makes the link ask again and the drive answers both: the same
     // segment arrives twice, the copy after the next segment was asked for.
-    pickFourChannels();
-    child<QCheckBox>(QStringLiteral("checkBoxSingle"))->setChecked(true);
-    setSamples(120);
     const int first = logSize();
-    startButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(m_scope->rawValues(1).size() >= 3, 20000);
+    startUploadUnderway(120);
+    if (QTest::currentTestFailed())
+        return;
     sim(QStringLiteral("duplicate 5"));
     waitIdleAndPolling();
     const QVector<SimDrive::LogEntry> log = m_host->requestLog();
@@ -171,13 +169,9 @@ void TstScopeWindowE2E::textReadDuringUpload()
 {
     // A window puts a text object and a channel object into the read-once list during the
     // upload (a parameter table shown): neither ends the recording or adds a sample to it.
-    pickFourChannels();
-    child<QCheckBox>(QStringLiteral("checkBoxSingle"))->setChecked(true);
-    setSamples(120);
+    startUploadUnderway(120);
     if (QTest::currentTestFailed())
         return;
-    startButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(m_scope->rawValues(1).size() >= 3, 20000);
     QVERIFY(Global::instance()->appendPollRun(Global::ReadOnce, {0x100A00, kStatus, 0x60F612}));
     waitIdleAndPolling();
     verifyFourChannelRamp(120);
