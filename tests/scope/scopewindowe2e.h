@@ -25,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QThread>
 #include <QtEndian>
 #include <QtTest>
 
@@ -296,6 +297,49 @@ public:
         waitIdleAndPolling();
         verifyFourChannelRamp(120);
         QVERIFY(m_prompts->messages.isEmpty());
+    }
+
+    void busyWindowWhileUploadBegins()
+    {
+        // The window is busy (a redraw, another window) while the recording ends and its upload
+        // begins: replies of objects the program polls meanwhile (a channel object among them)
+        // reach it only after the first samples were sent. They are not samples.
+        pickFourChannels();
+        child<QCheckBox>(QStringLiteral("checkBoxSingle"))->setChecked(true);
+        setSamples(20);
+        sim(QStringLiteral("scope time 300"));
+        if (QTest::currentTestFailed())
+            return;
+        startButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(Global::instance()->m_driverScopeState.load(), int(ControlRead), 20000);
+        const int first = logSize();
+        // The window's thread is held up, as by a long redraw: not a wait for anything.
+        QThread::msleep(1000);
+        // The drive was polled for a channel object before it was asked for its recording.
+        bool polled = false;
+        for (const Request &r : requests(first)) {
+            if (r.isRead() && r.od == 0x230010)
+                break;
+            polled = polled || (r.isRead() && (r.od == kStatus || r.od == kPos));
+        }
+        waitIdleAndPolling();
+        QVERIFY(polled);
+        verifyFourChannelRamp(20);
+    }
+
+    void textReadDuringUpload()
+    {
+        // A window puts a text object and a channel object into the read-once list during the
+        // upload (a parameter table shown): neither ends the recording or adds a sample to it.
+        startUploadUnderway(120);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(Global::instance()->appendPollRun(Global::ReadOnce, {0x100A00, kStatus, 0x60F612}));
+        waitIdleAndPolling();
+        verifyFourChannelRamp(120);
+        // The number that may be read between segments was.
+        QVERIFY(!Global::instance()->pollList(Global::ReadOnce).contains(0x60F612));
+        Global::instance()->removePollRun(Global::ReadOnce, {0x100A00, kStatus});
     }
 
     SimDriveHost *m_host = nullptr;

@@ -1,6 +1,8 @@
 // The scope window opened from the main window against the simulated drive on a virtual
-// CAN bus: a four-channel drive recording decoded exactly, and Stop in the middle of its
-// upload with the link polling on and the next recording exact.
+// CAN bus: a four-channel drive recording decoded exactly, Stop in the middle of its upload
+// with the link polling on and the next recording exact, and read-once requests during the
+// upload. (Here no request reaches the drive while the window's thread is held up, so the
+// busy-window case runs on the serial link only.)
 #include "comm/canopenprotocol.h"
 #include "comm/commdialog.h"
 #include "comm/peakcanthread.h"
@@ -20,6 +22,7 @@ private slots:
     void cleanup() { closeScope(); }
     void driverSingleFourChannels() { ScopeWindowE2E::driverSingleFourChannels(); }
     void stopMidUpload() { ScopeWindowE2E::stopMidUpload(); }
+    void textReadDuringUpload() { ScopeWindowE2E::textReadDuringUpload(); }
 
 private:
     std::unique_ptr<TestWorkDir> m_work;
