@@ -242,27 +242,29 @@ void TstSerialE2E::faults()
     Global *g = Global::instance();
     QVERIFY(m_sim->command(command).startsWith(QLatin1String("ok")));
     QVERIFY(g->insertWriteOD(kTarget, QStringLiteral("1234"), QStringLiteral("DEC")));
-    QTest::qWait(600);
-    m_sim->command(QStringLiteral("clear"));
-    const int before = requests().size();
-    QTest::qWait(300);
+    QTest::qWait(600); // the fault plays out
 
-    // Nothing lost, polling goes on as one request stream, the link stays open.
-    QCOMPARE(m_sim->numericValue(kTarget), 1234u);
-    QCOMPARE(g->m_connectionState.load(), int(Opened));
-    const QList<Request> log = requests();
-    QVERIFY2(log.size() - before >= 8, qPrintable(QString::number(log.size() - before)));
-    QString why;
-    QVERIFY2(alternating(log.mid(log.size() - 12), listA, listB, &why), qPrintable(why));
+    // Nothing lost: the write reaches the drive, a watched object's replies arrive as the
+    // fault makes them; then polling goes on as one request stream and the link stays open.
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->numericValue(kTarget), 1234u, 10000);
     if (!faultOd.isEmpty()) {
         const uint od = faultOd.toUInt(nullptr, 16);
-        bool seen = false;
-        for (const QList<QVariant> &args : data) {
-            if (args.at(0).toUInt() == od && args.at(2).toBool() == readOk)
-                seen = true;
-        }
-        QVERIFY(seen);
+        auto seen = [&] {
+            for (const QList<QVariant> &args : data) {
+                if (args.at(0).toUInt() == od && args.at(2).toBool() == readOk)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(seen(), 10000);
     }
+    m_sim->command(QStringLiteral("clear"));
+    const int before = requests().size();
+    QTRY_VERIFY_WITH_TIMEOUT(requests().size() - before >= 8, 10000);
+    QCOMPARE(g->m_connectionState.load(), int(Opened));
+    const QList<Request> log = requests();
+    QString why;
+    QVERIFY2(alternating(log.mid(log.size() - 12), listA, listB, &why), qPrintable(why));
 }
 
 void TstSerialE2E::silenceGoesOffline()
@@ -331,10 +333,10 @@ void TstSerialE2E::randomBytes()
     qInstallMessageHandler(previous);
     QCOMPARE(Global::instance()->m_protocolMode.load(), int(NormalMode));
     QTest::qWait(500);
+    // Polling goes on: fifteen requests more, however long a busy machine takes for them.
     const int before = requests().size();
-    QTest::qWait(400);
+    QTRY_VERIFY_WITH_TIMEOUT(requests().size() - before >= 15, 10000);
     const QList<Request> log = requests();
-    QVERIFY2(log.size() - before >= 15, qPrintable(QString::number(log.size() - before)));
     QString why;
     QVERIFY2(alternating(log.mid(log.size() - 12), listA, listB, &why), qPrintable(why));
     QCOMPARE(Global::instance()->m_connectionState.load(), int(Opened));

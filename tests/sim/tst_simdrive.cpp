@@ -501,6 +501,9 @@ private slots:
         QVERIFY2(sim.startSerial(&error), qPrintable(error));
         sim.host().call([](SimDrive &d) { d.setValue(0x604100, QStringLiteral("0x0237"), nullptr); });
         QCOMPARE(sim.host().command(QStringLiteral("delay 300")), QStringLiteral("ok delay 300 ms"));
+        std::atomic<int> replies{0};
+        const QMetaObject::Connection counting = QObject::connect(
+            sim.host().drive(), &SimDrive::sigSerialOut, [&replies](const QByteArray &) { ++replies; });
         {
             QSerialPort first(sim.serialPath());
             QVERIFY2(first.open(QIODevice::ReadWrite), qPrintable(first.errorString()));
@@ -508,7 +511,9 @@ private slots:
             QVERIFY(first.waitForBytesWritten(2000));
             QTRY_VERIFY_WITH_TIMEOUT(!sim.host().requestLog().isEmpty(), 5000); // the drive has the request
         }
-        QTest::qWait(600); // the delayed reply leaves while no one has the port open
+        // The delayed reply leaves while no one has the port open.
+        QTRY_COMPARE_WITH_TIMEOUT(replies.load(), 1, 5000);
+        QObject::disconnect(counting);
         QCOMPARE(sim.host().command(QStringLiteral("delay 0")), QStringLiteral("ok delay 0 ms"));
         QSerialPort second(sim.serialPath());
         QVERIFY2(second.open(QIODevice::ReadWrite), qPrintable(second.errorString()));
