@@ -341,8 +341,9 @@ void TstDigitalIoE2E::outputPage()
     QTRY_COMPARE_WITH_TIMEOUT(rowText(page, 2), QStringLiteral("Z"), 15000);
     // A first 0 paints: polarity icons clear, lamps off.
     QTRY_COMPARE_WITH_TIMEOUT(buttonBits(page, "pushButtonPolarity_%1", 5), QStringLiteral("00000"), 15000);
-    QCOMPARE(lampBits(page, "labelReal_%1", 5), QStringLiteral("00000"));
-    QCOMPARE(buttonBits(page, "pushButtonSimulate_%1", 5), QStringLiteral("00000"));
+    // Each object paints on its own reply: the lamps and the simulate buttons wait for theirs.
+    QTRY_COMPARE_WITH_TIMEOUT(lampBits(page, "labelReal_%1", 5), QStringLiteral("00000"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(buttonBits(page, "pushButtonSimulate_%1", 5), QStringLiteral("00000"), 15000);
 
     // The never-read mask writes nothing; the polarity toggle does.
     clearLog();
