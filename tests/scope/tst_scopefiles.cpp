@@ -10,6 +10,7 @@
 #include "tests/support/fakeengine.h"
 #include "tests/support/promptrecorder.h"
 #include "tests/support/testworkdir.h"
+#include "tests/scope/scopewindowtest.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,19 +45,10 @@ QVector<double> plotted(ScopePlotWidget *plot, int channel)
 
 } // namespace
 
-class TstScopeFiles : public QObject
+class TstScopeFiles : public ScopeWindowTest
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TestWorkDir> m_dir;
-    FakeEngine m_engine;
-    Global *g = nullptr;
-    std::unique_ptr<ScopeWidget> w;
-    std::unique_ptr<PromptRecorder> m_prompts;
-
-    template<typename T> T *child(const QString &name) const { return w->findChild<T *>(name); }
-    QCheckBox *check(int n) const { return child<QCheckBox>(QStringLiteral("checkBoxCH%1").arg(n)); }
-    QComboBox *combo(int n) const { return child<QComboBox>(QStringLiteral("comboBoxScope_OD%1").arg(n)); }
     QString writeFile(const QString &name, const QByteArray &bytes) const
     {
         const QString path = m_dir->filePath(name);
@@ -91,49 +83,22 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_dir = std::make_unique<TestWorkDir>(true);
-        QVERIFY(m_dir->isValid());
-        AppPaths::setProgramDirOverride(m_dir->path());
-        Global::setLocaleNameOverride(QStringLiteral("en_US"));
-        g = Global::instance();
-        g->loadLanguageSetting();
-        g->loadDatabase();
-        QVERIFY(g->hasOD(kCurrent));
-        g->setSerialEngine(&m_engine);
-        MySubject::instance();
-    }
-    void cleanupTestCase()
-    {
-        w.reset();
-        g->setSerialEngine(nullptr);
-        AppPaths::setProgramDirOverride(QString());
-        m_dir.reset();
-    }
+    void initTestCase() { QVERIFY(setUpOnce(kCurrent)); }
+    void cleanupTestCase() { tearDownOnce(); }
     void init()
     {
-        g->m_connectionType = RS232;
-        g->m_connectionState = Closed;
-        g->m_protocolMode = NormalMode;
-        g->m_language = 1;
+        resetLink(Closed);
         {
             MySpinLockGuard guard(&g->m_spinLock);
             g->m_formulaODList = g->m_formulaReadList;
         }
         g->setODValue(0x651003, "1000");
         g->setODValue(0x23000B, "0");
-        m_prompts = std::make_unique<PromptRecorder>();
-        w = std::make_unique<ScopeWidget>();
-        w->resize(1366, 700);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(openWindow());
     }
     void cleanup()
     {
-        w.reset();
-        g->stopConnectCheck();
-        m_prompts.reset();
+        closeWindow();
         g->m_language = 1;
     }
 

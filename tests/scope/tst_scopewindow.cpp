@@ -12,6 +12,7 @@
 #include "tests/support/fakeengine.h"
 #include "tests/support/promptrecorder.h"
 #include "tests/support/testworkdir.h"
+#include "tests/scope/scopewindowtest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,26 +34,10 @@ using Writes = QList<QPair<uint, quint32>>;
 
 } // namespace
 
-class TstScopeWindow : public QObject
+class TstScopeWindow : public ScopeWindowTest
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TestWorkDir> m_dir;
-    FakeEngine m_engine;
-    Global *g = nullptr;
-    std::unique_ptr<ScopeWidget> w;
-    // Every message box is answered (a real one would wait for a click).
-    std::unique_ptr<PromptRecorder> m_prompts;
-
-    template<typename T> T *child(const QString &name) const
-    {
-        T *c = w->findChild<T *>(name);
-        if (!c)
-            qWarning() << "no child" << name;
-        return c;
-    }
-    QCheckBox *check(int n) const { return child<QCheckBox>(QStringLiteral("checkBoxCH%1").arg(n)); }
-    QComboBox *combo(int n) const { return child<QComboBox>(QStringLiteral("comboBoxScope_OD%1").arg(n)); }
     QPushButton *button(const QString &name) const { return child<QPushButton>(name); }
 
     void clearWrites()
@@ -83,33 +68,12 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_dir = std::make_unique<TestWorkDir>(true);
-        QVERIFY(m_dir->isValid());
-        AppPaths::setProgramDirOverride(m_dir->path());
-        Global::setLocaleNameOverride(QStringLiteral("en_US"));
-        g = Global::instance();
-        g->loadLanguageSetting();
-        g->loadDatabase();
-        QVERIFY(g->hasOD(kStatus));
-        g->setSerialEngine(&m_engine);
-        MySubject::instance();
-    }
-    void cleanupTestCase()
-    {
-        w.reset();
-        g->setSerialEngine(nullptr);
-        AppPaths::setProgramDirOverride(QString());
-        m_dir.reset();
-    }
+    void initTestCase() { QVERIFY(setUpOnce(kStatus)); }
+    void cleanupTestCase() { tearDownOnce(); }
     void init()
     {
-        g->m_connectionType = RS232;
-        g->m_connectionState = Opened;
-        g->m_protocolMode = NormalMode;
+        resetLink(Opened);
         g->m_driverScopeState = Idle;
-        g->m_language = 1;
         {
             std::lock_guard<MySpinLock> guard(g->m_spinLock);
             g->m_pollListA.clear();
@@ -122,19 +86,9 @@ private slots:
         for (uint od = 0x230001; od <= 0x23000E; ++od)
             g->setODValue(od, QString());
         m_engine.clear();
-        m_prompts = std::make_unique<PromptRecorder>();
-        w = std::make_unique<ScopeWidget>();
-        w->resize(1366, 700);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(openWindow());
     }
-    void cleanup()
-    {
-        w.reset();
-        // The end of a capture starts the link supervision; the fake engine never answers it.
-        g->stopConnectCheck();
-        m_prompts.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     // ---- channels ---------------------------------------------------------------------
 
