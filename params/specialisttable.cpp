@@ -473,8 +473,10 @@ void SpecialistTable::dealReceiveData(uint od, QString strData, bool isReadSucce
     UnitComboBox *chooser = unitChooser(row);
 
     if (od == kOperModeOD) {
+        // The user is choosing: the open chooser stays. Once the choice is committed the
+        // cursor may still stand on the mode cell, and replies show again at once.
         const QModelIndex current = currentIndex();
-        if (current.isValid() && current.row() == m_operModeRow && current.column() == 2)
+        if (modeChooser() && current.isValid() && current.row() == m_operModeRow && current.column() == 2)
             return;
         if (!editor) {
             editor = newModeEditor(strData);

@@ -615,7 +615,8 @@ private slots:
         QVERIFY(g->pendingWrites().isEmpty());
     }
 
-    // A reply for the mode closes an open chooser once the cursor left the mode cell.
+    // While the chooser is open a reply for the mode leaves it alone; a reply closes it
+    // once the cursor left the mode cell.
     void modeReplyWhileChooserOpen()
     {
         auto table = makeTable(QStringLiteral("M"), {kTargetPos, kMode});
@@ -624,11 +625,53 @@ private slots:
         QVERIFY(table->modeChooser());
         reply(kMode, 6);
         QTest::qWait(50);
-        QVERIFY(table->modeChooser()); // the cursor is on the mode cell: untouched
+        QVERIFY(table->modeChooser()); // the user is choosing: untouched
         table->setCurrentIndex(table->model()->index(0, 0));
         reply(kMode, 6);
         QTRY_VERIFY_WITH_TIMEOUT(!table->modeChooser(), 10000);
         QCOMPARE(table->valueEditor(1)->text(), QStringLiteral("6"));
+    }
+
+    // However the choice is committed, the mode row follows the drive again at once: a
+    // refused write shows its abort in red, a later reading shows the drive's mode.
+    void modeRepliesAfterChoice_data()
+    {
+        QTest::addColumn<bool>("byMouse");
+        QTest::newRow("picked with the mouse") << true;
+        QTest::newRow("typed and Return") << false;
+    }
+    void modeRepliesAfterChoice()
+    {
+        QFETCH(bool, byMouse);
+        auto table = makeTable(QStringLiteral("M"), {kTargetPos, kMode});
+        showActive(table.get());
+        reply(kMode, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(1)->text(), QStringLiteral("1"), 10000);
+        table->valueEditor(1)->setFocus();
+        OperComboBox *box = table->modeChooser();
+        QVERIFY(box);
+        if (byMouse) {
+            box->showPopup();
+            QAbstractItemView *list = box->view();
+            QTRY_VERIFY(list->isVisible());
+            const QRect item = list->visualRect(list->model()->index(box->findText(QStringLiteral("8:CSP")), 0));
+            QTest::mouseMove(list->viewport(), item.center());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+        } else {
+            box->lineEdit()->setText(QStringLiteral("8"));
+            QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        }
+        QTRY_VERIFY(!table->modeChooser());
+        QCOMPARE(table->valueEditor(1)->text(), QStringLiteral("8"));
+        QCOMPARE(g->pendingWrites().size(), 1);
+        QCOMPARE(g->pendingWrites().first().first, kMode);
+
+        m_engine.writeReply(kMode, 0x06090031, false);
+        QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(1)->text(), QStringLiteral("Too_High_Value"), 10000);
+        QCOMPARE(textColor(table->valueEditor(1)), QColor(Qt::red));
+        reply(kMode, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(1)->text(), QStringLiteral("1"), 10000);
+        QCOMPARE(textColor(table->valueEditor(1)), QColor(Qt::black));
     }
 
     // Return with the cursor on the mode row moves it up without writing the row above.
