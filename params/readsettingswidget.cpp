@@ -143,8 +143,12 @@ void ReadSettingsWidget::dealRS232Data(uint od, QString strData, bool isReadSucc
 
     const int rows = m_table->rowCount();
     int next = row + 1;
-    while (next < rows && m_table->text(next, NameColumn) == QLatin1String("NONE"))
+    // An object the dictionary lacks is not asked for: the row stays unread and counts
+    // as failed.
+    while (next < rows && m_table->text(next, NameColumn) == QLatin1String("NONE")) {
+        m_table->passOver(next, ResultColumn, QColor(Qt::red).lighter(180));
         ++next;
+    }
     if (next < rows) {
         m_currentRow = next;
         readOD();
@@ -170,7 +174,8 @@ void ReadSettingsWidget::finishRead(bool stopped)
     m_currentRow = 0;
     setButtonsEnabled(true);
     m_table->finish(stopped ? tr("Stopped! Fail: %1").arg(m_table->failCount())
-                            : tr("Finished! Fail: %1").arg(m_table->failCount()));
+                            : tr("Finished! Fail: %1").arg(m_table->failCount()),
+                    !stopped);
 }
 
 void ReadSettingsWidget::on_checkBoxFailOnly_clicked(bool checked)

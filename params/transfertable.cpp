@@ -142,6 +142,18 @@ void TransferTable::judge(int row, int resultColumn, bool ok)
     }
     setText(row, resultColumn, QStringLiteral("False"), QColor(Qt::red));
     setRowBackground(row, QColor(Qt::red).lighter(180));
+    countFailed(row, resultColumn);
+}
+
+void TransferTable::passOver(int row, int resultColumn, const QColor &background)
+{
+    if (background.isValid())
+        setRowBackground(row, background);
+    countFailed(row, resultColumn);
+}
+
+void TransferTable::countFailed(int row, int resultColumn)
+{
     QList<QStandardItem *> copy;
     for (int c = 0; c < m_full->columnCount(); ++c) {
         auto *cell = new QStandardItem(text(row, c));
@@ -177,8 +189,10 @@ void TransferTable::scrollAfter(int row)
         m_view->scrollTo(m_full->index(qMin(row + 10, last), 0));
 }
 
-void TransferTable::finish(const QString &labelText)
+void TransferTable::finish(const QString &labelText, bool complete)
 {
+    if (complete && rowCount() > 0)
+        m_progressBar->setProgress(100, failedShare(m_failCount, rowCount()));
     m_label->setText(labelText);
     m_failOnly->setVisible(m_failCount > 0);
 }

@@ -54,18 +54,25 @@ public:
     // The row's result: "True" in green, or "False" in red with the row's background red
     // made lighter by 180 and a copy of the row in the failed table.
     void judge(int row, int resultColumn, bool ok);
+    // A row the run passed over, neither read nor written: it counts among the failures
+    // and a copy goes to the failed table; its texts stay, its cells take background
+    // (none: they keep theirs).
+    void passOver(int row, int resultColumn, const QColor &background = QColor());
     // Progress after the row: (row + 1) * 100 / rows, failed share at least 1 with any failure.
     void showProgress(int row);
     // Every tenth and the last row: scrolls ten rows ahead.
     void scrollAfter(int row);
-    // End of a run: the label text and "Fail Only" shown when a row failed.
-    void finish(const QString &labelText);
+    // End of a run: the label text and "Fail Only" shown when a row failed. A run that
+    // went through every row (complete) leaves the bar at 100 with its failed share.
+    void finish(const QString &labelText, bool complete);
 
     // The failed share in percent: 0 without failures, else failures * 100 / rows, at least 1.
     static int failedShare(int failures, int rows);
 
 private:
     QStandardItem *item(int row, int column) const;
+    // Counts the row as failed and copies it into the failed table.
+    void countFailed(int row, int resultColumn);
 
     QPointer<QTableView> m_view;
     QPointer<MyProgressBar> m_progressBar;

@@ -135,6 +135,8 @@ void WriteSettingsWidget::writeOD()
     // A loop, not a recursion: a file of refused rows finishes without deep calls.
     while (m_writeState == Writing && m_currentRow < rows) {
         if (isInvalid(m_currentRow)) {
+            // Not written: it counts as failed, and keeps its "Invalid" look.
+            m_table->passOver(m_currentRow, ResultColumn);
             ++m_currentRow;
             continue;
         }
@@ -183,9 +185,7 @@ void WriteSettingsWidget::finishWrite(bool stopped)
     m_currentRow = 0;
     setButtonsEnabled(true);
     const int fails = m_table->failCount();
-    if (!stopped)
-        ui->progressBar->setProgress(100, TransferTable::failedShare(fails, m_table->rowCount()));
-    m_table->finish(stopped ? tr("Stopped! Fail: %1").arg(fails) : tr("Finished! Fail: %1").arg(fails));
+    m_table->finish(stopped ? tr("Stopped! Fail: %1").arg(fails) : tr("Finished! Fail: %1").arg(fails), !stopped);
     if (stopped)
         return;
 

@@ -58,6 +58,8 @@ private slots:
     void writeCancelledDialog();
 
     // both
+    void unknownObjectFailsOnBothTabs_data();
+    void unknownObjectFailsOnBothTabs();
     void hostileFiles_data();
     void hostileFiles();
     void transferWindow();
@@ -218,11 +220,14 @@ void TstTransferSettings::readSkipsNoneRows()
     f->engine.reply(0x604000, 1);
     QTRY_COMPARE(page.currentOD(), 0x604100u);
     f->engine.reply(0x604100, 2);
-    // The last row is "NONE" too: the read ends after row 3.
+    // The last row is "NONE" too: the read ends after row 3. The rows not read count
+    // as failed besides the refused first one.
     QTRY_COMPARE(page.readState(), int(ReadSettingsWidget::Finished));
     QCOMPARE(TransferFixture::cell(page.model(), 2, 3), QString());
     QCOMPARE(TransferFixture::cell(page.model(), 4, 3), QString());
-    QCOMPARE(resultLabel(&page)->text(), QStringLiteral("Finished! Fail: 1"));
+    QCOMPARE(resultLabel(&page)->text(), QStringLiteral("Finished! Fail: 3"));
+    QCOMPARE(page.progressBar()->progress(), 100);
+    QCOMPARE(page.progressBar()->failedProgress(), 60);
 }
 
 void TstTransferSettings::readIgnoresOtherReplies()
@@ -529,7 +534,10 @@ void TstTransferSettings::writeSkipsInvalidRows()
     QCOMPARE(got, written);
     QTRY_COMPARE(page.writeState(), int(WriteSettingsWidget::Finished));
     QCOMPARE(Global::instance()->writeQueueSize(), 0);
-    QCOMPARE(resultLabel(&page)->text(), QStringLiteral("Finished! Fail: 0"));
+    // The rows not written count as failed.
+    QCOMPARE(resultLabel(&page)->text(), QStringLiteral("Finished! Fail: %1").arg(invalidRows.size()));
+    QCOMPARE(page.failModel()->rowCount(), invalidRows.size());
+    QCOMPARE(page.progressBar()->progress(), 100);
     for (int r : invalidRows)
         QCOMPARE(TransferFixture::cell(page.model(), r, 4), QStringLiteral("Invalid"));
 }
@@ -692,6 +700,70 @@ void TstTransferSettings::writeCancelledDialog()
 }
 
 // ---- both -----------------------------------------------------------------------------
+
+// An object the dictionary lacks is neither read nor written: each run ends at 100 % and
+// counts it in "Fail", and "Fail Only" lists it.
+void TstTransferSettings::unknownObjectFailsOnBothTabs_data()
+{
+    QTest::addColumn<int>("unknownRow");
+    QTest::newRow("last row") << 7;
+    QTest::newRow("a middle row") << 3;
+}
+
+void TstTransferSettings::unknownObjectFailsOnBothTabs()
+{
+    QFETCH(int, unknownRow);
+    QStringList keys{"60400010", "607A0020", "60FF0020", "60810020", "60830020", "60840020", "60600008"};
+    keys.insert(unknownRow, QStringLiteral("EEEE0008"));
+    TransferSettingsWidget window;
+    ReadSettingsWidget *reader = window.readPage();
+    loadList(*reader, keys);
+    reader->on_pushButtonReadFromDriver_clicked();
+    for (int answered = 0; reader->readState() == ReadSettingsWidget::Reading && answered < keys.size(); ++answered) {
+        const uint od = reader->currentOD();
+        QVERIFY(od != 0xEEEE00u);
+        f->engine.reply(od, 3);
+        QTRY_VERIFY(reader->readState() == ReadSettingsWidget::Finished || reader->currentOD() != od);
+    }
+    QCOMPARE(reader->readState(), int(ReadSettingsWidget::Finished));
+    QCOMPARE(resultLabel(reader)->text(), QStringLiteral("Finished! Fail: 1"));
+    QCOMPARE(reader->progressBar()->progress(), 100);
+    QCOMPARE(reader->progressBar()->failedProgress(), 12);
+    QVERIFY(failOnlyBox(reader)->isVisibleTo(reader));
+    QCOMPARE(reader->failModel()->rowCount(), 1);
+    QCOMPARE(TransferFixture::cell(reader->failModel(), 0, 0), QStringLiteral("EEEE0008"));
+    QCOMPARE(reader->model()->item(unknownRow, 0)->background().color(), QColor(Qt::red).lighter(180));
+    // Not read: no value and no result in the table or in the saved set.
+    QCOMPARE(TransferFixture::cell(reader->model(), unknownRow, 2), QString());
+    QCOMPARE(TransferFixture::cell(reader->model(), unknownRow, 3), QString());
+    const QString saved = f->filePath(QStringLiteral("read.cdi"));
+    f->prompts.files << saved;
+    reader->on_pushButtonSave_clicked();
+    QVERIFY(TransferFixture::readFile(saved).contains("\r\nEEEE0008,,\r\n"));
+
+    WriteSettingsWidget *writer = window.writePage();
+    f->prompts.files << saved;
+    writer->on_pushButtonOpenFile_clicked();
+    QCOMPARE(TransferFixture::cell(writer->model(), unknownRow, 4), QStringLiteral("Invalid"));
+    writer->on_pushButtonWrite2Driver_clicked();
+    for (int answered = 0; writer->writeState() == WriteSettingsWidget::Writing && answered < keys.size(); ++answered) {
+        uint od = 0;
+        quint32 value = 0;
+        QVERIFY(TransferFixture::takeWrite(&od, &value));
+        QVERIFY(od != 0xEEEE00u);
+        f->engine.writeReply(od, value);
+        QTRY_VERIFY(writer->writeState() == WriteSettingsWidget::Finished || writer->currentOD() != od);
+    }
+    QCOMPARE(writer->writeState(), int(WriteSettingsWidget::Finished));
+    QCOMPARE(resultLabel(writer)->text(), QStringLiteral("Finished! Fail: 1"));
+    QCOMPARE(writer->progressBar()->progress(), 100);
+    QCOMPARE(writer->progressBar()->failedProgress(), 12);
+    QVERIFY(failOnlyBox(writer)->isVisibleTo(writer));
+    QCOMPARE(writer->failModel()->rowCount(), 1);
+    QCOMPARE(TransferFixture::cell(writer->failModel(), 0, 0), QStringLiteral("EEEE0008"));
+    QCOMPARE(TransferFixture::cell(writer->failModel(), 0, 4), QStringLiteral("Invalid"));
+    QCOMPARE(TransferFixture::cell(writer->model(), unknownRow, 4), QStringLiteral("Invalid"));
+}
 
 void TstTransferSettings::hostileFiles_data()
 {
