@@ -226,25 +226,11 @@ void DCF_ConverterWidget::dealRS232Data(uint od, QString strData, bool isReadSuc
     if (!m_isReading || od != m_currentOD || m_currentRow >= m_model->rowCount())
         return;
 
-    const QString line = cellText(m_currentRow, 0);
-    QString value = strData;
-    bool ok = isReadSuccess;
-    QString result;
-    if (m_set.optional.isAdded(line)) {
-        value = QStringLiteral("0");
-        ok = true;
-    }
-    if (result.isEmpty() && m_set.manufacturer.isAdded(line)) {
-        value = QStringLiteral("0");
-        result = QStringLiteral("TRUE");
-    } else if (ok) {
-        result = QStringLiteral("TRUE");
-    } else if (m_set.optional.isListed(line) || m_set.manufacturer.isListed(line) || m_set.mandatory.isListed(line)) {
-        result = QStringLiteral("FALSE");
-    } else {
-        value = QStringLiteral("0");
-        result = QStringLiteral("TRUE");
-    }
+    // Every row, listed or added by the generator, shows what the drive answered: its
+    // value, or the abort of a refused read as a failure. Nothing stands in for a value
+    // the drive did not give.
+    const QString &value = strData;
+    const QString result = isReadSuccess ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
 
     const int rows = m_model->rowCount();
     m_model->setItem(m_currentRow, 2, new QStandardItem(value));

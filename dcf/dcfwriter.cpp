@@ -278,9 +278,10 @@ QList<IniGroup> DcfWriter::generatorFile(const DcfObjectSet &set, const DcfHeade
                              qMakePair(QStringLiteral("ManufacturerObjects"), &set.manufacturer)}) {
         const DcfObjectGroup *group = part.second;
         EntryRules rules;
+        // Only a value the drive gave is stated; an object not read, or refused, has none.
         rules.value = [&readings](const QString &, uint od) {
             const DcfReading r = readings.value(od);
-            return r.result == QLatin1String("FALSE") ? QStringLiteral("0") : r.value;
+            return r.result == QLatin1String("TRUE") ? r.value : QString();
         };
         rules.accessType = [group, &readings, g](const QString &line, uint od) {
             const bool listed = group->isListed(line);

@@ -60,7 +60,9 @@ void TstDcfE2E::initTestCase()
     // Fixed values for every object of the file's header and list.
     const QStringList values{"100800 RX8",   "100900 H2",    "100A00 3.1.0",  "101802 21069", "101803 3",
                              "2F8000 2",     "2F8100 5",     "604000 15",     "1A0001 1610743824",
-                             "201003 4",     "606000 8",     "140001 513",    "1A0000 2"};
+                             "201003 4",     "606000 8",     "140001 513",    "1A0000 2",
+                             // objects the generator adds to the listed indexes
+                             "1A0002 1614872592", "201004 9", "140002 254"};
     for (const QString &v : values)
         QVERIFY2(sim(QStringLiteral("set ") + v), qPrintable(v));
 }
@@ -92,6 +94,7 @@ void TstDcfE2E::cleanup()
     m_prompts.reset();
     g->m_language = 1;
     sim(QStringLiteral("abort 606000 off"));
+    sim(QStringLiteral("abort 201004 off"));
 }
 
 void TstDcfE2E::readAndSave_data()
@@ -111,8 +114,11 @@ void TstDcfE2E::readAndSave()
     QFETCH(QString, golden);
     Global *g = Global::instance();
     g->m_language = language;
-    if (refuse)
+    // Refused: a listed object and one the generator adds (neither states a value).
+    if (refuse) {
         QVERIFY(sim(QStringLiteral("abort 606000 0x06020000")));
+        QVERIFY(sim(QStringLiteral("abort 201004 0x06020000")));
+    }
 
     m_window->findChild<QAction *>(QStringLiteral("actionDCF_Converter"))->trigger();
     DCF_ConverterWidget *dcf = m_window->findChild<DCF_ConverterWidget *>();
@@ -134,6 +140,9 @@ void TstDcfE2E::readAndSave()
     auto *model = qobject_cast<QStandardItemModel *>(dcf->findChild<QTableView *>()->model());
     const int refused = model->findItems(QStringLiteral("60600008")).first()->row();
     QCOMPARE(model->item(refused, 3)->text(), refuse ? QStringLiteral("FALSE") : QStringLiteral("TRUE"));
+    const int added = model->findItems(QStringLiteral("20100410")).first()->row();
+    QCOMPARE(model->item(added, 2)->text(), refuse ? QStringLiteral("Invalid_Index") : QStringLiteral("9"));
+    QCOMPARE(model->item(added, 3)->text(), refuse ? QStringLiteral("FALSE") : QStringLiteral("TRUE"));
 
     const QString saved = QDir(m_link.path()).filePath(golden);
     m_prompts->files << saved;

@@ -113,21 +113,61 @@ private slots:
         for (int r = 0; r < m->rowCount(); ++r)
             byLine.insert(cell(&w, r, 0), {cell(&w, r, 2), cell(&w, r, 3)});
         using P = QPair<QString, QString>;
-        QCOMPARE(byLine.value("60400010"), P("Object does not exist", "FALSE"));
+        // Every row shows the drive's answer, also the rows the generator added itself.
+        const P refused("Object does not exist", "FALSE");
+        QCOMPARE(byLine.value("60400010"), refused);
         QCOMPARE(byLine.value("1A000120"), P("7", "TRUE"));
-        QCOMPARE(byLine.value("1A000320"), P("0", "TRUE"));   // added optional line: always 0
-        QCOMPARE(byLine.value("1A000420"), P("0", "TRUE"));
+        QCOMPARE(byLine.value("1A000320"), refused);   // added optional line
+        QCOMPARE(byLine.value("1A000420"), P("7", "TRUE"));
         QCOMPARE(byLine.value("20100310"), P("7", "TRUE"));
-        QCOMPARE(byLine.value("20100410"), P("0", "TRUE"));   // added manufacturer line
-        QCOMPARE(byLine.value("2F800008"), P("0", "TRUE"));   // fixed line in no group
-        QCOMPARE(byLine.value("10180120"), P("Object does not exist", "FALSE"));
+        QCOMPARE(byLine.value("20100410"), refused);   // added manufacturer line
+        QCOMPARE(byLine.value("2F800008"), refused);   // fixed line in no group
+        QCOMPARE(byLine.value("10180120"), refused);
         // A failed row is red all along.
-        const int failed = m->findItems(QStringLiteral("60400010")).first()->row();
-        for (int c = 0; c < 4; ++c)
-            QCOMPARE(m->item(failed, c)->background().color(), QColor(Qt::red).lighter(150));
-        QCOMPARE(m->item(failed, 3)->foreground().color(), QColor(Qt::red));
+        for (const char *line : {"60400010", "1A000320", "2F800008"}) {
+            const int failed = m->findItems(QString::fromLatin1(line)).first()->row();
+            for (int c = 0; c < 4; ++c)
+                QCOMPARE(m->item(failed, c)->background().color(), QColor(Qt::red).lighter(150));
+            QCOMPARE(m->item(failed, 3)->foreground().color(), QColor(Qt::red));
+        }
         // Nothing of the pass stays in list A but the window's own 2F8100.
         QCOMPARE(Global::instance()->pollList(Global::ListA), m_listA + QList<uint>{DCF_ConverterWidget::kBaudrateOD});
+    }
+
+    // The rows the generator adds for a listed index state only what the drive answered:
+    // its value when read, no value (and read-only) when refused. The synthesized count
+    // of entries keeps its number.
+    void addedRowsStateOnlyTheDrivesAnswers()
+    {
+        DCF_ConverterWidget w;
+        load(w, "64100C10\n");
+        click(&w, "pushButtonReadFromDriver");
+        const QHash<uint, QString> answers{{0x641000, "14"}, {0x641003, "131072"}, {0x64100C, "250"}};
+        for (int i = 0; i < 1000 && w.isReading(); ++i) {
+            const uint od = w.currentOD();
+            const bool refused = od == 0x641005;
+            emit MySubject::instance()->updateData(od, refused ? QStringLiteral("Invalid_Index") : answers.value(od, "7"),
+                                                   !refused);
+        }
+        QVERIFY(!w.isReading());
+        const int refusedRow = modelOf(&w)->findItems(QStringLiteral("64100510")).first()->row();
+        QCOMPARE(cell(&w, refusedRow, 3), QStringLiteral("FALSE"));
+
+        m_fx->prompts.files << m_fx->filePath(QStringLiteral("motor.DCF"));
+        click(&w, "pushButtonSave");
+        const QByteArray text = DcfFixture::readFile(m_fx->filePath(QStringLiteral("motor.DCF")));
+        QCOMPARE(StrictDcfReader::problems(text), QStringList());
+        auto group = [&text](const QByteArray &name) {
+            const int at = text.indexOf("[" + name + "]\r\n");
+            return at < 0 ? QByteArray() : text.mid(at, text.indexOf("\r\n\r\n", at) - at);
+        };
+        QVERIFY2(group("6410sub00").endsWith("\r\nParameterValue=14"), group("6410sub00").constData());
+        QVERIFY2(group("6410sub03").endsWith("\r\nParameterValue=131072"), group("6410sub03").constData());
+        QVERIFY2(group("6410sub0C").contains("\r\nAccessType=rw\r\n"), group("6410sub0C").constData());
+        QVERIFY2(group("6410sub0C").endsWith("\r\nParameterValue=250"), group("6410sub0C").constData());
+        QVERIFY(!group("6410sub05").isEmpty());
+        QVERIFY2(!group("6410sub05").contains("ParameterValue"), group("6410sub05").constData());
+        QVERIFY2(group("6410sub05").contains("\r\nAccessType=ro\r\n"), group("6410sub05").constData());
     }
 
     void progressAndNoneRows_data()

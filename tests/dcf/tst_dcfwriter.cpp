@@ -21,7 +21,8 @@ DcfObjectSet loadList(const QByteArray &list, bool generator = true)
     return set;
 }
 
-// Every object of the set read: numbers as the drive reports them, 6060h refused.
+// Every object of the set read: numbers as the drive reports them, 6060h (listed) and
+// 1A00h sub 03 (added from the dictionary) refused.
 QHash<uint, DcfReading> readingsFor(const DcfObjectSet &set)
 {
     QHash<uint, DcfReading> out;
@@ -29,7 +30,7 @@ QHash<uint, DcfReading> readingsFor(const DcfObjectSet &set)
     for (const QString &line : set.rows) {
         const uint od = line.left(6).toUInt(nullptr, 16);
         DcfReading r{QString::number(++n % 200), QStringLiteral("TRUE")};
-        if (od == 0x606000)
+        if (od == 0x606000 || od == 0x1A0003)
             r = {QStringLiteral("Object does not exist"), QStringLiteral("FALSE")};
         if (od == 0x100800 || od == 0x100900 || od == 0x100A00)
             r.value = QStringLiteral("RX8 v%1").arg(n);
@@ -127,13 +128,15 @@ private slots:
         QHash<uint, DcfReading> readings = readingsFor(set);
         const QByteArray text = DcfWriter::toText(DcfWriter::generatorFile(set, DcfHeader(), readings,
                                                                            QStringLiteral("x.DCF"), DcfWriter::now()));
-        // Listed, writable and read: rw with its value; refused: ro with 0; added by the
-        // dictionary: ro.
+        // Listed, writable and read: rw with its value; refused: ro without a value; added
+        // by the dictionary: ro, with the drive's value when read and none when refused.
         QVERIFY(text.contains("[6040]\r\nParameterName=Controlword\r\nObjectType=7\r\nDataType=0x0006\r\nAccessType=rw\r\nPDOMapping=1\r\nParameterValue="
                               + readings.value(0x604000).value.toUtf8() + "\r\n"));
-        QVERIFY(text.contains("[6060]\r\nParameterName=Modes of Operation\r\nObjectType=7\r\nDataType=0x0002\r\nAccessType=ro\r\nPDOMapping=1\r\nParameterValue=0\r\n"));
+        QVERIFY(text.contains("[6060]\r\nParameterName=Modes of Operation\r\nObjectType=7\r\nDataType=0x0002\r\nAccessType=ro\r\nPDOMapping=1\r\n\r\n"));
         QVERIFY(text.contains("[1A00sub01]\r\nParameterName=TPDO1 Mapped Object 1\r\nObjectType=7\r\nDataType=0x0007\r\nAccessType=rw\r\n"));
-        QVERIFY(text.contains("[1A00sub02]\r\nParameterName=TPDO1 Mapped Object 2\r\nObjectType=7\r\nDataType=0x0007\r\nAccessType=ro\r\n"));
+        QVERIFY(text.contains("[1A00sub02]\r\nParameterName=TPDO1 Mapped Object 2\r\nObjectType=7\r\nDataType=0x0007\r\nAccessType=ro\r\nPDOMapping=0\r\nObjFlags=0\r\nParameterValue="
+                              + readings.value(0x1A0002).value.toUtf8() + "\r\n"));
+        QVERIFY(text.contains("[1A00sub03]\r\nParameterName=TPDO1 Mapped Object 3\r\nObjectType=7\r\nDataType=0x0007\r\nAccessType=ro\r\nPDOMapping=0\r\nObjFlags=0\r\n\r\n"));
     }
 
     void objectsTheDictionaryLacksAreLeftOut()
@@ -160,8 +163,11 @@ private slots:
         g->m_datFilePath = dat;
         QVERIFY(g->loadDatabase());
         const DcfObjectSet set = loadList("1A000120\n");
-        const QByteArray text = DcfWriter::toText(DcfWriter::generatorFile(set, DcfHeader(), {}, QStringLiteral("x.DCF"),
-                                                                           DcfWriter::now()));
+        // Whatever a reading says, the count of entries is the highest subindex.
+        const QHash<uint, DcfReading> readings{{0x1A0000, {QStringLiteral("5"), QStringLiteral("TRUE")}},
+                                               {0x1A0001, {QStringLiteral("9"), QStringLiteral("TRUE")}}};
+        const QByteArray text = DcfWriter::toText(DcfWriter::generatorFile(set, DcfHeader(), readings,
+                                                                           QStringLiteral("x.DCF"), DcfWriter::now()));
         QVERIFY2(text.contains("[1A00]\r\nParameterName=obj_1A0001\r\nObjectType=8\r\nSubNumber=3\r\n"
                                "\r\n[1A00sub00]\r\nParameterName=Number of entries\r\nObjectType=7\r\nDataType=0x0005\r\n"
                                "AccessType=ro\r\nPDOMapping=0\r\nObjFlags=0\r\nParameterValue=2\r\n"),
