@@ -107,6 +107,16 @@ private:
         QTRY_VERIFY(table->hasFocus());
     }
     std::unique_ptr<QWidget> m_host;
+    // A shown table of a position row and the mode row, the mode read as 1, its chooser
+    // opened by the focus on the mode's value.
+    void openModeChooser(std::unique_ptr<SpecialistTable> &table)
+    {
+        table = makeTable(QStringLiteral("M"), {kTargetPos, kMode});
+        showActive(table.get());
+        reply(kMode, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(1)->text(), QStringLiteral("1"), 10000);
+        table->valueEditor(1)->setFocus();
+    }
 
 private slots:
     void initTestCase()
@@ -564,12 +574,9 @@ private slots:
         QFETCH(bool, typed);
         QFETCH(QString, shown);
         QFETCH(bool, queued);
-        auto table = makeTable(QStringLiteral("M"), {kTargetPos, kMode});
-        showActive(table.get());
-        reply(kMode, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(1)->text(), QStringLiteral("1"), 10000);
-        table->valueEditor(1)->setFocus();
-        OperComboBox *box = table->modeChooser();
+        std::unique_ptr<SpecialistTable> table;
+        openModeChooser(table);
+        OperComboBox *box = table ? table->modeChooser() : nullptr;
         QVERIFY(box);
         QCOMPARE(box->count(), 10);
         QCOMPARE(box->currentText(), QStringLiteral("1:Position Control"));
@@ -643,12 +650,9 @@ private slots:
     void modeRepliesAfterChoice()
     {
         QFETCH(bool, byMouse);
-        auto table = makeTable(QStringLiteral("M"), {kTargetPos, kMode});
-        showActive(table.get());
-        reply(kMode, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(1)->text(), QStringLiteral("1"), 10000);
-        table->valueEditor(1)->setFocus();
-        OperComboBox *box = table->modeChooser();
+        std::unique_ptr<SpecialistTable> table;
+        openModeChooser(table);
+        OperComboBox *box = table ? table->modeChooser() : nullptr;
         QVERIFY(box);
         if (byMouse) {
             box->showPopup();
