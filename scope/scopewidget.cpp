@@ -185,7 +185,7 @@ void ScopeWidget::initConnections()
     connect(DictionaryWidget::instance(), &DictionaryWidget::sigAddOD, this, &ScopeWidget::addOD);
     MySubject *subject = MySubject::instance();
     connect(subject, &MySubject::updateData, this, &ScopeWidget::dealReceiveData);
-    connect(subject, &MySubject::writeReplied, this, &ScopeWidget::dealArmReply);
+    connect(subject, &MySubject::writeReplied, this, &ScopeWidget::dealWriteReply);
     connect(subject, &MySubject::sigDriverSampleFinished, this, &ScopeWidget::dealDriverSampleFinish);
     connect(plot(), &ScopePlotWidget::sigUpdateScopeInfo, this, &ScopeWidget::plotMoved);
     plot()->setTimeBaseProvider([this] {
@@ -259,14 +259,74 @@ int ScopeWidget::senderNumber(QObject *sender)
     return m.hasMatch() ? m.captured(0).toInt() : 0;
 }
 
-bool ScopeWidget::writeScope_OD(uint od, int lineNum, bool checked)
+uint ScopeWidget::mappingValue(uint od)
 {
-    const uint target = 0x230000u | uint(mappingSub(od, lineNum));
-    const bool queued = Global::instance()->insertWriteOD(target, checked ? channelMapping(od) : QStringLiteral("0"),
-                                                          QStringLiteral("HEX"));
-    if (!queued)
-        qDebug() << "ScopeWidget: mapping of line" << lineNum << "not queued";
-    return queued;
+    return od == 0 ? 0 : (od << 8) | uint(Global::instance()->getODBitLength(od) & 0xFF);
+}
+
+QList<uint> ScopeWidget::checkedChannelODs() const
+{
+    QList<uint> ods;
+    for (int i = 1; i <= kChannels; ++i)
+        ods.append(m_ch[i - 1].check->isChecked() ? channelOD(i) : 0);
+    return ods;
+}
+
+std::array<uint, 6> ScopeWidget::recorderSlots(const QList<uint> &ods, int preferred)
+{
+    std::array<uint, 6> objects{};
+    for (int line = 1; line <= kChannels; ++line) {
+        const uint od = ods.value(line - 1);
+        if (od == 0)
+            continue;
+        uint &slot = objects[size_t(mappingSub(od, line) - 1)];
+        // Two wide objects of one pair: the line the user acted on keeps the shared slot.
+        if (slot == 0 || line == preferred)
+            slot = od;
+    }
+    return objects;
+}
+
+bool ScopeWidget::expectedSlotValue(int sub, uint *value) const
+{
+    const uint slot = 0x230000u | uint(sub);
+    const auto pending = m_pendingSlots.constFind(slot);
+    if (pending != m_pendingSlots.constEnd()) {
+        *value = pending.value();
+        return true;
+    }
+    bool known = false;
+    *value = Global::instance()->getODValue(slot).toUInt(&known);
+    return known;
+}
+
+bool ScopeWidget::writeSlot(int sub, uint od)
+{
+    const uint slot = 0x230000u | uint(sub);
+    if (!Global::instance()->insertWriteOD(slot, channelMapping(od), QStringLiteral("HEX"))) {
+        qDebug() << "ScopeWidget: recorder slot" << sub << "not queued";
+        return false;
+    }
+    // Until the drive has answered, its read-backs of the slot are older than this write.
+    m_pendingSlots.insert(slot, mappingValue(od));
+    return true;
+}
+
+void ScopeWidget::writeScope_OD(int lineNum)
+{
+    // The slot the line's object records through gets what the panels ask for: the line's
+    // mapping, or when the line is off 0 unless the pair's other line records its wide object
+    // there. The other slot the line may use (its own 16-bit slot, or the pair's wide one)
+    // follows when the drive holds something else there: a line moved between a 16-bit and
+    // a 32-bit object leaves no old mapping behind.
+    const std::array<uint, 6> wanted = recorderSlots(checkedChannelODs(), lineNum);
+    const int target = mappingSub(channelOD(lineNum), lineNum);
+    const int other = target == lineNum ? (lineNum <= 2 ? 5 : 6) : lineNum;
+    writeSlot(target, wanted[size_t(target - 1)]);
+    const uint otherWanted = mappingValue(wanted[size_t(other - 1)]);
+    uint held = 0;
+    if (expectedSlotValue(other, &held) ? held != otherWanted : otherWanted != 0)
+        writeSlot(other, wanted[size_t(other - 1)]);
 }
 
 void ScopeWidget::loadComboBoxCHUnit(int lineNum)
@@ -286,7 +346,7 @@ void ScopeWidget::checkBoxCH_clicked_slot(bool checked)
     for (QWidget *w : {c.yOffsetRow, c.scaleRow, c.restoreRow, static_cast<QWidget *>(c.lineVisible)})
         w->setEnabled(checked);
     if (!isComputerMode() && channelOD(n) != 0)
-        writeScope_OD(channelOD(n), n, checked);
+        writeScope_OD(n);
     updateInfo();
 }
 
@@ -297,35 +357,43 @@ void ScopeWidget::comboBoxScope_OD_currentIndexChanged_slot(int index)
     if (n < 1 || n > kChannels)
         return;
     if (!isComputerMode() && channelOD(n) != 0)
-        writeScope_OD(channelOD(n), n, m_ch[n - 1].check->isChecked());
+        writeScope_OD(n);
     loadComboBoxCHUnit(n);
 }
 
-void ScopeWidget::selectObject(QComboBox *combo, uint od)
+bool ScopeWidget::selectObject(QComboBox *combo, uint od)
 {
     const QSignalBlocker blocker(combo);
     int index = combo->findData(od);
     if (index < 0) {
-        combo->addItem(Global::instance()->getODName(od), od);
+        const QString name = Global::instance()->getODName(od);
+        if (od == 0 || name.isEmpty())
+            return false; // nothing to name it by: no blank item
+        combo->addItem(name, od);
         index = combo->count() - 1;
     }
     combo->setCurrentIndex(index);
+    return true;
 }
 
-void ScopeWidget::setChannelProperties(int lineNum, uint od)
+bool ScopeWidget::setChannelProperties(int lineNum, uint od)
 {
     Channel &c = m_ch[lineNum - 1];
-    const bool objectChanged = channelOD(lineNum) != od;
+    if (channelOD(lineNum) != od) {
+        if (!selectObject(c.combo, od)) {
+            qDebug() << "ScopeWidget: channel" << lineNum << "object" << QString::number(od, 16)
+                     << "is not in the dictionary";
+            return false;
+        }
+        loadComboBoxCHUnit(lineNum);
+    }
     if (!c.check->isChecked()) {
         const QSignalBlocker blocker(c.check);
         c.check->setChecked(true);
     }
     for (QWidget *w : {c.yOffsetRow, c.scaleRow, c.restoreRow, static_cast<QWidget *>(c.lineVisible)})
         w->setEnabled(true);
-    if (objectChanged) {
-        selectObject(c.combo, od);
-        loadComboBoxCHUnit(lineNum);
-    }
+    return true;
 }
 
 void ScopeWidget::updateComboBoxScope_OD(uint od, const QString &strData)
@@ -336,10 +404,15 @@ void ScopeWidget::updateComboBoxScope_OD(uint od, const QString &strData)
     const uint value = strData.toUInt(&ok);
     if (!ok)
         return;
+    // A read answered before the drive took this window's write is older than the panels.
+    const auto pending = m_pendingSlots.constFind(od);
+    if (pending != m_pendingSlots.constEnd() && pending.value() != value)
+        return;
     const uint mapped = value >> 8;
     const int sub = int(od & 0xFF);
     Global *g = Global::instance();
     auto isWide = [g](uint o) { return g->getODBitLength(o) > 16; };
+    auto holdsWide = [&](int line) { return m_ch[line - 1].check->isChecked() && isWide(channelOD(line)); };
     auto uncheck = [this](int line) {
         Channel &c = m_ch[line - 1];
         if (!c.check->isChecked())
@@ -351,29 +424,34 @@ void ScopeWidget::updateComboBoxScope_OD(uint od, const QString &strData)
     };
 
     if (sub >= 1 && sub <= 4) {
-        if (mapped != 0) {
+        if (mapped != 0)
             setChannelProperties(sub, mapped);
-        } else if (!(m_ch[sub - 1].check->isChecked() && isWide(channelOD(sub)))) {
-            // A wide object of this line is mapped by sub 5 or 6, not here.
-            uncheck(sub);
-        }
+        else if (!holdsWide(sub))
+            uncheck(sub); // a wide object of this line is mapped by sub 5 or 6, not here
         return;
     }
     if (sub == 5 || sub == 6) {
         const int first = sub == 5 ? 1 : 3;
         const int second = first + 1;
-        auto holdsWide = [&](int line) { return m_ch[line - 1].check->isChecked() && isWide(channelOD(line)); };
-        if (mapped == 0) {
-            for (int line : {first, second}) {
-                if (holdsWide(line))
-                    uncheck(line);
-            }
+        QList<int> claims;
+        for (int line : {first, second}) {
+            if (holdsWide(line))
+                claims.append(line);
+        }
+        // Both lines of the pair hold a wide object: the slot can show only one of them, and
+        // neither panel gives way (Start refuses the pair).
+        if (claims.size() == 2)
+            return;
+        if (claims.size() == 1) {
+            // The slot is the line's own: it follows the drive; the other line is left alone.
+            if (mapped == 0)
+                uncheck(claims.first());
+            else if (channelOD(claims.first()) != mapped)
+                setChannelProperties(claims.first(), mapped);
             return;
         }
-        for (int line : {first, second}) {
-            if (m_ch[line - 1].check->isChecked() && channelOD(line) == mapped)
-                return; // already shown
-        }
+        if (mapped == 0)
+            return;
         // The pair's wide slot feeds the first line unless that one records a 16-bit object.
         const bool firstNarrow = m_ch[first - 1].check->isChecked() && !isWide(channelOD(first));
         setChannelProperties(firstNarrow ? second : first, mapped);
@@ -393,9 +471,8 @@ void ScopeWidget::addOD(uint od, int lineNum, QString strODWindowName)
     if (m_state != CaptureIdle)
         return; // the channels of a running capture stay as they are
     if (lineNum >= 1 && lineNum <= kChannels) {
-        setChannelProperties(lineNum, od);
-        if (!isComputerMode())
-            writeScope_OD(od, lineNum, true);
+        if (setChannelProperties(lineNum, od) && !isComputerMode())
+            writeScope_OD(lineNum);
         updateInfo();
     } else if (lineNum == 5) {
         selectObject(ui->comboBoxTriggerSource, od);

@@ -1,11 +1,13 @@
 #pragma once
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
 #include <qcustomplot.h>
+#include <array>
 
 #include "scope/scoperecording.h"
 
@@ -127,7 +129,7 @@ private slots:
     void on_pushButtonReread_clicked();
     void on_comboBoxSampleMode_currentIndexChanged(int index);
     void startSampling();
-    void dealArmReply(uint od, QString strData, bool isWriteSuccess);
+    void dealWriteReply(uint od, QString strData, bool isWriteSuccess);
 
     // ---- trigger settings
     void on_lineEditSampleTime_returnPressed();
@@ -187,11 +189,26 @@ private:
     void applyChannelColor(MyColorComboBox *combo, const QString &defaultColor, int num);
     void fillObjectCombo(QComboBox *combo, const QList<uint> &ods);
     void loadComboBoxCHUnit(int lineNum);
-    bool writeScope_OD(uint od, int lineNum, bool checked);
+    // ---- recorder slots (2300h sub 1..6)
+    // The value of a slot holding od ((od << 8) | bit length; 0 for none).
+    static uint mappingValue(uint od);
+    // Channel 1..4's object when checked, else 0.
+    QList<uint> checkedChannelODs() const;
+    // The object (0: none) each slot is to hold for the channel objects ods (0: off); of two
+    // wide objects of one pair, line preferred's.
+    static std::array<uint, 6> recorderSlots(const QList<uint> &ods, int preferred);
+    // What the slot holds as far as this window knows: its write on the way, else the last
+    // value read; false when neither is known.
+    bool expectedSlotValue(int sub, uint *value) const;
+    bool writeSlot(int sub, uint od);
+    // The user changed channel lineNum in mode Driver: its slots are written.
+    void writeScope_OD(int lineNum);
     void updateComboBoxScope_OD(uint od, const QString &strData);
-    void setChannelProperties(int lineNum, uint od);
-    // Selects od in combo (added at the end when missing), signals blocked.
-    static void selectObject(QComboBox *combo, uint od);
+    // Channel lineNum shows od, checked; false (nothing changed) when od has no name.
+    bool setChannelProperties(int lineNum, uint od);
+    // Selects od in combo (added at the end when missing), signals blocked; false (the combo
+    // unchanged) for an object without a name: 0 or one the dictionary lacks.
+    static bool selectObject(QComboBox *combo, uint od);
     static int senderNumber(QObject *sender);
     bool isComputerMode() const;
 
@@ -260,13 +277,21 @@ private:
 
     QVector<double> m_rawValues[kChannels];
     QStringList m_rawTexts[kChannels];
-    // Channel objects of the running capture (0: off), as handed to Global.
+    // The objects of the samples held: the channels of the running or last capture (0: off),
+    // as handed to Global, or those of the recording shown.
     QList<uint> m_captureODs;
+    // What the recording shown names that the dictionary lacks, written back by a save:
+    // formula input values and channel labels, by object.
+    QHash<uint, QString> m_recordingInputs;
+    QHash<uint, QString> m_recordingLabels;
     // Kept axis ranges: x, then yAxis1..4.
     QCPRange m_keptRanges[kChannels + 1];
 
     CaptureState m_state = CaptureIdle;
     bool m_isImportView = false;
+    // Recorder slots (2300h sub 1..6) written by this window and not yet answered: the
+    // value written.
+    QHash<uint, uint> m_pendingSlots;
     // 2300h sub 7 was put into poll list A by this window.
     bool m_armPolled = false;
     bool m_infoPending = false;
@@ -277,6 +302,8 @@ private:
     // samples of this upload (replies polled before it may reach the window later than the
     // upload began).
     bool m_uploadBegun = false;
+    // The abort's name when the drive refused the recording's upload (shown at its end).
+    QString m_uploadRefusal;
     bool m_edgeKnown = false;
     bool m_sourceKnown = false;
     double m_samplePeriodUs = kSampleTickUs;

@@ -88,11 +88,9 @@ bool ScopeWidget::checkWideChannelPairs()
 bool ScopeWidget::buildChannelList()
 {
     Global *g = Global::instance();
-    QList<uint> ods;
+    const QList<uint> ods = checkedChannelODs();
     int rowBytes = 0;
-    for (int i = 1; i <= kChannels; ++i) {
-        const uint od = m_ch[i - 1].check->isChecked() ? channelOD(i) : 0;
-        ods.append(od);
+    for (uint od : ods) {
         if (od != 0)
             rowBytes += g->getODBitLength(od) / 8;
     }
@@ -107,26 +105,15 @@ bool ScopeWidget::buildChannelList()
 
 void ScopeWidget::syncRecorderMapping()
 {
+    // Compared with what the drive reported: a write still on its way is only queued again.
     Global *g = Global::instance();
-    uint wanted[6] = {0, 0, 0, 0, 0, 0};
-    QString texts[6];
-    for (int i = 1; i <= kChannels; ++i) {
-        const uint od = m_captureODs.value(i - 1);
-        if (od == 0)
-            continue;
-        const int sub = mappingSub(od, i);
-        wanted[sub - 1] = (od << 8) | uint(g->getODBitLength(od));
-        texts[sub - 1] = channelMapping(od);
-    }
+    const std::array<uint, 6> wanted = recorderSlots(m_captureODs, 0);
     for (int sub = 1; sub <= 6; ++sub) {
-        const uint target = 0x230000u | uint(sub);
         bool known = false;
-        const uint reported = g->getODValue(target).toUInt(&known);
-        if (known && reported == wanted[sub - 1])
+        const uint reported = g->getODValue(0x230000u | uint(sub)).toUInt(&known);
+        if (known && reported == mappingValue(wanted[size_t(sub - 1)]))
             continue;
-        const QString text = wanted[sub - 1] ? texts[sub - 1] : QStringLiteral("0");
-        if (!g->insertWriteOD(target, text, QStringLiteral("HEX")))
-            qDebug() << "ScopeWidget: recorder slot" << sub << "not queued";
+        writeSlot(sub, wanted[size_t(sub - 1)]);
     }
 }
 
@@ -137,6 +124,7 @@ void ScopeWidget::armRecorder()
     // 2300h sub 7 answered before it would start an upload of the previous recording.
     g->m_driverScopeState = Idle;
     m_uploadBegun = false;
+    m_uploadRefusal.clear();
     m_awaitingArm = g->insertWriteOD(kArmOD, QStringLiteral("1"), QStringLiteral("DEC"));
     if (!m_awaitingArm)
         qDebug() << "ScopeWidget: arm write not queued";
@@ -251,21 +239,34 @@ void ScopeWidget::on_pushButtonReread_clicked()
     g->m_isScopeSingle = true;
     // No arm write: the recorder is idle, so the next read of sub 7 starts the upload.
     m_uploadBegun = false;
+    m_uploadRefusal.clear();
     g->m_driverScopeState = ControlRead;
     if (g->appendPollRun(Global::ListA, {kArmOD}))
         m_armPolled = true;
     m_plotTimer->start(kPlotIntervalMs);
 }
 
-void ScopeWidget::dealArmReply(uint od, QString strData, bool isWriteSuccess)
+void ScopeWidget::dealWriteReply(uint od, QString strData, bool isWriteSuccess)
 {
-    Q_UNUSED(strData)
+    const auto pending = m_pendingSlots.find(od);
+    if (pending != m_pendingSlots.end()) {
+        // The answer to this window's last write of the slot, a refusal, or the answer to
+        // an earlier write with none queued after it (another window's write took the
+        // place of ours): the drive's read-backs count again.
+        bool queued = false;
+        for (const auto &write : Global::instance()->pendingWrites())
+            queued = queued || write.first == od;
+        if (!isWriteSuccess || strData.toUInt() == pending.value() || !queued)
+            m_pendingSlots.erase(pending);
+        return;
+    }
     if (od != kArmOD || !m_awaitingArm)
         return;
     m_awaitingArm = false;
     if (!isWriteSuccess) {
-        qDebug() << "ScopeWidget: the drive refused to record";
+        qDebug() << "ScopeWidget: the drive refused to record:" << strData;
         stopCapture();
+        Prompt::warning(this, tr("Warning"), tr("The drive refused to start the recording: %1").arg(strData));
         return;
     }
     Global::instance()->m_driverScopeState = ControlRead;
@@ -283,7 +284,11 @@ void ScopeWidget::dealDriverSampleFinish()
     keepAxisRanges();
     g->resetScopeBuffers();
     m_uploadBegun = false;
-    if (!g->m_isScopeSingle && g->m_isScopeRunning && m_state == CaptureRunning && !isComputerMode()) {
+    // A refused upload ends a continuous recording too: the next would be refused alike.
+    const QString refusal = m_uploadRefusal;
+    m_uploadRefusal.clear();
+    if (refusal.isEmpty() && !g->m_isScopeSingle && g->m_isScopeRunning && m_state == CaptureRunning
+        && !isComputerMode()) {
         // Continuous recording: clear the plot shortly and arm the recorder again.
         g->m_protocolMode = NormalMode;
         m_rearmClearTimer->start();
@@ -294,6 +299,8 @@ void ScopeWidget::dealDriverSampleFinish()
     }
     g->updateFormulaODValue();
     updateInfo();
+    if (!refusal.isEmpty())
+        Prompt::warning(this, tr("Warning"), tr("The drive refused to upload the recording: %1").arg(refusal));
 }
 
 void ScopeWidget::endCapture()
@@ -324,6 +331,8 @@ void ScopeWidget::dealConnect()
 {
     if (Global::instance()->m_connectionState.load() == Opened)
         return;
+    // Writes of a closed link are answered never.
+    m_pendingSlots.clear();
     if (m_state != CaptureIdle) {
         if (m_state != CaptureRereading)
             s_stoppedByUser = true;
@@ -375,10 +384,17 @@ void ScopeWidget::setWidgetEnable(bool enable)
 
 void ScopeWidget::dealReceiveData(uint od, QString strData, bool isReadSuccess)
 {
-    if (m_isImportView || !isReadSuccess)
-        return; // a refused request is neither a sample nor a setting
+    if (m_isImportView)
+        return;
     Global *g = Global::instance();
     const int mode = g->m_protocolMode.load();
+    if (!isReadSuccess) {
+        // A refused request is neither a sample nor a setting. The recording's buffer
+        // refused: the end of the upload, which follows, says so.
+        if (od == kBufferOD && mode == DriverScopeMode && m_state != CaptureIdle)
+            m_uploadRefusal = strData;
+        return;
+    }
     if (mode != PcScopeMode && mode != DriverScopeMode) {
         switch (od) {
         case 0x230001:

@@ -113,14 +113,19 @@ Record ScopeWidget::currentRecording() const
     for (uint od : qAsConst(inputs)) {
         FormulaInput input;
         input.od = od;
-        input.value = g->getODValue(od);
+        // The dictionary keeps no value of an object it lacks: the recording's stands.
+        input.value = g->hasOD(od) ? g->getODValue(od) : m_recordingInputs.value(od);
         input.hasValue = !input.value.isEmpty();
         r.formula.append(input);
     }
     for (int i = 0; i < kChannels; ++i) {
-        const uint od = channelOD(i + 1);
+        // A channel of the recording whose object the dictionary lacks shows none.
+        const uint od = channelOD(i + 1) ? channelOD(i + 1) : m_captureODs.value(i);
         r.channels[i].od = od;
-        r.channels[i].label = m_ch[i].check->isChecked() ? g->getODNameEn(od) : QStringLiteral("NULL");
+        if (m_ch[i].check->isChecked()) {
+            const QString name = g->getODNameEn(od);
+            r.channels[i].label = name.isEmpty() ? m_recordingLabels.value(od, name) : name;
+        }
         r.samples[i] = m_rawValues[i];
     }
     return r;
@@ -223,9 +228,16 @@ void ScopeWidget::showRecording(const Record &record, const QString &path)
         MySpinLockGuard guard(&g->m_spinLock);
         g->m_formulaODList = inputs;
     }
-    for (const FormulaInput &input : record.formula)
-        if (input.hasValue)
+    m_recordingInputs.clear();
+    m_recordingLabels.clear();
+    for (const FormulaInput &input : record.formula) {
+        if (!input.hasValue)
+            continue;
+        if (g->hasOD(input.od))
             g->setODValue(input.od, input.value);
+        else
+            m_recordingInputs.insert(input.od, input.value);
+    }
 
     for (int i = 0; i < kChannels; ++i) {
         const ChannelLine &line = record.channels[i];
@@ -239,16 +251,26 @@ void ScopeWidget::showRecording(const Record &record, const QString &path)
         for (QWidget *w : {c.yOffsetRow, c.scaleRow, c.restoreRow, static_cast<QWidget *>(c.lineVisible)})
             w->setEnabled(on);
         plot()->setLineVisible(i + 1, on);
-        selectObject(c.combo, line.od);
+        if (!selectObject(c.combo, line.od)) {
+            // "NULL,0", or an object the dictionary lacks: the channel names none.
+            const QSignalBlocker blocker(c.combo);
+            c.combo->setCurrentIndex(-1);
+            if (line.od != 0 && on)
+                m_recordingLabels.insert(line.od, line.label);
+        }
         loadComboBoxCHUnit(i + 1);
     }
 
-    // The samples: kept raw, plotted in each channel's unit (".scope" as they stand).
+    // The samples: kept raw, plotted in each channel's unit (".scope" as they stand), and
+    // converted with the recording's own objects when the unit changes.
     clearCustomPlot();
+    m_captureODs.clear();
+    for (const ChannelLine &line : record.channels)
+        m_captureODs.append(line.od);
     ScopePlotWidget *p = plot();
     for (int i = 0; i < kChannels; ++i) {
         const QVector<double> &values = record.samples[i];
-        const uint od = channelOD(i + 1);
+        const uint od = m_captureODs.at(i);
         const QString unit = m_ch[i].unit->currentText();
         // Raw values stand as they are in DEC (and always in ".scope").
         const bool raw = record.kind == Kind::Scope || unit.isEmpty() || unit == QLatin1String("DEC");

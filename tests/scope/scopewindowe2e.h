@@ -67,8 +67,10 @@ public:
         for (uint od = 0x230001; od <= 0x230006; ++od)
             sim(QStringLiteral("set %1 0").arg(od, 6, 16, QLatin1Char('0')));
         m_seen.clear();
+        m_seenCount.clear();
         m_seenConnection = QObject::connect(MySubject::instance(), &MySubject::updateData, MySubject::instance(),
                                             [this](uint od, const QString &text, bool ok) {
+                                                ++m_seenCount[od];
                                                 if (ok)
                                                     m_seen[od] = text;
                                             });
@@ -172,6 +174,42 @@ public:
             QTRY_COMPARE_WITH_TIMEOUT(m_host->numericValue(od), mapping.value(i), 10000);
             QTRY_COMPARE_WITH_TIMEOUT(m_seen.value(od), QString::number(mapping.value(i)), 10000);
         }
+    }
+    // The drive reads all six recorder slots out again from now on, and the window has
+    // handled those read-backs: a read answered later than this call has reached it.
+    void awaitSlotReadBacks()
+    {
+        const int first = logSize();
+        const QMap<uint, int> before = m_seenCount;
+        auto readBack = [&] {
+            QMap<uint, int> reads;
+            for (const Request &r : requests(first)) {
+                if (r.isRead() && r.od >= 0x230001 && r.od <= 0x230006)
+                    ++reads[r.od];
+            }
+            for (uint od = 0x230001; od <= 0x230006; ++od) {
+                // At most one reply of a read sent before this call comes in between.
+                if (reads.value(od) < 2 || m_seenCount.value(od) - before.value(od) < reads.value(od))
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readBack(), 20000);
+    }
+    // The channel panels: the object of a checked channel, 0 for an unchecked one.
+    QList<uint> panels()
+    {
+        QList<uint> shown;
+        for (int n = 1; n <= 4; ++n) {
+            const bool on = child<QCheckBox>(QStringLiteral("checkBoxCH%1").arg(n))->isChecked();
+            shown << (on ? child<QComboBox>(QStringLiteral("comboBoxScope_OD%1").arg(n))->currentData().toUInt() : 0u);
+        }
+        return shown;
+    }
+    void selectObject(int n, uint od)
+    {
+        auto *combo = child<QComboBox>(QStringLiteral("comboBoxScope_OD%1").arg(n));
+        combo->setCurrentIndex(combo->findData(od));
     }
     static QVector<double> ramp(int rows, int channel, int width)
     {
@@ -342,11 +380,63 @@ public:
         Global::instance()->removePollRun(Global::ReadOnce, {0x100A00, kStatus});
     }
 
+    // The user's panel changes: the drive's slots end as the panels say, and its read-backs
+    // of all six slots leave the panels as the user set them (a channel moved between a
+    // 16-bit and a 32-bit object, a channel switched off or given a wide object beside a
+    // partner recording through the shared slot); Start records that layout.
+    void panelsKeptThroughReadBacks()
+    {
+        auto step = [this](const QList<quint32> &mapping, const QList<uint> &shown) {
+            settleMapping(mapping);
+            awaitSlotReadBacks();
+            QCOMPARE(panels(), shown);
+        };
+        pick(1, kCurrent);
+        step({0x60780010, 0, 0, 0, 0, 0}, {kCurrent, 0, 0, 0});
+        if (QTest::currentTestFailed())
+            return;
+        selectObject(1, kPos); // 16 to 32 bits
+        step({0, 0, 0, 0, 0x60630020, 0}, {kPos, 0, 0, 0});
+        if (QTest::currentTestFailed())
+            return;
+        selectObject(1, kCurrent); // and back
+        step({0x60780010, 0, 0, 0, 0, 0}, {kCurrent, 0, 0, 0});
+        if (QTest::currentTestFailed())
+            return;
+        // Channels 3 and 4 both wide: the slot records the one picked last.
+        pick(3, kPos);
+        pick(4, kVel);
+        step({0x60780010, 0, 0, 0, 0, 0x606C0020}, {kCurrent, 0, kPos, kVel});
+        if (QTest::currentTestFailed())
+            return;
+        child<QCheckBox>(QStringLiteral("checkBoxCH4"))->click(); // off: the slot is channel 3's again
+        step({0x60780010, 0, 0, 0, 0, 0x60630020}, {kCurrent, 0, kPos, 0});
+        if (QTest::currentTestFailed())
+            return;
+        selectObject(4, kPos); // another wide object in the unchecked channel
+        step({0x60780010, 0, 0, 0, 0, 0x60630020}, {kCurrent, 0, kPos, 0});
+        if (QTest::currentTestFailed())
+            return;
+        child<QCheckBox>(QStringLiteral("checkBoxSingle"))->setChecked(true);
+        setSamples(10);
+        startButton()->click();
+        waitIdleAndPolling();
+        QCOMPARE(Global::instance()->m_scopeODList, QList<uint>({kCurrent, 0, kPos, 0}));
+        QCOMPARE(m_scope->rawValues(1).size(), 10);
+        QCOMPARE(m_scope->rawValues(3).size(), 10);
+        QVERIFY(m_scope->rawValues(2).isEmpty());
+        QVERIFY(m_scope->rawValues(4).isEmpty());
+        QCOMPARE(panels(), QList<uint>({kCurrent, 0, kPos, 0}));
+        QVERIFY(m_prompts->messages.isEmpty());
+    }
+
     SimDriveHost *m_host = nullptr;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<PromptRecorder> m_prompts;
     ScopeWidget *m_scope = nullptr;
     // The last text the window was given for each object (updateData).
     QMap<uint, QString> m_seen;
+    // The replies the window was given for each object, failed ones too.
+    QMap<uint, int> m_seenCount;
     QMetaObject::Connection m_seenConnection;
 };

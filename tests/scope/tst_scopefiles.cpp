@@ -204,6 +204,63 @@ private slots:
         QCOMPARE(readFile(out), saved.isEmpty() ? file : saved);
     }
 
+    // A unit change while a recording is shown converts its samples with the recording's own
+    // channel objects, not with those of the capture before it.
+    void unitChangeAfterCapture()
+    {
+        resetLink(Opened);
+        child<QComboBox>("comboBoxSampleMode")->setCurrentIndex(1);
+        combo(1)->setCurrentIndex(combo(1)->findData(kVel));
+        check(1)->click();
+        child<QPushButton>("pushButtonStart")->click();
+        QTRY_COMPARE(g->m_protocolMode.load(), int(PcScopeMode));
+        m_engine.reply(kVel, 100);
+        QTRY_COMPARE(w->rawValues(1).size(), 1);
+        child<QPushButton>("pushButtonStart")->click();
+        QTRY_COMPARE(w->captureState(), ScopeWidget::CaptureIdle);
+        resetLink(Closed);
+
+        QVERIFY(w->openRecording(writeFile("u.scope3", "Computer\n651003(2000)\n" + kChannels + kRows)));
+        auto *unit = child<QComboBox>("comboBoxUnit1");
+        QCOMPARE(unit->currentText(), QString("A"));
+        QCOMPARE(plotted(w->plot(), 1), (QVector<double>{10, -20, 0.14}));
+        unit->setCurrentText("DEC");
+        QCOMPARE(plotted(w->plot(), 1), (QVector<double>{500, -1000, 7}));
+        unit->setCurrentText("A");
+        QCOMPARE(plotted(w->plot(), 1), (QVector<double>{10, -20, 0.14}));
+        QCOMPARE(plotted(w->plot(), 2), (QVector<double>{1, 2, 3, 4, -5}));
+    }
+
+    void resaveKeepsWhatTheDictionaryLacks_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("formula input") << "Computer\n651003(2000),2fff01(77)\n" + kChannels + kRows;
+        QTest::newRow("channel object") << QByteArray("Computer\n651003(2000)\nCurrent Actual Value,6322176\n"
+                                                      "Foreign Speed,3145473\nNULL,0\nNULL,0\n500,10,0,0\n-1000,20,0,0\n7,30,0,0\n");
+    }
+    // A recording naming objects the dictionary lacks opens without an item without a name in
+    // the channels' object lists, and is saved again as it was.
+    void resaveKeepsWhatTheDictionaryLacks()
+    {
+        QFETCH(QByteArray, file);
+        QVERIFY(!g->hasOD(0x2FFF01));
+        QList<int> counts;
+        for (int n = 1; n <= 4; ++n)
+            counts << combo(n)->count();
+        QVERIFY(w->openRecording(writeFile("x.scope3", file)));
+        for (int n = 1; n <= 4; ++n) {
+            QCOMPARE(combo(n)->count(), counts.at(n - 1));
+            for (int i = 0; i < combo(n)->count(); ++i)
+                QVERIFY(!combo(n)->itemText(i).isEmpty());
+        }
+        QCOMPARE(plotted(w->plot(), 1), (QVector<double>{10, -20, 0.14}));
+        const QString out = m_dir->filePath("x2.scope3");
+        m_prompts->files << out;
+        child<QPushButton>("pushButtonSave")->click();
+        QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->messages.value(0).text));
+        QCOMPARE(readFile(out), file);
+    }
+
     // ".scope": sample time and samples, the five fixed formula inputs, samples as they stand.
     void legacyFile()
     {

@@ -66,6 +66,55 @@ private:
         for (int i = 0; i < 6; ++i)
             g->setODValue(0x230001 + uint(i), QString::number(values.value(i)));
     }
+    // The relayed replies handled.
+    void settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    // The drive takes every queued write and answers it; it reads back what it took.
+    void driveTakesWrites()
+    {
+        const Writes queued = writes();
+        clearWrites();
+        for (const auto &write : queued) {
+            g->setODValue(write.first, QString::number(write.second));
+            m_engine.writeReply(write.first, write.second);
+        }
+        settle();
+    }
+    // Reads of all six slots answered with these values.
+    void readBack(const QList<uint> &values)
+    {
+        for (int i = 0; i < 6; ++i)
+            reply(0x230001 + uint(i), values.value(i));
+        settle();
+    }
+    // The drive's slots as the cache holds them.
+    QList<uint> driveSlots() const
+    {
+        QList<uint> values;
+        for (uint od = 0x230001; od <= 0x230006; ++od)
+            values << g->getODValue(od).toUInt();
+        return values;
+    }
+    // Channel panels as given: the object of a checked channel, 0 for an unchecked one.
+    QList<uint> panels() const
+    {
+        QList<uint> shown;
+        for (int n = 1; n <= 4; ++n)
+            shown << (check(n)->isChecked() ? combo(n)->currentData().toUInt() : 0u);
+        return shown;
+    }
+    // The panels set up as given, the drive holding what they mapped.
+    void setPanels(const QList<uint> &ods)
+    {
+        for (int n = 1; n <= 4; ++n) {
+            if (ods.value(n - 1) != 0)
+                pick(n, ods.value(n - 1));
+        }
+        driveTakesWrites();
+    }
 
 private slots:
     void initTestCase() { QVERIFY(setUpOnce(kStatus)); }
@@ -192,6 +241,135 @@ private slots:
         m_engine.abort(0x230003, 0x06020000);
         QTest::qWait(20);
         QVERIFY(check(3)->isChecked());
+        QVERIFY(writes().isEmpty());
+    }
+
+    void channelMovesBetweenWidths_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<uint>("from");
+        QTest::addColumn<uint>("to");
+        QTest::addColumn<Writes>("expected");
+        QTest::newRow("CH1 16 to 32 bits") << 1 << kCurrent << kPos
+                                           << Writes({{0x230005u, quint32(0x60630020)}, {0x230001u, 0u}});
+        QTest::newRow("CH1 32 to 16 bits") << 1 << kPos << kCurrent
+                                           << Writes({{0x230001u, quint32(0x60780010)}, {0x230005u, 0u}});
+        QTest::newRow("CH2 16 to 32 bits") << 2 << kStatus << kVel
+                                           << Writes({{0x230005u, quint32(0x606C0020)}, {0x230002u, 0u}});
+        QTest::newRow("CH4 32 to 16 bits") << 4 << kVel << kStatus
+                                           << Writes({{0x230004u, quint32(0x60410010)}, {0x230006u, 0u}});
+    }
+    // A channel moved between a 16-bit and a 32-bit object: the old slot is emptied, reads
+    // answered before the drive took the writes change no panel, the pair's other channel
+    // stays off, and Start records the channel as the user left it.
+    void channelMovesBetweenWidths()
+    {
+        QFETCH(int, line);
+        QFETCH(uint, from);
+        QFETCH(uint, to);
+        QFETCH(Writes, expected);
+        QList<uint> shown{0, 0, 0, 0};
+        shown[line - 1] = from;
+        setPanels(shown);
+        const QList<uint> before = driveSlots();
+        combo(line)->setCurrentIndex(combo(line)->findData(to));
+        QCOMPARE(writes(), expected);
+        shown[line - 1] = to;
+        readBack(before);
+        QCOMPARE(panels(), shown);
+        driveTakesWrites();
+        readBack(driveSlots());
+        QCOMPARE(panels(), shown);
+        child<QCheckBox>("checkBoxSingle")->setChecked(true);
+        button("pushButtonStart")->click();
+        QTRY_COMPARE(w->captureState(), ScopeWidget::CaptureRunning);
+        QCOMPARE(g->m_scopeODList, shown);
+        button("pushButtonStart")->click();
+    }
+
+    void sharedWideSlot_data()
+    {
+        QTest::addColumn<QList<uint>>("before"); // checked channels' objects, 0 off
+        QTest::addColumn<int>("line");
+        QTest::addColumn<uint>("od");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<Writes>("expected");
+        QTest::addColumn<QList<uint>>("after");
+        QTest::newRow("CH2 unchecked beside wide CH1")
+            << QList<uint>{kPos, kVel, 0, 0} << 2 << kVel << false << Writes({{0x230005u, quint32(0x60630020)}})
+            << QList<uint>{kPos, 0, 0, 0};
+        QTest::newRow("CH3 unchecked beside wide CH4")
+            << QList<uint>{0, 0, kPos, kVel} << 3 << kPos << false << Writes({{0x230006u, quint32(0x606C0020)}})
+            << QList<uint>{0, 0, 0, kVel};
+        QTest::newRow("wide object picked in unchecked CH2")
+            << QList<uint>{kPos, 0, 0, 0} << 2 << kVel << false << Writes({{0x230005u, quint32(0x60630020)}})
+            << QList<uint>{kPos, 0, 0, 0};
+        QTest::newRow("wide object picked in unchecked CH3")
+            << QList<uint>{0, 0, 0, kVel} << 3 << kVel << false << Writes({{0x230006u, quint32(0x606C0020)}})
+            << QList<uint>{0, 0, 0, kVel};
+    }
+    // Channels 1/2 and 3/4 share one 32-bit slot: a channel switched off or given a wide
+    // object while off never empties the slot its partner records through, and the
+    // read-backs leave the partner on.
+    void sharedWideSlot()
+    {
+        QFETCH(QList<uint>, before);
+        QFETCH(int, line);
+        QFETCH(uint, od);
+        QFETCH(bool, on);
+        QFETCH(Writes, expected);
+        QFETCH(QList<uint>, after);
+        setPanels(before);
+        const QList<uint> slotsBefore = driveSlots();
+        combo(line)->setCurrentIndex(combo(line)->findData(od));
+        if (check(line)->isChecked() != on)
+            check(line)->click();
+        QCOMPARE(writes(), expected);
+        readBack(slotsBefore);
+        QCOMPARE(panels(), after);
+        driveTakesWrites();
+        readBack(driveSlots());
+        QCOMPARE(panels(), after);
+    }
+
+    void mappingReadBackRules_data()
+    {
+        QTest::addColumn<QList<uint>>("before");
+        QTest::addColumn<uint>("slot");
+        QTest::addColumn<uint>("value");
+        QTest::addColumn<QList<uint>>("after");
+        QTest::newRow("another object in CH2's wide slot: CH2 follows, CH1 stays off")
+            << QList<uint>{0, kVel, 0, 0} << 0x230005u << 0x60630020u << QList<uint>{0, kPos, 0, 0};
+        QTest::newRow("both channels of the pair wide: neither gives way")
+            << QList<uint>{kPos, kVel, 0, 0} << 0x230005u << 0u << QList<uint>{kPos, kVel, 0, 0};
+        QTest::newRow("empty wide slot: its one wide channel goes off")
+            << QList<uint>{kCurrent, kVel, 0, 0} << 0x230005u << 0u << QList<uint>{kCurrent, 0, 0, 0};
+        QTest::newRow("wide slot of an unchecked pair: the first channel")
+            << QList<uint>{0, 0, 0, 0} << 0x230006u << 0x60630020u << QList<uint>{0, 0, kPos, 0};
+        QTest::newRow("object the dictionary lacks: nothing shown")
+            << QList<uint>{0, 0, 0, 0} << 0x230001u << 0x2FFF0110u << QList<uint>{0, 0, 0, 0};
+        QTest::newRow("off: nothing shown") << QList<uint>{0, 0, 0, 0} << 0x230001u << 0u << QList<uint>{0, 0, 0, 0};
+    }
+    // Read-backs of the mapping that no write of the window awaits: a channel follows its
+    // own slot; no item without a name is added to a channel's object list.
+    void mappingReadBackRules()
+    {
+        QFETCH(QList<uint>, before);
+        QFETCH(uint, slot);
+        QFETCH(uint, value);
+        QFETCH(QList<uint>, after);
+        QVERIFY(!g->hasOD(0x2FFF01));
+        setPanels(before);
+        QList<int> counts;
+        for (int n = 1; n <= 4; ++n)
+            counts << combo(n)->count();
+        reply(slot, value);
+        settle();
+        QCOMPARE(panels(), after);
+        for (int n = 1; n <= 4; ++n) {
+            QCOMPARE(combo(n)->count(), counts.at(n - 1));
+            QVERIFY(combo(n)->currentIndex() >= 0);
+        }
         QVERIFY(writes().isEmpty());
     }
 
@@ -408,9 +586,11 @@ private slots:
         reply(0x230003, 0x60780010);
         QTest::qWait(20);
         QVERIFY(!check(3)->isChecked());
-        // Once the capture is over, read-backs show again.
+        // Once the capture is over, read-backs show again (those after the drive took the
+        // start's mapping writes).
         button("pushButtonStart")->click();
         QCOMPARE(w->captureState(), ScopeWidget::CaptureIdle);
+        driveTakesWrites();
         reply(0x230002, 0x60780010);
         QTRY_VERIFY(check(2)->isChecked());
         QCOMPARE(combo(2)->currentData().toUInt(), 0x607800u);

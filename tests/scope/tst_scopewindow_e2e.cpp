@@ -1,8 +1,9 @@
 // The scope window opened from the main window against the simulated drive on a
 // pseudo-terminal: a four-channel drive recording decoded exactly, continuous recordings
-// each after its own arm, PC sampling, an upload the drive refuses, a busy window as the
+// each after its own arm, PC sampling, an arm or upload the drive refuses, a busy window as the
 // upload begins, requests read between segments, Stop inside the start delay and in the
-// middle of an upload, and a lost link. (A segment the drive sends twice is played reply by
+// middle of an upload, a lost link, and the channel panels kept through the drive's
+// read-backs of the recorder mapping. (A segment the drive sends twice is played reply by
 // reply in the engine's own test: the simulated drive's copy can come late enough under load
 // to carry the toggle of the request then outstanding, which no engine can tell.)
 #include "tests/scope/scopewindowe2e.h"
@@ -20,7 +21,9 @@ private slots:
     void driverSingleFourChannels();
     void driverContinuous();
     void computerSampling();
+    void uploadRefused_data();
     void uploadRefused();
+    void panelsKeptThroughReadBacks();
     void busyWindowWhileUploadBegins();
     void textReadDuringUpload();
     void stopInStartDelay_data();
@@ -87,12 +90,28 @@ void TstScopeWindowE2E::computerSampling()
     QVERIFY2(qAbs(n1 - n2) <= 1 + qMax(n1, n2) / 10, qPrintable(QStringLiteral("%1 %2").arg(n1).arg(n2)));
 }
 
+void TstScopeWindowE2E::uploadRefused_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("arm write") << "230007" << "The drive refused to start the recording: Fail_Device_State";
+    QTest::newRow("buffer") << "230010" << "The drive refused to upload the recording: Fail_Device_State";
+    QTest::newRow("segment") << "230070" << "The drive refused to upload the recording: Fail_Device_State";
+}
+
 void TstScopeWindowE2E::uploadRefused()
 {
+    QFETCH(QString, object);
+    QFETCH(QString, message);
     pick(1, kPos);
-    child<QCheckBox>(QStringLiteral("checkBoxSingle"))->setChecked(true);
-    sim(QStringLiteral("abort 230070 08000020"));
+    settleMapping({0, 0, 0, 0, 0x60630020, 0});
+    child<QCheckBox>(QStringLiteral("checkBoxSingle"))->setChecked(false);
+    sim(QStringLiteral("abort %1 0x08000022").arg(object));
     startButton()->click();
+    // The refusal ends even a continuous recording, and says so.
+    QTRY_COMPARE_WITH_TIMEOUT(m_prompts->messages.size(), 1, 20000);
+    QCOMPARE(m_prompts->messages.at(0).title, QStringLiteral("Warning"));
+    QCOMPARE(m_prompts->messages.at(0).text, message);
     waitIdleAndPolling();
     // Samples of the first segment at most, never an abort name.
     for (const QString &text : m_scope->rawTexts(1)) {
@@ -100,12 +119,16 @@ void TstScopeWindowE2E::uploadRefused()
         text.toDouble(&ok);
         QVERIFY(ok);
     }
-    sim(QStringLiteral("abort 230070 off"));
+    sim(QStringLiteral("abort %1 off").arg(object));
     // The next start works.
+    child<QCheckBox>(QStringLiteral("checkBoxSingle"))->setChecked(true);
     startButton()->click();
     waitIdleAndPolling();
     QVERIFY(m_scope->rawValues(1).size() > 0);
+    QCOMPARE(m_prompts->messages.size(), 1);
 }
+
+void TstScopeWindowE2E::panelsKeptThroughReadBacks() { ScopeWindowE2E::panelsKeptThroughReadBacks(); }
 
 void TstScopeWindowE2E::busyWindowWhileUploadBegins() { ScopeWindowE2E::busyWindowWhileUploadBegins(); }
 

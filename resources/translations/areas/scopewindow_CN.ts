@@ -24,6 +24,14 @@
         <translation>检测到重复通道：%1。</translation>
     </message>
     <message>
+        <source>The drive refused to start the recording: %1</source>
+        <translation>驱动器拒绝开始录制：%1</translation>
+    </message>
+    <message>
+        <source>The drive refused to upload the recording: %1</source>
+        <translation>驱动器拒绝上传录制数据：%1</translation>
+    </message>
+    <message>
         <source>CH%1 and CH%2</source>
         <translation>CH%1 和 CH%2</translation>
     </message>

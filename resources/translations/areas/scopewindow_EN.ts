@@ -24,6 +24,14 @@
         <translation>Duplicate channels detected: %1.</translation>
     </message>
     <message>
+        <source>The drive refused to start the recording: %1</source>
+        <translation>The drive refused to start the recording: %1</translation>
+    </message>
+    <message>
+        <source>The drive refused to upload the recording: %1</source>
+        <translation>The drive refused to upload the recording: %1</translation>
+    </message>
+    <message>
         <source>CH%1 and CH%2</source>
         <translation>CH%1 and CH%2</translation>
     </message>
