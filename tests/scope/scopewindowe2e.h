@@ -388,6 +388,8 @@ public:
     {
         auto step = [this](const QList<quint32> &mapping, const QList<uint> &shown) {
             settleMapping(mapping);
+            if (QTest::currentTestFailed())
+                return;
             awaitSlotReadBacks();
             QCOMPARE(panels(), shown);
         };
