@@ -76,6 +76,7 @@ Result download(ProtocolEngine *engine, int connectionType)
     engine->m_downloadPos = 0;
     (connectionType == RS485 ? checker->m_rs485Stage : checker->m_canStage) = 0;
     g->m_protocolMode = DownloadMode;
+    checker->arm(DownloadConnectionChecker::dialogueOf(connectionType));
     g->stopConnectCheck();
     engine->write(0x1F5601, 0x40, 0);
     waitFor([&] { return finished.load() || failed.load(); }, 120000);

@@ -105,6 +105,7 @@ double engineOnly(ProtocolEngine *engine, int type, const QByteArray &image, int
     engine->setFirmware(image, QStringLiteral("vt100"));
     engine->m_downloadPos = 0;
     Run run(engine, guiStallMs != nullptr);
+    checker->arm(DownloadConnectionChecker::dialogueOf(type));
     if (type == RS232) {
         checker->RS232BootloaderStage = 1;
         RS232Protocol::instance()->greetBootLoader();

@@ -559,7 +559,9 @@ void CommDialog::startOnLink(int connectionType)
         }
         return;
     }
-    // A download that is not waiting for this link is over: read normally again.
+    // No download waits for this link (none was armed, it was armed for a link of another
+    // family, or it is over): download mode ends as a Stop ends it, and the link reads.
+    CommLink::abandonDownload();
     g->updateFormulaODValue();
 }
 

@@ -168,27 +168,33 @@ void sendRequest(int connectionType, uint od, quint8 cmd, quint32 data)
 }
 
 // ---- firmware download ---------------------------------------------------------------------------
-// A download waits for the link when its page has set the first stage (RS485 and CAN 0,
-// RS232 1) with an image loaded. A stage left from a failed or interrupted download, or
-// no image at all, is no download to resume: the link then reads normally.
+// A download waits for the link when the user's Download press armed the dialogue of this
+// link type and set its first stage (RS485 and CAN 0, RS232 1) with an image loaded. A
+// dialogue armed for another link family, a stage left from a failed or interrupted
+// download, or no image at all, is no download to resume: the link then reads normally.
 
 bool downloadPending(int connectionType)
 {
     DownloadConnectionChecker *checker = DownloadConnectionChecker::instance();
-    switch (connectionType) {
-    case RS232:
-        return checker->RS232BootloaderStage.load() == 1 && !RS232Protocol::instance()->m_firmwareImage.isEmpty();
-    case RS485:
-        return checker->m_rs485Stage.load() == RS485_232DownloadState::Firmware
-               && !RS232Protocol::instance()->m_firmwareImage.isEmpty();
-    case PeakCAN:
-    case ChuangxinCAN:
-    case ZlgCAN:
-        return checker->m_canStage.load() == CANDownloadState::Firmware
-               && !CANopenProtocol::instance()->m_firmwareImage.isEmpty();
-    default:
+    if (!checker->isArmedFor(connectionType))
         return false;
-    }
+    const int dialogue = DownloadConnectionChecker::dialogueOf(connectionType);
+    const int firstStage = dialogue == DownloadConnectionChecker::Rs232Dialogue ? 1 : int(RS485_232DownloadState::Firmware);
+    ProtocolEngine *engine = dialogue == DownloadConnectionChecker::CanDialogue
+                                 ? static_cast<ProtocolEngine *>(CANopenProtocol::instance())
+                                 : RS232Protocol::instance();
+    QByteArray image;
+    engine->runOnEngineThread([&] { image = engine->m_firmwareImage; });
+    return checker->stageWord(dialogue).load() == firstStage && !image.isEmpty();
+}
+
+void abandonDownload()
+{
+    DownloadConnectionChecker *checker = DownloadConnectionChecker::instance();
+    checker->disarm(checker->armedDialogue());
+    checker->stopDownloadConnectCheck();
+    RS232Protocol::instance()->stopDownloadTimer();
+    CANopenProtocol::instance()->stopDownloadTimer();
 }
 
 void resumeRS232Download() { RS232Protocol::instance()->greetBootLoader(); }

@@ -47,9 +47,12 @@ void resetEngineBuffers(int connectionType);
 void sendRequest(int connectionType, uint od, quint8 cmd, quint32 data);
 
 // ---- firmware download ----------------------------------------------------------------------------
-// True when a download page has asked for a download over connectionType that waits for
-// the link to open (the stage its Download press sets).
+// True when the user's Download press armed a download for the family of connectionType
+// that waits for the link to open (the stage the press sets, an image in the engine).
 bool downloadPending(int connectionType);
+// Ends whatever download is armed as a Stop does (disarmed, watchdog and download clocks
+// stopped); the caller starts reading.
+void abandonDownload();
 // Restarts the RS232 text bootloader dialogue on a link that has just opened.
 void resumeRS232Download();
 

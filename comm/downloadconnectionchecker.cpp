@@ -82,6 +82,43 @@ DownloadConnectionChecker::~DownloadConnectionChecker()
     delete m_thread;
 }
 
+int DownloadConnectionChecker::dialogueOf(int connectionType)
+{
+    switch (connectionType) {
+    case RS485:
+        return Rs485Dialogue;
+    case PeakCAN:
+    case ChuangxinCAN:
+    case ZlgCAN:
+        return CanDialogue;
+    default:
+        return Rs232Dialogue;
+    }
+}
+
+std::atomic<int> &DownloadConnectionChecker::stageWord(int dialogue)
+{
+    switch (dialogue) {
+    case Rs485Dialogue:
+        return m_rs485Stage;
+    case CanDialogue:
+        return m_canStage;
+    default:
+        return RS232BootloaderStage;
+    }
+}
+
+bool DownloadConnectionChecker::disarm(int dialogue)
+{
+    int expected = dialogue;
+    return dialogue != NoDialogue && m_armed.compare_exchange_strong(expected, NoDialogue);
+}
+
+bool DownloadConnectionChecker::isArmedFor(int connectionType) const
+{
+    return m_armed.load() == dialogueOf(connectionType);
+}
+
 void DownloadConnectionChecker::startDownloadConnectCheck()
 {
     m_silentTicks = 0;
@@ -133,9 +170,11 @@ void DownloadConnectionChecker::checkDownloadConnection()
         return;
     }
 
+    const int type = g->m_connectionType.load();
+    // The download is over: a link that opens later does not resume it by itself.
+    disarm(dialogueOf(type));
     emit g->sigDisconnected();
     stopDownloadConnectCheck();
-    const int type = g->m_connectionType.load();
     std::atomic<int> *stage = nullptr;
     int endStage = 0;
     switch (type) {

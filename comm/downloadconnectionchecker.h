@@ -45,6 +45,26 @@ public:
     // Stage of the object-based download on CAN (CANDownloadState).
     std::atomic<int> m_canStage{0};
 
+    // The three download dialogues, one per stage word: RS485 runs the object download in
+    // the serial frame, every CAN type runs it in CAN frames, RS232 (and any other type)
+    // talks to the text bootloader.
+    enum Dialogue : int { NoDialogue = 0, Rs232Dialogue = 1, Rs485Dialogue = 2, CanDialogue = 3 };
+    static int dialogueOf(int connectionType);
+    // The stage word of a dialogue (RS232's for NoDialogue).
+    std::atomic<int> &stageWord(int dialogue);
+
+    // A download runs only when the user's Download press armed it, and only in the
+    // dialogue of the page that was pressed: a link that opens resumes it only when it is
+    // of that dialogue, and an engine acts on download replies only while its dialogue is
+    // armed. Armed from the press (GUI thread) until the download ends in success, in
+    // failure or by a stop (any thread).
+    void arm(int dialogue) { m_armed = dialogue; }
+    // Disarms dialogue if it is the one armed (any thread); true when it was.
+    bool disarm(int dialogue);
+    int armedDialogue() const { return m_armed.load(); }
+    // True when the dialogue of the link type is armed.
+    bool isArmedFor(int connectionType) const;
+
     // True between a start and a stop.
     bool isChecking() const { return m_checking; }
     int silentTicks() const { return m_silentTicks; }
@@ -70,6 +90,7 @@ private:
     QThread *m_thread = nullptr;
     QTimer *m_timer = nullptr;
     std::atomic<bool> m_checking{false};
+    std::atomic<int> m_armed{NoDialogue};
     std::atomic<int> m_silentTicks{0};
     // Starts after a stop (any thread), and the last of them the timer was started for
     // (the checker's thread).

@@ -63,12 +63,27 @@ QString ProtocolEngine::engineText(const char *source) const
     return QCoreApplication::translate(metaObject()->className(), source);
 }
 
-void ProtocolEngine::setFirmware(const QByteArray &image, const QString &kind)
+bool ProtocolEngine::firmwareLocked() const
 {
-    runOnEngineThread([this, image, kind] {
+    const int armed = DownloadConnectionChecker::instance()->armedDialogue();
+    if (isCanEngine())
+        return armed == DownloadConnectionChecker::CanDialogue;
+    return armed == DownloadConnectionChecker::Rs232Dialogue || armed == DownloadConnectionChecker::Rs485Dialogue;
+}
+
+bool ProtocolEngine::setFirmware(const QByteArray &image, const QString &kind)
+{
+    bool taken = false;
+    runOnEngineThread([this, image, kind, &taken] {
+        if (firmwareLocked()) {
+            qDebug() << "firmware image refused: a download of this engine is armed or running";
+            return;
+        }
         m_firmwareImage = image;
         m_firmwareKind = kind;
+        taken = true;
     });
+    return taken;
 }
 
 // ---- download clock ------------------------------------------------------------------------
@@ -151,20 +166,19 @@ bool ProtocolEngine::isSegmentAck(const QByteArray &payload) const
 
 std::atomic<int> *ProtocolEngine::objectDownloadStage() const
 {
-    const int type = Global::instance()->m_connectionType.load();
     DownloadConnectionChecker *checker = DownloadConnectionChecker::instance();
-    if (type == RS485)
-        return &checker->m_rs485Stage;
-    if (isCanLink(type))
-        return &checker->m_canStage;
-    return nullptr;
+    const int dialogue = DownloadConnectionChecker::dialogueOf(Global::instance()->m_connectionType.load());
+    if (dialogue == DownloadConnectionChecker::Rs232Dialogue)
+        return nullptr;
+    return &checker->stageWord(dialogue);
 }
 
 bool ProtocolEngine::downloadStillOn(quint32 run, std::atomic<int> *stage, int stageValue, int connectionType) const
 {
     const Global *g = Global::instance();
     return m_downloadRun.load() == run && stage->load() == stageValue && g->m_protocolMode.load() == DownloadMode
-           && g->m_connectionState.load() == Opened && g->m_connectionType.load() == connectionType;
+           && g->m_connectionState.load() == Opened && g->m_connectionType.load() == connectionType
+           && DownloadConnectionChecker::instance()->isArmedFor(connectionType);
 }
 
 void ProtocolEngine::writeAfterPause(std::atomic<int> *stage, uint od, quint8 cmd, quint32 data)
@@ -190,12 +204,19 @@ void ProtocolEngine::handleDownloadReply(const QByteArray &payload)
         m_rxBuffer.clear();
         return; // the text bootloader serves RS232
     }
+    DownloadConnectionChecker *checker = DownloadConnectionChecker::instance();
+    // Without the user's Download press for this link's dialogue no download runs, whatever
+    // mode, stage and image were left behind.
+    if (!checker->isArmedFor(g->m_connectionType.load())) {
+        qDebug() << "download reply while no download is armed for this link: ignored";
+        m_rxBuffer.clear();
+        return;
+    }
     const bool can = isCanLink(g->m_connectionType.load());
     const char *prefix = can ? "CANDownloadState::" : "RS485_232DownloadState::";
     const quint8 c = quint8(payload.at(0));
     const uint od = odFromPayload(payload);
     const int s = stage->load();
-    DownloadConnectionChecker *checker = DownloadConnectionChecker::instance();
     // The first step answers the page's read of the program identification, nothing else.
     const bool awaitingIdRead = m_od == kProgramId && m_cmd == 0x40;
     // The clock runs from the first reply of a download; a late reply after its end
@@ -294,9 +315,16 @@ void ProtocolEngine::handleDownloadReply(const QByteArray &payload)
     m_rxBuffer.clear();
 }
 
+void ProtocolEngine::disarmLinkDialogue()
+{
+    DownloadConnectionChecker::instance()->disarm(
+        DownloadConnectionChecker::dialogueOf(Global::instance()->m_connectionType.load()));
+}
+
 void ProtocolEngine::failObjectDownload(std::atomic<int> *stage, int stageValue, quint32 abortCode)
 {
     stage->store(RS485_232DownloadState::Failed);
+    disarmLinkDialogue();
     ++m_downloadRun;
     m_downloadFinishing = false;
     DownloadConnectionChecker::instance()->stopDownloadConnectCheck();
@@ -313,6 +341,7 @@ void ProtocolEngine::failObjectDownload(std::atomic<int> *stage, int stageValue,
 void ProtocolEngine::finishDownload(std::atomic<int> *stage)
 {
     stage->store(RS485_232DownloadState::Firmware);
+    disarmLinkDialogue();
     ++m_downloadRun;
     m_rxBuffer.clear();
     DownloadConnectionChecker::instance()->stopDownloadConnectCheck();

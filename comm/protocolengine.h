@@ -68,8 +68,13 @@ public:
     // starts. Only the RS232 text bootloader sends the kind; the CAN engine just keeps it.
     QByteArray m_firmwareImage;
     QString m_firmwareKind;
-    // Hands image and kind over on the engine's thread (any thread; waits for it).
-    void setFirmware(const QByteArray &image, const QString &kind);
+    // Hands image and kind over on the engine's thread (any thread; waits for it). Refused
+    // (false, nothing changes) while a download of this engine is armed or running: the
+    // image a transfer cuts its segments from never changes under it.
+    bool setFirmware(const QByteArray &image, const QString &kind);
+    // True while a download dialogue this engine serves is armed (see
+    // DownloadConnectionChecker::arm).
+    bool firmwareLocked() const;
     // Object download: offset of the next segment's first byte; text bootloader: index of
     // the next block. The download page sets it to 0 at each start.
     std::atomic<int> m_downloadPos{0};
@@ -183,6 +188,8 @@ protected:
     // moved on meanwhile (other stage, stopped, ended, link closed or mode changed).
     void writeAfterPause(std::atomic<int> *stage, uint od, quint8 cmd, quint32 data);
     bool downloadStillOn(quint32 run, std::atomic<int> *stage, int stageValue, int connectionType) const;
+    // The download is over: the dialogue of the link in use is no longer armed.
+    void disarmLinkDialogue();
     // Ends a download in failure: stage, watchdog and clock stopped, message shown.
     void failObjectDownload(std::atomic<int> *stage, int stageValue, quint32 abortCode);
     // Ends a download that succeeded: stage 0, watchdog and clock stopped, reading again.

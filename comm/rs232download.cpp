@@ -65,17 +65,24 @@ bool RS232Protocol::bootLoaderActive() const
     const Global *g = Global::instance();
     const int stage = DownloadConnectionChecker::instance()->RS232BootloaderStage.load();
     return g->m_protocolMode.load() == DownloadMode && g->m_connectionType.load() == RS232 && stage >= Greeting
-           && stage <= Go;
+           && stage <= Go
+           && DownloadConnectionChecker::instance()->armedDialogue() == DownloadConnectionChecker::Rs232Dialogue;
 }
 
-void RS232Protocol::failBootLoader(const QString &message)
+void RS232Protocol::endBootLoader(int stage)
 {
     DownloadConnectionChecker *checker = DownloadConnectionChecker::instance();
-    checker->RS232BootloaderStage = BootFailed;
+    checker->RS232BootloaderStage = stage;
+    checker->disarm(DownloadConnectionChecker::Rs232Dialogue);
     checker->stopDownloadConnectCheck();
     m_downloadPos = 0;
     ++m_downloadRun;
     stopDownloadClockHere();
+}
+
+void RS232Protocol::failBootLoader(const QString &message)
+{
+    endBootLoader(BootFailed);
     emit sigShowMsg(tr("Warning"), message);
 }
 
@@ -83,6 +90,10 @@ void RS232Protocol::greetBootLoader()
 {
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(this, [this] { greetBootLoader(); }, Qt::QueuedConnection);
+        return;
+    }
+    if (DownloadConnectionChecker::instance()->armedDialogue() != DownloadConnectionChecker::Rs232Dialogue) {
+        qDebug() << "greetBootLoader: no RS232 download is armed";
         return;
     }
     ++m_downloadRun;
@@ -239,11 +250,7 @@ void RS232Protocol::dealRS232Download()
         } else if (m_rxBuffer.contains("wrong data")) {
             answered();
             m_rxBuffer.clear();
-            stage = BootFailed;
-            checker->stopDownloadConnectCheck();
-            m_downloadPos = 0;
-            ++m_downloadRun;
-            stopDownloadClockHere();
+            endBootLoader(BootFailed);
             emit g->sigDisconnected();
             emit sigShowMsg(tr("Warning"), tr("Firmware data is wrong, please check!"));
         }
@@ -251,17 +258,14 @@ void RS232Protocol::dealRS232Download()
     case Go: {
         const QByteArray result = m_rxBuffer;
         m_rxBuffer.clear();
-        ++m_downloadRun;
-        stopDownloadClockHere();
-        checker->stopDownloadConnectCheck();
         // A result that is no number reads as 0, as the bootloader's success.
         if (result.isEmpty() || result.toUInt() == 0) {
-            stage = BootIdle;
+            endBootLoader(BootIdle);
             QMetaObject::invokeMethod(g, "updateFormulaODValue", Qt::QueuedConnection);
             emit sigShowMsg(tr("Download Status"), tr("Download Finished!"));
         } else {
             qDebug() << "bootloader result:" << result;
-            stage = BootFailed;
+            endBootLoader(BootFailed);
             emit sigShowMsg(tr("Warning"), tr("Programming error! Please Check Connection and Firmware!"));
         }
         break;

@@ -85,6 +85,8 @@ private:
     void receiveBootLoaderText();
     bool bootLoaderActive() const;
     void failBootLoader(const QString &message);
+    // Ends the dialogue in stage (idle or failed): disarmed, watchdog and clock stopped.
+    void endBootLoader(int stage);
     bool m_bootRetryPending = false;
 
     MySerialPort *m_port = nullptr;

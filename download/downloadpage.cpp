@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QHash>
 #include <QLCDNumber>
 #include <QProgressBar>
 #include <QPushButton>
@@ -31,17 +32,22 @@ const QString kRedBar = QStringLiteral("QProgressBar::chunk { background-color: 
 
 constexpr uint kSoftwareVersion = 0x100A00;
 constexpr uint kFirmwareCrc = 0x1F5601;
-// Wait after progress 100 before the page shows itself idle again.
-constexpr int kFinishWaitMs = 100;
 
 bool isCanLink(int type) { return type == PeakCAN || type == ChuangxinCAN || type == ZlgCAN; }
 
-// The page family serving a link type.
-DownloadPage::Family familyOf(int type)
+// What a page last handed to each engine: the file and its header as shown. A page built
+// while its family's download is armed or running shows this, the file whose image the
+// engine flashes.
+struct HandedOver
 {
-    if (isCanLink(type))
-        return DownloadPage::CanFamily;
-    return type == RS485 ? DownloadPage::Rs485Family : DownloadPage::Rs232Family;
+    QString path;
+    QString header;
+};
+
+QHash<const ProtocolEngine *, HandedOver> &handedOver()
+{
+    static QHash<const ProtocolEngine *, HandedOver> s_handedOver;
+    return s_handedOver;
 }
 
 } // namespace
@@ -59,15 +65,12 @@ ProtocolEngine *DownloadPage::engine() const
 
 std::atomic<int> &DownloadPage::stageWord() const
 {
-    DownloadConnectionChecker *checker = DownloadConnectionChecker::instance();
-    switch (m_profile.family) {
-    case CanFamily:
-        return checker->m_canStage;
-    case Rs485Family:
-        return checker->m_rs485Stage;
-    default:
-        return checker->RS232BootloaderStage;
-    }
+    return DownloadConnectionChecker::instance()->stageWord(m_profile.family);
+}
+
+bool DownloadPage::ownDownloadArmed() const
+{
+    return DownloadConnectionChecker::instance()->armedDialogue() == m_profile.family;
 }
 
 QString DownloadPage::text(const char *source) const
@@ -114,6 +117,18 @@ void DownloadPage::initWidget()
 {
     m_bar->setStyleSheet(kGreenBar);
     m_lcd->setStyleSheet(QStringLiteral("background-color:blue"));
+    if (ownDownloadArmed()) {
+        // Built while this family's download is armed or running (the window was opened
+        // again): the file the engine flashes, whatever file is remembered now.
+        const HandedOver origin = handedOver().value(engine());
+        m_filePath = origin.path;
+        m_header = origin.header;
+        m_path->setText(m_filePath);
+        m_info->setPlainText(m_header);
+        m_downloadButton->setEnabled(true);
+        showBusy();
+        return;
+    }
     const QString remembered = MyIniFile::readValue(kSysIni, kPathKey);
     if (FirmwareFiles::isFirmwarePath(remembered)) {
         m_filePath = remembered;
@@ -157,30 +172,56 @@ void DownloadPage::loadFile(LoadReason reason)
 {
     Global *g = Global::instance();
     g->stopConnectCheck();
-    // A page built while a download runs (the link family changed) shows its file but
-    // leaves the engine's image to the download.
-    const bool handOver = !(reason == Remembered && downloadModeOn());
     const FirmwareFile file = FirmwareFiles::read(m_filePath);
     if (!file.readable) {
         qDebug() << "Error opening *.Vorin file!";
         if (reason != Reread) {
             // The file shown is never another one than the image that would be flashed.
-            if (handOver)
-                engine()->setFirmware(QByteArray(), QString());
+            handOver(QByteArray(), QString(), QString());
             m_info->append(text("Cannot open the firmware file %1!").arg(QDir::toNativeSeparators(m_filePath)));
         }
         resumeSupervision();
         return;
     }
     m_header = file.display;
-    if (handOver)
-        engine()->setFirmware(file.image, file.kind);
+    handOver(file.image, file.kind, m_header);
     m_info->setPlainText(m_header);
+    if (reason == Chosen) {
+        // A new file: the bar and the clock of the last run belong to another image.
+        m_bar->setValue(0);
+        m_lcd->display(0);
+    }
     resumeSupervision();
+}
+
+bool DownloadPage::handOver(const QByteArray &image, const QString &kind, const QString &header)
+{
+    // Refused while a download of the engine is armed or running: the engine keeps the image
+    // the transfer cuts its segments from.
+    if (!engine()->setFirmware(image, kind))
+        return false;
+    handedOver()[engine()] = HandedOver{m_filePath, header};
+    return true;
+}
+
+void DownloadPage::releaseEngine()
+{
+    // RS232 and RS485 share one engine. A download armed for the other of the two can only
+    // be waiting for its link, which is not open (the window shows the page of the open
+    // link's family): the user's choice on this page ends it, as a Stop would, so that the
+    // engine takes this page's image.
+    DownloadConnectionChecker *checker = DownloadConnectionChecker::instance();
+    const int armed = checker->armedDialogue();
+    if (armed != m_profile.family && engine()->firmwareLocked())
+        checker->disarm(armed);
 }
 
 void DownloadPage::loadFileClicked()
 {
+    // Never a new image under this page's own download.
+    if (ownDownloadArmed())
+        return;
+    releaseEngine();
     Global::instance()->stopConnectCheck();
     const QString chosen =
         Prompt::getOpenFileName(this, text("Select Vorin File"), m_filePath, text("Vorin Files(*.Vorin)"));
@@ -209,6 +250,10 @@ void DownloadPage::startDownload()
 {
     Global *g = Global::instance();
     ProtocolEngine *e = engine();
+    // This family's download is armed or running already: a start would reset it under way.
+    if (ownDownloadArmed())
+        return;
+    releaseEngine();
     loadFirmwareFile();
     m_bar->setStyleSheet(kGreenBar);
     e->m_downloadPos = 0;
@@ -231,12 +276,12 @@ void DownloadPage::startDownload()
         }
     }
     ++m_startRun;
-    m_clockOn = true;
     m_bar->setValue(0);
     g->m_protocolMode = DownloadMode;
     stageWord() = m_profile.family == Rs232Family ? 1 : int(RS485_232DownloadState::Firmware);
-    m_downloadButton->setText(text("Stop"));
-    m_loadButton->setEnabled(false);
+    // From here on this family's engine runs the download, when its link is open or opens.
+    DownloadConnectionChecker::instance()->arm(m_profile.family);
+    showBusy();
 
     if (m_profile.family == Rs232Family) {
         g->stopConnectCheck();
@@ -259,8 +304,8 @@ void DownloadPage::sendFirstRequest(int startRun)
 {
     const Global *g = Global::instance();
     // A Stop during the wait, or a link that closed or changed meanwhile, sends nothing.
-    if (startRun != m_startRun || !downloadModeOn() || g->m_connectionState.load() != Opened
-        || familyOf(g->m_connectionType.load()) != m_profile.family
+    if (startRun != m_startRun || !downloadModeOn() || !ownDownloadArmed() || g->m_connectionState.load() != Opened
+        || DownloadConnectionChecker::dialogueOf(g->m_connectionType.load()) != m_profile.family
         || stageWord().load() != RS485_232DownloadState::Firmware)
         return;
     engine()->write(kFirmwareCrc, 0x40, 0);
@@ -269,8 +314,7 @@ void DownloadPage::sendFirstRequest(int startRun)
 void DownloadPage::stopDownload()
 {
     ++m_startRun;
-    m_clockOn = false;
-    m_downloadButton->setText(text("Download"));
+    showIdle();
     m_info->append(text("Download stopped!"));
     engine()->stopDownloadTimer();
     DownloadConnectionChecker::instance()->stopDownloadConnectCheck();
@@ -278,20 +322,32 @@ void DownloadPage::stopDownload()
     m_loadButton->setEnabled(true);
 }
 
+void DownloadPage::showBusy()
+{
+    m_clockOn = true;
+    m_downloadButton->setText(text("Stop"));
+    m_loadButton->setEnabled(false);
+}
+
+void DownloadPage::showIdle()
+{
+    // The download is over: opening a link later does not resume it by itself.
+    DownloadConnectionChecker::instance()->disarm(m_profile.family);
+    m_clockOn = false;
+    m_downloadButton->setText(text("Download"));
+    m_downloadButton->setEnabled(true);
+}
+
 // ---- what the engine and the watchdog report -----------------------------------------------------
 
 void DownloadPage::onProgress(int progress)
 {
     m_bar->setValue(progress);
-    if (progress != 100)
-        return;
-    const int run = m_startRun;
-    QTimer::singleShot(kFinishWaitMs, this, [this, run] {
-        if (run != m_startRun)
-            return; // stopped or started anew meanwhile
-        m_downloadButton->setText(text("Download"));
-        m_loadButton->setEnabled(true);
-    });
+    // The image is sent; the engine still waits for the drive's last acknowledgement and
+    // starts the new program. Until it reports its end the page stays busy, and no click
+    // can stop that end or start anew under it.
+    if (progress == 100)
+        m_downloadButton->setEnabled(false);
 }
 
 void DownloadPage::onUpdateDownloadTime(qlonglong time)
@@ -307,15 +363,16 @@ void DownloadPage::showMsg(QString title, QString message)
     // counts too, whatever the page's language.
     if (title == text("Warning") || title == QLatin1String("Warning"))
         dealDownloadError();
+    else
+        showIdle(); // the engine's success: the download is over
     m_loadButton->setEnabled(true);
 }
 
 void DownloadPage::dealDownloadError()
 {
     m_bar->setStyleSheet(kRedBar);
-    m_clockOn = false;
     engine()->stopDownloadTimer();
-    m_downloadButton->setText(text("Download"));
+    showIdle();
 }
 
 void DownloadPage::dealCommunication()

@@ -1,4 +1,5 @@
 #pragma once
+#include "comm/downloadconnectionchecker.h"
 #include "mainwindow/mywidget.h"
 
 #include <QList>
@@ -24,7 +25,12 @@ class DownloadPage : public MyWidget
 {
     Q_OBJECT
 public:
-    enum Family { CanFamily, Rs485Family, Rs232Family };
+    // A page's link family is the download dialogue it starts.
+    enum Family {
+        CanFamily = DownloadConnectionChecker::CanDialogue,
+        Rs485Family = DownloadConnectionChecker::Rs485Dialogue,
+        Rs232Family = DownloadConnectionChecker::Rs232Dialogue
+    };
 
     // How a page's link family differs.
     struct Profile
@@ -87,8 +93,17 @@ private:
     void initWidget();
     void initConnections();
     void loadFile(LoadReason reason);
+    // Hands image and kind to the engine and notes the file they came from; false when the
+    // engine refuses them (a download of its own is armed or running).
+    bool handOver(const QByteArray &image, const QString &kind, const QString &header);
+    // Ends a download armed for the other family served by this page's engine.
+    void releaseEngine();
+    bool ownDownloadArmed() const;
     void startDownload();
     void stopDownload();
+    // The button row of a download that is armed or running, and of none.
+    void showBusy();
+    void showIdle();
     // Sends the first request of the object download unless the start was stopped.
     void sendFirstRequest(int startRun);
     // Response supervision runs again, unless a download is on.
@@ -99,7 +114,7 @@ private:
     QList<uint> m_watchList;
     QString m_header;
     QString m_filePath;
-    // Changes on every start and stop: waits of an earlier one do nothing.
+    // Changes on every start and stop: a wait of an earlier one does nothing.
     int m_startRun = 0;
     // The clock follows the engine from a start until a stop or an error; ticks the engine
     // sent before it heard of the stop arrive later and are not shown.

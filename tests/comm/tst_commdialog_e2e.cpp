@@ -192,25 +192,38 @@ void TstCommDialogE2E::openCloseLoseReopen()
 }
 
 // Opening a link in download mode gives the download its first request again only when
-// a download page really waits for the link; a mode left over from a stopped or failed
-// download does not keep the new link silent.
+// the user's Download press armed the dialogue of this link's family and it still waits
+// for the link. Anything else (a download armed for another family, a mode and stage left
+// over from a stopped or failed one) ends download mode and the link reads: nothing of a
+// download reaches the drive.
 void TstCommDialogE2E::downloadResumesOnlyWhenPending_data()
 {
     QTest::addColumn<int>("type");
+    QTest::addColumn<int>("armed");
     QTest::addColumn<int>("stage");
     QTest::addColumn<bool>("image");
     QTest::addColumn<bool>("resumes");
 
-    QTest::newRow("RS485 waiting") << int(RS485) << 0 << true << true;
-    QTest::newRow("RS485 failed before") << int(RS485) << 6 << true << false;
-    QTest::newRow("RS485 no image") << int(RS485) << 0 << false << false;
-    QTest::newRow("RS232 waiting") << int(RS232) << 1 << true << true;
-    QTest::newRow("RS232 gave up before") << int(RS232) << 7 << true << false;
+    const int none = DownloadConnectionChecker::NoDialogue;
+    const int rs232 = DownloadConnectionChecker::Rs232Dialogue;
+    const int rs485 = DownloadConnectionChecker::Rs485Dialogue;
+    const int can = DownloadConnectionChecker::CanDialogue;
+    QTest::newRow("RS485 waiting") << int(RS485) << rs485 << 0 << true << true;
+    QTest::newRow("RS485 failed before") << int(RS485) << rs485 << 6 << true << false;
+    QTest::newRow("RS485 no image") << int(RS485) << rs485 << 0 << false << false;
+    QTest::newRow("RS485 not armed") << int(RS485) << none << 0 << true << false;
+    QTest::newRow("RS485, CAN armed") << int(RS485) << can << 0 << true << false;
+    QTest::newRow("RS485, RS232 armed") << int(RS485) << rs232 << 0 << true << false;
+    QTest::newRow("RS232 waiting") << int(RS232) << rs232 << 1 << true << true;
+    QTest::newRow("RS232 gave up before") << int(RS232) << rs232 << 7 << true << false;
+    QTest::newRow("RS232 not armed") << int(RS232) << none << 1 << true << false;
+    QTest::newRow("RS232, RS485 armed") << int(RS232) << rs485 << 1 << true << false;
 }
 
 void TstCommDialogE2E::downloadResumesOnlyWhenPending()
 {
     QFETCH(int, type);
+    QFETCH(int, armed);
     QFETCH(int, stage);
     QFETCH(bool, image);
     QFETCH(bool, resumes);
@@ -222,24 +235,25 @@ void TstCommDialogE2E::downloadResumesOnlyWhenPending()
         engine->m_firmwareKind = QStringLiteral("RX8");
     });
     (type == RS232 ? checker->RS232BootloaderStage : checker->m_rs485Stage) = stage;
+    checker->arm(armed);
     g->m_protocolMode = DownloadMode;
 
+    auto greeted = [this, type] {
+        for (const SimDrive::LogEntry &e : m_sim->requestLog()) {
+            // The greeting, read as a text line (bootloader) or as stray bytes (application).
+            if (type == RS232 && e.bytes.startsWith("hi") && e.bytes.size() <= 3)
+                return true;
+            if (type == RS485 && e.link == QLatin1String("serial") && e.bytes.size() == 10
+                && quint8(e.bytes.at(1)) == 0x40 && RS232Protocol::odFromFrame(e.bytes) == 0x1F5601)
+                return true;
+        }
+        return false;
+    };
     clickOpen(type);
     QCOMPARE(g->m_connectionState.load(), int(Opened));
     if (resumes) {
         QVERIFY(!g->m_connectTimer->isActive());
         QCOMPARE(g->m_protocolMode.load(), int(DownloadMode));
-        auto greeted = [this, type] {
-            for (const SimDrive::LogEntry &e : m_sim->requestLog()) {
-                // The greeting, read as a text line (bootloader) or as stray bytes (application).
-                if (type == RS232 && e.bytes.startsWith("hi") && e.bytes.size() <= 3)
-                    return true;
-                if (type == RS485 && e.link == QLatin1String("serial") && e.bytes.size() == 10
-                    && quint8(e.bytes.at(1)) == 0x40 && RS232Protocol::odFromFrame(e.bytes) == 0x1F5601)
-                    return true;
-            }
-            return false;
-        };
         QTRY_VERIFY_WITH_TIMEOUT(greeted(), 3000);
         // Let the dialogue take its next step before the link closes.
         QTest::qWait(300);
@@ -247,6 +261,9 @@ void TstCommDialogE2E::downloadResumesOnlyWhenPending()
         QVERIFY(g->m_protocolMode != DownloadMode);
         QVERIFY(g->m_connectTimer->isActive());
         QVERIFY(valuesArrive(2));
+        QVERIFY(!greeted());
+        // Ended as a Stop ends it: a later open of the armed family's link resumes nothing.
+        QCOMPARE(checker->armedDialogue(), int(DownloadConnectionChecker::NoDialogue));
     }
 
     QTest::mouseClick(openButton(type), Qt::LeftButton);
@@ -256,6 +273,7 @@ void TstCommDialogE2E::downloadResumesOnlyWhenPending()
     g->m_protocolMode = NormalMode;
     checker->RS232BootloaderStage = 0;
     checker->m_rs485Stage = 0;
+    checker->disarm(checker->armedDialogue());
     engine->runOnEngineThread([&] { engine->m_firmwareImage.clear(); });
 }
 

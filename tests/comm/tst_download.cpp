@@ -59,6 +59,8 @@ private slots:
     void nothingSentAfterStop_data();
     void nothingSentAfterStop();
     void lateReplyStartsNothing();
+    void unarmedStartsNothing_data();
+    void unarmedStartsNothing();
     void clockAtMostEvery10ms();
     void watchdogGivesUp_data();
     void watchdogGivesUp();
@@ -118,6 +120,7 @@ void TstDownload::cleanup()
     checker()->m_canStage = 0;
     checker()->m_rs485Stage = 0;
     checker()->RS232BootloaderStage = 0;
+    checker()->disarm(checker()->armedDialogue());
 }
 
 void TstDownload::begin(const QByteArray &image)
@@ -126,6 +129,7 @@ void TstDownload::begin(const QByteArray &image)
     m_engine->m_downloadPos = 0;
     Global::instance()->m_protocolMode = DownloadMode;
     checker()->m_canStage = CANDownloadState::Firmware;
+    checker()->arm(DownloadConnectionChecker::CanDialogue);
     m_engine->request(kProgramId, 0x40, 0);
 }
 
@@ -382,6 +386,7 @@ void TstDownload::nothingSentAfterStop()
 void TstDownload::lateReplyStartsNothing()
 {
     checker()->m_canStage = CANDownloadState::Firmware;
+    checker()->arm(DownloadConnectionChecker::CanDialogue);
     m_engine->request(kProgramControl, 0x2F, 1);
     const int sent = m_engine->sentCount();
     m_engine->reply(payload(0x60, kProgramControl, 1));
@@ -389,6 +394,34 @@ void TstDownload::lateReplyStartsNothing()
     QCOMPARE(stage(), int(CANDownloadState::Firmware));
     QCOMPARE(m_engine->sentCount(), sent);
     QVERIFY(!checker()->isChecking());
+}
+
+void TstDownload::unarmedStartsNothing_data()
+{
+    QTest::addColumn<int>("armed");
+    QTest::newRow("nothing armed") << int(DownloadConnectionChecker::NoDialogue);
+    QTest::newRow("RS485 armed, CAN link") << int(DownloadConnectionChecker::Rs485Dialogue);
+    QTest::newRow("RS232 armed, CAN link") << int(DownloadConnectionChecker::Rs232Dialogue);
+}
+
+// Download mode, the first stage, an image and the reply to a read of the program
+// identification, as a failed download of another link leaves them: without a Download
+// press for this link's dialogue nothing of a download is sent, and no clock or watchdog
+// starts.
+void TstDownload::unarmedStartsNothing()
+{
+    QFETCH(int, armed);
+    m_engine->m_firmwareImage = testImage(30);
+    checker()->m_canStage = CANDownloadState::Firmware;
+    checker()->arm(armed);
+    m_engine->request(kProgramId, 0x40, 0);
+    const int sent = m_engine->sentCount();
+    m_engine->reply(payload(0x43, kProgramId, 0x1234));
+    QTest::qWait(30);
+    QCOMPARE(stage(), int(CANDownloadState::Firmware));
+    QCOMPARE(m_engine->sentCount(), sent);
+    QVERIFY(!checker()->isChecking());
+    QVERIFY(!m_engine->isDownloadClockRunning());
 }
 
 // The clock emits the elapsed milliseconds at most every 10 ms and stops when the page

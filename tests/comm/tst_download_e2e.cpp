@@ -141,6 +141,7 @@ void TstDownloadE2E::cleanup()
     checker()->RS232BootloaderStage = 0;
     checker()->m_rs485Stage = 0;
     checker()->m_canStage = 0;
+    checker()->disarm(checker()->armedDialogue());
     ProtocolEngine::setDownloadPauseOverride(kPauseMs);
     DownloadConnectionChecker::setTickOverride(0);
     QTest::qWait(20);
@@ -222,6 +223,7 @@ void TstDownloadE2E::pressDownload(int type, const QByteArray &image, const QStr
     e->m_firmwareImage = image;
     e->m_downloadPos = 0;
     g->m_protocolMode = DownloadMode;
+    checker()->arm(DownloadConnectionChecker::dialogueOf(type));
     if (type == RS232) {
         RS232Protocol::instance()->m_firmwareKind = kind;
         stageWord(type) = 1;
@@ -239,6 +241,7 @@ void TstDownloadE2E::pressDownload(int type, const QByteArray &image, const QStr
 
 void TstDownloadE2E::pressStop(int type)
 {
+    checker()->disarm(DownloadConnectionChecker::dialogueOf(type));
     engine(type)->stopDownloadTimer();
     checker()->stopDownloadConnectCheck();
     Global::instance()->updateFormulaODValue();

@@ -90,10 +90,12 @@ private slots:
     void startWithLinkClosedAndStop();
     void progressAndClock_data();
     void progressAndClock();
+    void newFileResetsBarAndClock();
     void messages_data();
     void messages();
     void linkLostDuringDownload();
     void languageInDownloadMode();
+    void pageBuiltDuringDownload_data();
     void pageBuiltDuringDownload();
     void windowPagePerLinkType_data();
     void windowPagePerLinkType();
@@ -139,6 +141,7 @@ void TstDownloadPage::cleanup()
     c->RS232BootloaderStage = 0;
     c->m_rs485Stage = 0;
     c->m_canStage = 0;
+    c->disarm(c->armedDialogue());
 }
 
 QString TstDownloadPage::rememberFirmware(int size)
@@ -292,8 +295,9 @@ void TstDownloadPage::startWithLinkClosedAndStop()
 
 void TstDownloadPage::progressAndClock_data() { addFamilies(); }
 
-// The bar follows the engine; at 100 the page is idle again a moment later. The clock shows
-// seconds with three decimals.
+// The bar follows the engine; the clock shows seconds with three decimals. At 100 the image
+// is sent but the engine's end is still to come: the page stays busy and takes no click
+// until the engine reports its end.
 void TstDownloadPage::progressAndClock()
 {
     QFETCH(int, family);
@@ -311,9 +315,50 @@ void TstDownloadPage::progressAndClock()
     QTRY_COMPARE(lcd(page.get())->value(), 61.234);
     emit page->engine()->sigProgress(100);
     QTRY_COMPARE(bar(page.get())->value(), 100);
+    QVERIFY(!downloadButton(page.get())->isEnabled());
+    QVERIFY(!loadButton(page.get())->isEnabled());
+    QTest::mouseClick(downloadButton(page.get()), Qt::LeftButton);
+    QCOMPARE(downloadButton(page.get())->text(), QStringLiteral("Stop"));
+    QVERIFY(!log(page.get())->toPlainText().contains(QStringLiteral("Download stopped!")));
+    QCOMPARE(Global::instance()->m_protocolMode.load(), int(DownloadMode));
+
+    emit page->engine()->sigShowMsg(QStringLiteral("Download Status"), QStringLiteral("Download Finished!"));
     QTRY_COMPARE(downloadButton(page.get())->text(), QStringLiteral("Download"));
+    QVERIFY(downloadButton(page.get())->isEnabled());
     QVERIFY(loadButton(page.get())->isEnabled());
     QVERIFY(!barIsRed(page.get()));
+    QCOMPARE(bar(page.get())->value(), 100);
+    QCOMPARE(lcd(page.get())->value(), 61.234);
+}
+
+// The bar and the clock of the last run stay until another file is loaded, which resets
+// them; a file that cannot be opened is no new file and keeps them.
+void TstDownloadPage::newFileResetsBarAndClock()
+{
+    rememberFirmware(100);
+    Global::instance()->m_connectionType = RS485;
+    RS485DownloadWidget page;
+    downloadButton(&page)->click();
+    emit page.engine()->updateDownloadTime(2500);
+    emit page.engine()->sigProgress(100);
+    emit page.engine()->sigShowMsg(QStringLiteral("Download Status"), QStringLiteral("Download Finished!"));
+    QTRY_VERIFY(loadButton(&page)->isEnabled());
+    QCOMPARE(bar(&page)->value(), 100);
+    QCOMPARE(lcd(&page)->value(), 2.5);
+
+    PromptRecorder prompts;
+    prompts.files << m_work->filePath(QStringLiteral("missing.vorin"));
+    QTest::mouseClick(loadButton(&page), Qt::LeftButton);
+    QCOMPARE(bar(&page)->value(), 100);
+    QCOMPARE(lcd(&page)->value(), 2.5);
+
+    const QString other = m_work->filePath(QStringLiteral("other.vorin"));
+    QVERIFY(writeFile(other, firmwareText(50)));
+    prompts.files << other;
+    QTest::mouseClick(loadButton(&page), Qt::LeftButton);
+    QCOMPARE(pathBox(&page)->toPlainText(), other);
+    QCOMPARE(bar(&page)->value(), 0);
+    QCOMPARE(lcd(&page)->value(), 0.0);
 }
 
 void TstDownloadPage::messages_data()
@@ -329,8 +374,8 @@ void TstDownloadPage::messages_data()
     QTest::newRow("Chinese warning, English page") << false << QStringLiteral("警告") << false;
 }
 
-// Every message goes to the log and frees Load File; a warning also turns the bar red,
-// stops the clock and shows the button idle.
+// Every message is the end of the download: it goes to the log, frees Load File, stops the
+// clock and shows the button idle; a warning also turns the bar red.
 void TstDownloadPage::messages()
 {
     QFETCH(bool, chinese);
@@ -350,13 +395,12 @@ void TstDownloadPage::messages()
     QVERIFY(log(&page)->toPlainText().endsWith(title + QStringLiteral(": <something> happened")));
     QVERIFY(log(&page)->toHtml().contains(QStringLiteral("font-weight:600;\">") + title));
     QCOMPARE(barIsRed(&page), red);
-    QCOMPARE(downloadButton(&page)->text(),
-             red ? (chinese ? QStringLiteral("下载") : QStringLiteral("Download")) : stop);
-    // A tick the engine sent before it heard of the error leaves the clock where it
-    // stopped.
+    QCOMPARE(downloadButton(&page)->text(), chinese ? QStringLiteral("下载") : QStringLiteral("Download"));
+    QVERIFY(downloadButton(&page)->isEnabled());
+    // A tick the engine sent before it heard of the end leaves the clock where it stopped.
     emit page.engine()->updateDownloadTime(4321);
     QTest::qWait(20);
-    QCOMPARE(lcd(&page)->value(), red ? 0.0 : 4.321);
+    QCOMPARE(lcd(&page)->value(), 0.0);
     // The bar as the user sees it: a red or green chunk.
     bar(&page)->setValue(50);
     bar(&page)->resize(200, 40);
@@ -409,21 +453,61 @@ void TstDownloadPage::languageInDownloadMode()
     QCOMPARE(downloadButton(&page)->text(), QStringLiteral("下载"));
 }
 
-// A page built while a download runs (the link family changed) shows its file but leaves
-// the engine's image alone and does not restart response supervision.
+void TstDownloadPage::pageBuiltDuringDownload_data()
+{
+    QTest::addColumn<int>("armed");
+    QTest::addColumn<bool>("ownFile");
+    QTest::newRow("own family armed") << int(DownloadPage::CanFamily) << true;
+    QTest::newRow("mode left from a failed download") << int(DownloadConnectionChecker::NoDialogue) << false;
+    QTest::newRow("other family armed") << int(DownloadPage::Rs485Family) << false;
+}
+
+// A CAN page started a download of file A (link closed, waiting for it) and went away; file
+// B is remembered now. A CAN page built then shows A, the file its engine flashes, busy
+// with Load File off, while the download is still armed; otherwise it shows B and its
+// engine holds B's image, never A's.
 void TstDownloadPage::pageBuiltDuringDownload()
 {
-    const QString path = rememberFirmware(100);
+    QFETCH(int, armed);
+    QFETCH(bool, ownFile);
     Global *g = Global::instance();
-    CANopenProtocol *e = CANopenProtocol::instance();
-    e->setFirmware(QByteArrayLiteral("running image\n"), QStringLiteral("k"));
-    g->m_protocolMode = DownloadMode;
-    g->m_connectionState = Opened;
-    g->stopConnectCheck();
+    g->m_connectionType = ChuangxinCAN;
+    const QString fileA = rememberFirmware(100);
+    std::unique_ptr<CANDownloadWidget> first(new CANDownloadWidget);
+    downloadButton(first.get())->click();
+    QCOMPARE(downloadButton(first.get())->text(), QStringLiteral("Stop"));
+    first.reset();
+    DownloadConnectionChecker *checker = DownloadConnectionChecker::instance();
+    if (armed != DownloadPage::CanFamily) {
+        checker->disarm(checker->armedDialogue());
+        checker->arm(armed);
+    }
+    const QString fileB = m_work->filePath(QStringLiteral("b.vorin"));
+    QVERIFY(writeFile(fileB, QByteArrayLiteral("VT200 is vt200 firmware.b2.V4_0_0\nBBBBBBBB\n")));
+    MyIniFile::writeValue(kSysIni, kPathKey, fileB);
+
     CANDownloadWidget page;
-    QCOMPARE(pathBox(&page)->toPlainText(), path);
-    QVERIFY(log(&page)->toPlainText().startsWith(QStringLiteral("VT100")));
-    QCOMPARE(engineImage(e), QByteArray("running image\n"));
+    CANopenProtocol *e = CANopenProtocol::instance();
+    QCOMPARE(g->m_protocolMode.load(), int(DownloadMode));
+    if (ownFile) {
+        QCOMPARE(pathBox(&page)->toPlainText(), fileA);
+        QVERIFY(log(&page)->toPlainText().startsWith(QStringLiteral("VT100")));
+        QCOMPARE(engineImage(e), firmwareText(100).mid(header().size()).toLower());
+        QCOMPARE(downloadButton(&page)->text(), QStringLiteral("Stop"));
+        QVERIFY(downloadButton(&page)->isEnabled());
+        QVERIFY(!loadButton(&page)->isEnabled());
+        // Stop ends it, as on the page that started it.
+        downloadButton(&page)->click();
+        QCOMPARE(downloadButton(&page)->text(), QStringLiteral("Download"));
+        QCOMPARE(checker->armedDialogue(), int(DownloadConnectionChecker::NoDialogue));
+    } else {
+        QCOMPARE(pathBox(&page)->toPlainText(), fileB);
+        QVERIFY(log(&page)->toPlainText().startsWith(QStringLiteral("VT200")));
+        QCOMPARE(engineImage(e), QByteArray("bbbbbbbb\n"));
+        QCOMPARE(downloadButton(&page)->text(), QStringLiteral("Download"));
+        QVERIFY(loadButton(&page)->isEnabled());
+    }
+    // Response supervision stays off in download mode.
     QVERIFY(!g->m_connectTimer || !g->m_connectTimer->isActive());
 }
 

@@ -10,6 +10,7 @@
 #include "comm/myserialport.h"
 #include "comm/rs232protocol.h"
 #include "core/global.h"
+#include "core/myinifile.h"
 #include "core/mysubject.h"
 #include "download/candownloadwidget.h"
 #include "download/downloadwidget.h"
@@ -86,8 +87,16 @@ private slots:
     void linkClosedAtStart();
     void refusedImages_data();
     void refusedImages();
+    void otherLinkAfterFailedDownload();
+    void recoveryAfterFailedDownload();
+    void noNewImageDuringTransfer_data();
+    void noNewImageDuringTransfer();
+    void clickBeforeEngineEnd_data();
+    void clickBeforeEngineEnd();
 
 private:
+    // The drive serving a link: the CAN drive where a test has one beside the serial one.
+    SimDriveFixture &sim(int type) const { return isCan(type) && m_canSim ? *m_canSim : *m_sim; }
     // Fills the connection dialog's tab of the link with the drive's port and clicks Open.
     void clickOpen(int type);
     void openLink(int type);
@@ -98,11 +107,16 @@ private:
     DownloadPage *page() const { return m_window->page(); }
     void loadFile(const QString &path);
     // Requests the drive logged that belong to a download (anything but reads).
-    int downloadRequests();
+    int downloadRequests() { return downloadRequests(*m_sim); }
+    static int downloadRequests(SimDriveFixture &drive);
+    // An RS485 download of file that fails: the drive falls silent while segments go out,
+    // the watchdog gives up and the link is lost.
+    void failRs485Download(const QString &file);
     QString lastLogLine() const;
 
     std::unique_ptr<TestWorkDir> m_work;
     std::unique_ptr<SimDriveFixture> m_sim;
+    std::unique_ptr<SimDriveFixture> m_canSim;
     std::unique_ptr<PromptRecorder> m_prompts;
     std::unique_ptr<DownloadWidget> m_window;
 };
@@ -156,11 +170,14 @@ void TstDownloadPageE2E::cleanup()
     RS232Protocol::instance()->close();
     CANThread::instance()->closeCAN();
     m_sim.reset();
+    m_canSim.reset();
     m_prompts.reset();
     c->RS232BootloaderStage = 0;
     c->m_rs485Stage = 0;
     c->m_canStage = 0;
+    c->disarm(c->armedDialogue());
     ProtocolEngine::setDownloadPauseOverride(kPauseMs);
+    RS232Protocol::setBootResultDelayOverride(120);
     DownloadConnectionChecker::setTickOverride(0);
     qunsetenv(MySerialPort::kExtraPortsVariable);
     QTest::qWait(20);
@@ -172,7 +189,7 @@ void TstDownloadPageE2E::clickOpen(int type)
 {
     CommDialog *d = CommDialog::instance();
     if (isCan(type)) {
-        const QString iface = m_sim->canInterface();
+        const QString iface = sim(type).canInterface();
         qputenv("VT_CONTROLCAN_PLUGIN", "virtualcan");
         qputenv("VT_CONTROLCAN_INTERFACE", (iface.left(iface.size() - 1) + QStringLiteral("%1")).toUtf8());
         dialogChild<QComboBox>("comboBoxCANTypes")->setCurrentText(QStringLiteral("chuangxinCAN"));
@@ -182,10 +199,10 @@ void TstDownloadPageE2E::clickOpen(int type)
         QTest::mouseClick(dialogChild<QPushButton>("pushButtonOpenCAN"), Qt::LeftButton);
         return;
     }
-    qputenv(MySerialPort::kExtraPortsVariable, m_sim->serialPath().toLocal8Bit());
+    qputenv(MySerialPort::kExtraPortsVariable, sim(type).serialPath().toLocal8Bit());
     const QString tab = type == RS485 ? QStringLiteral("RS485") : QStringLiteral("RS232");
     d->updateSerialPort();
-    d->findChild<QComboBox *>(QStringLiteral("comboBox%1Ports").arg(tab))->setCurrentText(m_sim->serialPath());
+    d->findChild<QComboBox *>(QStringLiteral("comboBox%1Ports").arg(tab))->setCurrentText(sim(type).serialPath());
     d->findChild<QComboBox *>(QStringLiteral("comboBox%1Baud").arg(tab))->setCurrentText(QStringLiteral("115200"));
     d->findChild<QLineEdit *>(QStringLiteral("lineEdit%1DriverID").arg(tab))->setText(QStringLiteral("1"));
     QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pushButtonOpen%1").arg(tab)), Qt::LeftButton);
@@ -194,14 +211,15 @@ void TstDownloadPageE2E::clickOpen(int type)
 void TstDownloadPageE2E::openLink(int type)
 {
     QString error;
-    QVERIFY2(isCan(type) ? m_sim->startCan(&error) : m_sim->startSerial(&error), qPrintable(error));
+    SimDriveFixture &drive = sim(type);
+    QVERIFY2(isCan(type) ? drive.startCan(&error) : drive.startSerial(&error), qPrintable(error));
     clickOpen(type);
     QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->texts().join(QLatin1Char('|'))));
     Global *g = Global::instance();
     QTRY_COMPARE(g->m_connectionState.load(), int(Opened));
     QCOMPARE(g->m_connectionType.load(), type);
     // The link reads: the drive has answered requests of the poll.
-    QTRY_VERIFY_WITH_TIMEOUT(g->m_protocolMode.load() == NormalMode && m_sim->host().requestLog().size() > 3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(g->m_protocolMode.load() == NormalMode && drive.host().requestLog().size() > 3, 10000);
 }
 
 QString TstDownloadPageE2E::firmwareFile(const QByteArray &image)
@@ -228,10 +246,10 @@ void TstDownloadPageE2E::loadFile(const QString &path)
     QVERIFY(downloadButton(page())->isEnabled());
 }
 
-int TstDownloadPageE2E::downloadRequests()
+int TstDownloadPageE2E::downloadRequests(SimDriveFixture &drive)
 {
     int n = 0;
-    for (const SimDrive::LogEntry &e : m_sim->host().requestLog()) {
+    for (const SimDrive::LogEntry &e : drive.host().requestLog()) {
         if (e.link == QLatin1String("text")) {
             ++n;
             continue;
@@ -529,6 +547,183 @@ void TstDownloadPageE2E::refusedImages()
     QCOMPARE(downloadRequests(), 0);
     QVERIFY(Global::instance()->m_protocolMode.load() != DownloadMode);
     QVERIFY(Global::instance()->m_connectTimer->isActive());
+}
+
+void TstDownloadPageE2E::failRs485Download(const QString &file)
+{
+    DownloadConnectionChecker::setTickOverride(kQuickWatchdogMs);
+    if (Global::instance()->m_connectionState.load() != Opened)
+        openLink(RS485);
+    if (!m_window)
+        buildWindow();
+    QCOMPARE(QString::fromLatin1(page()->metaObject()->className()), QStringLiteral("RS485DownloadWidget"));
+    loadFile(file);
+    QVERIFY(m_sim->host().command(QStringLiteral("delay 5")).startsWith(QLatin1String("ok")));
+    QTest::mouseClick(downloadButton(page()), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(bar(page())->value() > 3, 15000);
+    QVERIFY(m_sim->host().command(QStringLiteral("silence 60000")).startsWith(QLatin1String("ok")));
+    QTRY_COMPARE_WITH_TIMEOUT(lastLogLine(),
+                              QStringLiteral("Warning: Downloading with no response! Please Check Connection!"), 15000);
+    QTRY_VERIFY(Global::instance()->m_connectionState.load() != Opened);
+    QCOMPARE(downloadButton(page())->text(), QStringLiteral("Download"));
+    DownloadConnectionChecker::setTickOverride(0);
+}
+
+// Two drives, one on the serial line and one on the CAN bus. The CAN page was built with
+// file A (the CAN engine holds its image); on RS485 a download of file B fails. A CAN link
+// opened then starts no transfer: nothing of a download reaches the CAN drive, the page
+// shows its own file, whose image its engine holds, and the link reads normally.
+void TstDownloadPageE2E::otherLinkAfterFailedDownload()
+{
+    m_canSim.reset(new SimDriveFixture(QFileInfo(QStringLiteral("vorin.dat3")).absoluteFilePath()));
+    Global *g = Global::instance();
+    g->m_connectionType = ChuangxinCAN;
+    buildWindow();
+    QCOMPARE(QString::fromLatin1(page()->metaObject()->className()), QStringLiteral("CANDownloadWidget"));
+    loadFile(firmwareFile(QByteArray(700, 'A') + '\n'));
+    QCOMPARE(engineImage(CANopenProtocol::instance()), QByteArray(700, 'a') + '\n');
+
+    openLink(RS485);
+    const QString fileB = firmwareFile(QByteArray(3000, 'B') + '\n');
+    failRs485Download(fileB);
+    QCOMPARE(g->m_protocolMode.load(), int(DownloadMode)); // an error leaves download mode on
+
+    openLink(ChuangxinCAN); // waits for the normal poll's replies from the CAN drive
+    QCOMPARE(QString::fromLatin1(page()->metaObject()->className()), QStringLiteral("CANDownloadWidget"));
+    QCOMPARE(pathBox(page())->toPlainText(), fileB);
+    QCOMPARE(engineImage(CANopenProtocol::instance()), QByteArray(3000, 'b') + '\n');
+    QCOMPARE(downloadButton(page())->text(), QStringLiteral("Download"));
+    QVERIFY(loadButton(page())->isEnabled());
+    QVERIFY(g->m_connectTimer->isActive());
+    const int polled = m_canSim->host().requestLog().size();
+    QTRY_VERIFY(m_canSim->host().requestLog().size() > polled + 3);
+    // No stop, clear, initiate, segment or program start (the page's own poll reads 1F5601).
+    QCOMPARE(downloadRequests(*m_canSim), 0);
+    QCOMPARE(bar(page())->value(), 0);
+}
+
+// The recovery the page's note tells of: after a failed download the drive is powered up
+// again, Download is pressed while the link is closed, then the link is opened: the
+// transfer runs again from its beginning and the drive holds the file's image.
+void TstDownloadPageE2E::recoveryAfterFailedDownload()
+{
+    const QByteArray image(3000, 'R');
+    const QString file = firmwareFile(image + '\n');
+    failRs485Download(file);
+    QVERIFY(m_sim->host().command(QStringLiteral("clear")).startsWith(QLatin1String("ok")));
+    QTest::mouseClick(downloadButton(page()), Qt::LeftButton);
+    QCOMPARE(downloadButton(page())->text(), QStringLiteral("Stop"));
+    QVERIFY(!loadButton(page())->isEnabled());
+    clickOpen(RS485);
+    QTRY_COMPARE_WITH_TIMEOUT(lastLogLine(), QStringLiteral("Download Status: Download Finished!"), 30000);
+    QCOMPARE(m_sim->host().firmwareImage(), image.toLower() + '\n');
+    QCOMPARE(bar(page())->value(), 100);
+    QVERIFY(!barIsRed(page()));
+}
+
+void TstDownloadPageE2E::noNewImageDuringTransfer_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("RS485") << int(RS485);
+    QTest::newRow("CAN") << int(ChuangxinCAN);
+    QTest::newRow("RS232") << int(RS232);
+}
+
+// While a transfer runs, neither the page that started it nor a page built during it (the
+// window opened again, another file remembered meanwhile) takes a new file: Load File is
+// off, the engine refuses another image, and the new page shows the file being sent. The
+// drive ends with the image of the file loaded before the start.
+void TstDownloadPageE2E::noNewImageDuringTransfer()
+{
+    QFETCH(int, type);
+    openLink(type);
+    buildWindow();
+    QByteArray imageA, imageB;
+    const int size = type == RS232 ? 3 * kBlock : 3000;
+    for (int i = 0; i < size; ++i) {
+        imageA.append("0123456789ABCDEF"[(i * 5 + i / 16) % 16]);
+        imageB.append("FEDCBA9876543210"[(i * 3 + i / 7) % 16]);
+    }
+    const QString fileA = firmwareFile(imageA + '\n');
+    const QString fileB = firmwareFile(imageB + '\n');
+    loadFile(fileA);
+    if (type == RS232)
+        QVERIFY(m_sim->host().command(QStringLiteral("boot delays 50 400 20")).startsWith(QLatin1String("ok")));
+    else
+        QVERIFY(sim(type).host().command(QStringLiteral("delay 5")).startsWith(QLatin1String("ok")));
+    QTest::mouseClick(downloadButton(page()), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(bar(page())->value() > 0 || page()->stageWord().load() >= (type == RS232 ? 5 : 3),
+                             15000);
+
+    // The page that started it.
+    QVERIFY(!loadButton(page())->isEnabled());
+    m_prompts->files << fileB;
+    QTest::mouseClick(loadButton(page()), Qt::LeftButton);
+    QCOMPARE(pathBox(page())->toPlainText(), fileA);
+    QVERIFY(!page()->engine()->setFirmware(imageB.toLower(), QStringLiteral("vt100")));
+
+    // A page built during the transfer, with B remembered now.
+    MyIniFile::writeValue(QStringLiteral("./sys/sys.ini"), QStringLiteral("/Firmware/firmwareFilePath"), fileB);
+    m_window.reset();
+    buildWindow();
+    QCOMPARE(pathBox(page())->toPlainText(), fileA);
+    QVERIFY(log(page())->toPlainText().startsWith(QStringLiteral("VT100")));
+    QCOMPARE(downloadButton(page())->text(), QStringLiteral("Stop"));
+    QVERIFY(!loadButton(page())->isEnabled());
+    QTest::mouseClick(loadButton(page()), Qt::LeftButton);
+    QCOMPARE(pathBox(page())->toPlainText(), fileA);
+
+    QTRY_COMPARE_WITH_TIMEOUT(lastLogLine(), QStringLiteral("Download Status: Download Finished!"), 30000);
+    if (type == RS232)
+        QCOMPARE(m_sim->host().bootloaderImage(), imageA.toLower());
+    else
+        QCOMPARE(sim(type).host().firmwareImage(), imageA.toLower() + '\n');
+    QCOMPARE(m_prompts->files, QStringList{fileB}); // the file dialog never came up
+    QCOMPARE(bar(page())->value(), 100);
+    QVERIFY(loadButton(page())->isEnabled());
+}
+
+void TstDownloadPageE2E::clickBeforeEngineEnd_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("RS485") << int(RS485);
+    QTest::newRow("CAN") << int(ChuangxinCAN);
+    QTest::newRow("RS232") << int(RS232);
+}
+
+// Between progress 100 and the engine's end (the last acknowledgement, the program start,
+// the closing pause) the page stays busy: a click on Download there changes nothing, and
+// the finish message comes.
+void TstDownloadPageE2E::clickBeforeEngineEnd()
+{
+    QFETCH(int, type);
+    // A closing pause long enough to click into.
+    constexpr int kEndMs = 800;
+    openLink(type);
+    buildWindow();
+    const QByteArray image(type == RS232 ? kBlock : 600, 'F');
+    loadFile(firmwareFile(image + '\n'));
+    if (type == RS232)
+        RS232Protocol::setBootResultDelayOverride(kEndMs);
+    else
+        ProtocolEngine::setDownloadPauseOverride(kEndMs);
+    QTest::mouseClick(downloadButton(page()), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(bar(page())->value(), 100, 30000);
+    QVERIFY2(!lastLogLine().contains(QLatin1String("Download Finished!")), "the end came before the click");
+    QVERIFY(!downloadButton(page())->isEnabled());
+    QVERIFY(!loadButton(page())->isEnabled());
+    QTest::mouseClick(downloadButton(page()), Qt::LeftButton);
+    QCOMPARE(downloadButton(page())->text(), QStringLiteral("Stop"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(lastLogLine(), QStringLiteral("Download Status: Download Finished!"), 15000);
+    QVERIFY(!log(page())->toPlainText().contains(QLatin1String("Download stopped!")));
+    if (type == RS232)
+        QCOMPARE(m_sim->host().bootloaderImage(), image.toLower());
+    else
+        QCOMPARE(sim(type).host().firmwareImage(), image.toLower() + '\n');
+    QCOMPARE(downloadButton(page())->text(), QStringLiteral("Download"));
+    QVERIFY(downloadButton(page())->isEnabled());
+    QVERIFY(loadButton(page())->isEnabled());
 }
 
 QTEST_MAIN(TstDownloadPageE2E)
