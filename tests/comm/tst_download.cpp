@@ -58,9 +58,8 @@ private slots:
     void aborts();
     void nothingSentAfterStop_data();
     void nothingSentAfterStop();
-    void lateReplyStartsNothing();
-    void unarmedStartsNothing_data();
-    void unarmedStartsNothing();
+    void stageZeroStartsNothing_data();
+    void stageZeroStartsNothing();
     void clockAtMostEvery10ms();
     void watchdogGivesUp_data();
     void watchdogGivesUp();
@@ -381,42 +380,40 @@ void TstDownload::nothingSentAfterStop()
     QVERIFY(m_msgs->isEmpty());
 }
 
-// Stage 0 answers the page's read only: a reply arriving after the end of a download
-// (mode still 4) starts nothing.
-void TstDownload::lateReplyStartsNothing()
-{
-    checker()->m_canStage = CANDownloadState::Firmware;
-    checker()->arm(DownloadConnectionChecker::CanDialogue);
-    m_engine->request(kProgramControl, 0x2F, 1);
-    const int sent = m_engine->sentCount();
-    m_engine->reply(payload(0x60, kProgramControl, 1));
-    QTest::qWait(30);
-    QCOMPARE(stage(), int(CANDownloadState::Firmware));
-    QCOMPARE(m_engine->sentCount(), sent);
-    QVERIFY(!checker()->isChecking());
-}
-
-void TstDownload::unarmedStartsNothing_data()
+void TstDownload::stageZeroStartsNothing_data()
 {
     QTest::addColumn<int>("armed");
-    QTest::newRow("nothing armed") << int(DownloadConnectionChecker::NoDialogue);
-    QTest::newRow("RS485 armed, CAN link") << int(DownloadConnectionChecker::Rs485Dialogue);
-    QTest::newRow("RS232 armed, CAN link") << int(DownloadConnectionChecker::Rs232Dialogue);
+    QTest::addColumn<uint>("od"); // of the request the reply answers
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<QByteArray>("reply");
+    const int can = DownloadConnectionChecker::CanDialogue;
+    // The reply to the program start arriving after the end of a download (mode still 4).
+    QTest::newRow("late reply") << can << kProgramControl << 0x2F << payload(0x60, kProgramControl, 1);
+    // The reply to the read that starts a download, as a failed download of another link
+    // leaves mode, stage and image behind, with no Download press for this link.
+    const QByteArray idReply = payload(0x43, kProgramId, 0x1234);
+    QTest::newRow("nothing armed") << int(DownloadConnectionChecker::NoDialogue) << kProgramId << 0x40 << idReply;
+    QTest::newRow("RS485 armed, CAN link") << int(DownloadConnectionChecker::Rs485Dialogue) << kProgramId << 0x40
+                                           << idReply;
+    QTest::newRow("RS232 armed, CAN link") << int(DownloadConnectionChecker::Rs232Dialogue) << kProgramId << 0x40
+                                           << idReply;
 }
 
-// Download mode, the first stage, an image and the reply to a read of the program
-// identification, as a failed download of another link leaves them: without a Download
-// press for this link's dialogue nothing of a download is sent, and no clock or watchdog
-// starts.
-void TstDownload::unarmedStartsNothing()
+// Stage 0 is left only by the reply to the page's read, and only when the user's Download
+// press armed this link's dialogue: otherwise nothing of a download is sent, and no clock
+// or watchdog starts.
+void TstDownload::stageZeroStartsNothing()
 {
     QFETCH(int, armed);
+    QFETCH(uint, od);
+    QFETCH(int, cmd);
+    QFETCH(QByteArray, reply);
     m_engine->m_firmwareImage = testImage(30);
     checker()->m_canStage = CANDownloadState::Firmware;
     checker()->arm(armed);
-    m_engine->request(kProgramId, 0x40, 0);
+    m_engine->request(od, quint8(cmd), cmd == 0x2F ? 1 : 0);
     const int sent = m_engine->sentCount();
-    m_engine->reply(payload(0x43, kProgramId, 0x1234));
+    m_engine->reply(reply);
     QTest::qWait(30);
     QCOMPARE(stage(), int(CANDownloadState::Firmware));
     QCOMPARE(m_engine->sentCount(), sent);
