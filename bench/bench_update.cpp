@@ -5,6 +5,7 @@
 #include "tests/support/httpserver.h"
 #include "update/downloader.h"
 #include "update/updateinstaller.h"
+#include "update/updatenetwork.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -115,6 +116,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     qInstallMessageHandler(quiet);
+    UpdateNetwork::setSystemProxyUsed(false); // the loopback server, directly
     QTemporaryDir work;
     const QString archive = work.filePath(QStringLiteral("update.zip"));
     if (!makeArchive(archive)) {
@@ -164,7 +166,8 @@ int main(int argc, char **argv)
     downloaderSeconds(downloader, QUrl(server->url(QStringLiteral("/nolength.zip"))), &growth);
     printf("BENCH update_download_rss_growth_mb %.1f MB\n", growth);
 
-    // Unpack: the install (staging, CRC, move) against unzip of the same file.
+    // Unpack: the install (staging, CRC, checks of every destination, the move as one
+    // transaction) against unzip of the same file.
     std::vector<double> install, unzip;
     for (int i = 0; i < 3; ++i) {
         QTemporaryDir programDir;

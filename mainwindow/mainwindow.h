@@ -145,6 +145,7 @@ private:
     QList<uint> m_errorODList;
     QTranslator *m_appTranslator = nullptr;
     QTranslator *m_qtTranslator = nullptr;
+    QTranslator *m_systemQtTranslator = nullptr; // Qt's own catalogue of the system
     QTranslator *m_widgetsTranslator = nullptr;
     QToolButton *m_connectButton = nullptr;
     QToolButton *m_writeSettingsButton = nullptr;

@@ -42,6 +42,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -65,6 +66,9 @@ using namespace MainWindowPrivate;
 void MainWindow::initTranslators()
 {
     // Owned by the window: they leave the application with it.
+    // Qt's own catalogue first: the program's catalogues, installed after it, win.
+    m_systemQtTranslator = new QTranslator(this);
+    QCoreApplication::installTranslator(m_systemQtTranslator);
     m_appTranslator = new QTranslator(this);
     m_qtTranslator = new QTranslator(this);
     m_widgetsTranslator = new QTranslator(this);
@@ -80,6 +84,10 @@ void MainWindow::setLanguage(int language)
     Global::instance()->m_language = language;
     const bool english = language != 0;
     m_widgetsTranslator->load(english ? QStringLiteral(":/widgets_zh_en.qm") : QStringLiteral(":/widgets_zh_cn.qm"));
+    // Qt's texts (network errors, standard buttons) in Chinese where the system has them;
+    // a failed load leaves the catalogue empty, so English shows Qt's own texts.
+    m_systemQtTranslator->load(english ? QString() : QStringLiteral("qt_zh_CN"),
+                               QLibraryInfo::location(QLibraryInfo::TranslationsPath));
     m_qtTranslator->load(english ? QStringLiteral(":/qt_zh_EN.qm") : QStringLiteral(":/qt_zh_CN.qm"));
     m_appTranslator->load(english ? QStringLiteral(":/VorinTune3_EN.qm") : QStringLiteral(":/VorinTune3_CN.qm"));
     ui->retranslateUi(this);

@@ -11,7 +11,7 @@ PACKAGES=(
   qtscript5-dev
   libqcustomplot-dev
   libquazip1-qt5-dev
-  qttools5-dev qttools5-dev-tools
+  qttools5-dev qttools5-dev-tools qttranslations5-l10n
   libqt5svg5 libqt5svg5-dev
   sqlite3
   xvfb xauth imagemagick fonts-noto-cjk

@@ -6,12 +6,12 @@
 #include "core/myinifile.h"
 #include "core/prompt.h"
 #include "update/updateinstaller.h"
+#include "update/updatenetwork.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QNetworkAccessManager>
-#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
@@ -20,8 +20,6 @@
 namespace {
 
 const QString partSuffix = QStringLiteral(".part");
-const QString kFallbackFileName = QStringLiteral("QSU_Update.bin");
-constexpr int kMaxRedirects = 5;
 
 quint32 nowSeconds()
 {
@@ -33,8 +31,7 @@ quint32 nowSeconds()
 Downloader::Downloader(QWidget *parent) : QWidget(parent), m_ui(new Ui::Downloader)
 {
     m_ui->setupUi(this);
-    m_manager = new QNetworkAccessManager(this);
-    m_manager->setProxy(QNetworkProxy::NoProxy);
+    m_manager = UpdateNetwork::newManager(this);
     m_downloadDir.setPath(QDir::homePath() + QStringLiteral("/Downloads/"));
     setWindowIcon(QIcon());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -70,7 +67,7 @@ void Downloader::setFileName(QString file)
     QString name = file.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('#'), 0, 0);
     name = name.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1).trimmed();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        name = kFallbackFileName;
+        name = UpdateInstaller::defaultArchiveName();
     m_fileName = name;
 }
 
@@ -93,10 +90,10 @@ void Downloader::startDownload(QUrl url)
 {
     m_started = true;
     m_redirects = 0;
-    startRequest(url);
+    startRequest(url, m_sourceUrl);
 }
 
-void Downloader::startRequest(const QUrl &url)
+void Downloader::startRequest(const QUrl &url, const QUrl &from)
 {
     m_ui->progressBar->setRange(0, 100);
     m_ui->progressBar->setValue(0);
@@ -106,16 +103,11 @@ void Downloader::startRequest(const QUrl &url)
     m_ui->openButton->setEnabled(false);
     m_ui->openButton->hide();
     m_writeFailed = false;
+    m_failure.clear();
     m_partFile.close();
     m_showTimer->stop();
     m_received = 0;
     m_total = 0;
-
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
-    if (!m_userAgentString.isEmpty())
-        request.setRawHeader("User-Agent", m_userAgentString.toUtf8());
 
     // Only the newest request drives the window.
     if (m_reply) {
@@ -124,6 +116,18 @@ void Downloader::startRequest(const QUrl &url)
         old->abort();
         old->deleteLater();
     }
+    const QString refused = UpdateNetwork::refusal(url, from);
+    if (!refused.isEmpty()) {
+        showFailure(refused);
+        showNormal();
+        return;
+    }
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(UpdateNetwork::kMaxRedirects);
+    if (!m_userAgentString.isEmpty())
+        request.setRawHeader("User-Agent", m_userAgentString.toUtf8());
     m_reply = m_manager->get(request);
     m_startTime = nowSeconds();
 
@@ -198,16 +202,15 @@ void Downloader::saveFile(qint64, qint64)
 {
     if (!m_reply)
         return;
-    const QUrl target = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    // A redirect the network layer did not follow: only a safe address, and not forever.
+    QString refused;
+    const QUrl target = UpdateNetwork::redirectTarget(m_reply.data(), m_redirects, &refused);
     if (!target.isEmpty()) {
-        // The network layer refused it: follow only when not less safe, and not forever.
-        const QUrl resolved = m_reply->url().resolved(target);
-        const bool lessSafe = m_reply->url().scheme() == QLatin1String("https")
-                              && resolved.scheme() != QLatin1String("https");
-        if (!lessSafe && m_redirects < kMaxRedirects) {
+        if (refused.isEmpty()) {
             ++m_redirects;
-            startRequest(resolved);
+            startRequest(target, m_reply->url());
         } else {
+            m_failure = refused;
             m_writeFailed = true;
             m_reply->abort();
         }
@@ -227,6 +230,7 @@ void Downloader::saveFile(qint64, qint64)
     const QByteArray data = m_reply->readAll();
     if (m_partFile.write(data) != data.size()) {
         qDebug() << "update: cannot write" << m_partFile.fileName() << m_partFile.errorString();
+        m_failure = tr("the download cannot be stored: %1").arg(m_partFile.errorString());
         m_writeFailed = true;
         m_partFile.close();
         m_reply->abort();
@@ -288,16 +292,21 @@ void Downloader::finished()
     if (reply->error() != QNetworkReply::NoError || m_writeFailed) {
         m_partFile.close();
         QFile::remove(partPath());
+        showFailure(m_failure.isEmpty() ? reply->errorString() : m_failure);
         return;
     }
     m_showTimer->stop();
     showProgress();
     saveFile(0, 0); // what arrived after the last report
+    if (m_reply.data() != reply)
+        return; // a redirect started the next request
     if (m_partFile.isOpen() && !m_partFile.flush())
         m_writeFailed = true;
     m_partFile.close();
     if (m_writeFailed) {
         QFile::remove(partPath());
+        showFailure(m_failure.isEmpty() ? tr("the download cannot be stored: %1").arg(m_partFile.errorString())
+                                        : m_failure);
         return;
     }
     QFile::remove(archivePath());
@@ -316,6 +325,17 @@ void Downloader::finished()
     installUpdate();
     if (m_ui->openButton->isHidden())
         hide();
+}
+
+void Downloader::showFailure(const QString &reason)
+{
+    m_showTimer->stop();
+    m_ui->progressBar->setRange(0, 100);
+    m_ui->progressBar->setValue(0);
+    m_ui->downloadLabel->setText(tr("Download failed"));
+    m_ui->timeLabel->setText(reason);
+    m_ui->timeLabel->setToolTip(reason);
+    m_ui->stopButton->setText(tr("Close"));
 }
 
 void Downloader::installUpdate()
@@ -356,10 +376,12 @@ void Downloader::moveZipAndExtract()
         return;
     }
     if (!m_versionToInstall.isEmpty())
-        MyIniFile::writeValue(QStringLiteral("./sys/sys.ini"), QStringLiteral("/Update/moduleVersion"),
+        // The restart script starts the program in its own folder: that is where the
+        // restarted program reads its settings.
+        MyIniFile::writeValue(QDir(app).filePath(QStringLiteral("sys/sys.ini")), QStringLiteral("/Update/moduleVersion"),
                               m_versionToInstall);
 
-    const QString script = restartScriptName();
+    const QString script = UpdateInstaller::restartScriptName();
     bool started = false;
     if (QFile::exists(QDir(app).filePath(script))) {
 #ifdef Q_OS_WIN

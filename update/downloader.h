@@ -28,18 +28,14 @@ public:
     void setDownloadDir(const QString &dir);
     bool updateDat() const { return m_updateDat; }
     void setUpdateDat(bool updateDat) { m_updateDat = updateDat; }
+    // The address the download address came from (the manifest's): the download may not
+    // be less safe than it.
+    void setSourceUrl(const QUrl &url) { m_sourceUrl = url; }
     // The version recorded in "/Update/moduleVersion" once the new files are in place.
     void setVersionToInstall(const QString &version) { m_versionToInstall = version; }
     QString fileName() const { return m_fileName; }
     // True once startDownload ran: the window then lives on by itself.
     bool hasStarted() const { return m_started; }
-
-    // The restart script started (detached, in the program folder) after an install.
-#ifdef Q_OS_WIN
-    static QString restartScriptName() { return QStringLiteral("update_restart.bat"); }
-#else
-    static QString restartScriptName() { return QStringLiteral("update_restart.sh"); }
-#endif
 
     // Texts of the window, as pure functions of their inputs.
     static QString sizeText(qint64 bytes, bool isTotal);
@@ -78,7 +74,9 @@ private:
     QString archivePath() const;
     bool isCurrentReply() const;
     void quitApplication();
-    void startRequest(const QUrl &url);
+    void startRequest(const QUrl &url, const QUrl &from);
+    // The transfer ended without an archive: the window says why and can be closed.
+    void showFailure(const QString &reason);
 
     QString m_urlId;
     quint32 m_startTime = 0;
@@ -99,4 +97,6 @@ private:
     qint64 m_received = 0;
     qint64 m_total = 0;
     int m_redirects = 0;
+    QUrl m_sourceUrl;
+    QString m_failure; // why the current transfer was stopped, when it was not the network
 };

@@ -9,12 +9,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QHash>
+#include <QSet>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 
 namespace {
 
 constexpr qint64 kChunk = 64 * 1024;
 const QString kDat = QStringLiteral("vorin.dat3");
+const QString kBackupFolder = QStringLiteral("backup");
+const QString kSysFolder = QStringLiteral("sys");
+
+qint64 g_unpackLimitOverride = 0;
+std::function<void(const QString &, const QString &)> g_beforeMoveHook;
 
 // Unix file type bits of an entry made on a Unix system (high 16 bits of the external
 // attributes); a symbolic link is never unpacked.
@@ -23,6 +31,179 @@ bool isSymbolicLink(const QuaZipFileInfo64 &info)
     const quint32 mode = info.externalAttr >> 16;
     return (mode & 0170000) == 0120000;
 }
+
+// Something is at path: a file, a folder or a link (also one that leads nowhere).
+bool present(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isSymLink() || info.exists();
+}
+
+QString parentOf(const QString &relPath)
+{
+    const int slash = relPath.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : relPath.left(slash);
+}
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(bytes / (1024 * 1024));
+}
+
+// Checks destinations in the program folder before anything is written there: every
+// existing folder on the way must be a real folder inside the program folder (no
+// symbolic link, no file where a folder is needed), and nothing may put a file where a
+// folder is or a folder where a file is. Folders once checked are remembered, so a
+// whole archive costs one walk over its names.
+class DestinationCheck
+{
+    Q_DECLARE_TR_FUNCTIONS(UpdateInstaller)
+
+public:
+    explicit DestinationCheck(const QString &programDir)
+        : m_app(programDir), m_root(QFileInfo(programDir).canonicalFilePath())
+    {
+    }
+
+    // An empty text when relPath may be written (as a file, or a folder with isFolder).
+    QString check(const QString &relPath, bool isFolder)
+    {
+        if (isFolder)
+            return checkFolder(relPath);
+        const QString parent = parentOf(relPath);
+        if (!parent.isEmpty()) {
+            const QString reason = checkFolder(parent);
+            if (!reason.isEmpty())
+                return reason;
+        }
+        const QFileInfo info(m_app.filePath(relPath));
+        if (info.isSymLink())
+            return tr("\"%1\" in the program folder is a symbolic link").arg(relPath);
+        if (info.isDir())
+            return tr("the file \"%1\" would replace a folder of the same name").arg(relPath);
+        return QString();
+    }
+
+private:
+    QString checkFolder(const QString &relPath)
+    {
+        const auto known = m_folders.constFind(relPath);
+        if (known != m_folders.constEnd())
+            return known.value();
+        QString reason;
+        const QString parent = parentOf(relPath);
+        if (!parent.isEmpty())
+            reason = checkFolder(parent);
+        if (reason.isEmpty()) {
+            const QFileInfo info(m_app.filePath(relPath));
+            if (info.isSymLink())
+                reason = tr("\"%1\" in the program folder is a symbolic link").arg(relPath);
+            else if (info.exists() && !info.isDir())
+                reason = tr("the folder \"%1\" would replace a file of the same name").arg(relPath);
+            else if (info.exists() && !info.canonicalFilePath().startsWith(m_root + QLatin1Char('/')))
+                reason = tr("\"%1\" lies outside the program folder").arg(relPath);
+        }
+        m_folders.insert(relPath, reason);
+        return reason;
+    }
+
+    QDir m_app;
+    QString m_root;
+    QHash<QString, QString> m_folders; // checked folder -> reason (empty: fine)
+};
+
+// The changes made to the program folder, in order, so that a failure can put every
+// one of them back. Replaced files are moved aside into a folder of the staging area.
+class Transaction
+{
+    Q_DECLARE_TR_FUNCTIONS(UpdateInstaller)
+
+public:
+    explicit Transaction(const QString &asideDir) : m_aside(asideDir) {}
+
+    // Creates the missing folders of relFolder below app, one level at a time.
+    bool makeFolders(const QDir &app, const QString &relFolder)
+    {
+        if (relFolder.isEmpty())
+            return true;
+        QString path;
+        for (const QString &part : relFolder.split(QLatin1Char('/'))) {
+            path = path.isEmpty() ? part : path + QLatin1Char('/') + part;
+            const QString full = app.filePath(path);
+            if (QFileInfo(full).isDir())
+                continue;
+            if (!QDir().mkdir(full))
+                return false;
+            m_steps.append({Step::CreatedFolder, full, QString()});
+        }
+        return true;
+    }
+    // Moves what is at path out of the way (nothing to do when nothing is there).
+    bool moveAside(const QString &path)
+    {
+        if (!present(path))
+            return true;
+        const QString aside = QDir(m_aside).filePath(QString::number(m_steps.size()));
+        if (!QFile::rename(path, aside))
+            return false;
+        m_steps.append({Step::Renamed, path, aside});
+        return true;
+    }
+    bool rename(const QString &from, const QString &to)
+    {
+        if (!QFile::rename(from, to))
+            return false;
+        m_steps.append({Step::Renamed, from, to});
+        return true;
+    }
+    bool copy(const QString &from, const QString &to)
+    {
+        if (!QFile::copy(from, to)) {
+            QFile::remove(to);
+            return false;
+        }
+        m_steps.append({Step::Placed, to, QString()});
+        return true;
+    }
+    bool move(const QString &from, const QString &to)
+    {
+        if (!QFile::rename(from, to))
+            return false;
+        m_steps.append({Step::Placed, to, QString()});
+        return true;
+    }
+    // Undoes every step, the last first. False when something could not be put back.
+    bool rollback()
+    {
+        bool ok = true;
+        for (int i = m_steps.size() - 1; i >= 0; --i) {
+            const Step &step = m_steps.at(i);
+            switch (step.kind) {
+            case Step::Placed:
+                ok = QFile::remove(step.path) && ok;
+                break;
+            case Step::Renamed:
+                ok = QFile::rename(step.other, step.path) && ok;
+                break;
+            case Step::CreatedFolder:
+                ok = QDir().rmdir(step.path) && ok;
+                break;
+            }
+        }
+        m_steps.clear();
+        return ok;
+    }
+
+private:
+    struct Step
+    {
+        enum Kind { Placed, Renamed, CreatedFolder } kind;
+        QString path;  // what is in the program folder now
+        QString other; // Renamed: where the original went
+    };
+    QString m_aside;
+    QVector<Step> m_steps;
+};
 
 } // namespace
 
@@ -44,7 +225,40 @@ QString UpdateInstaller::safeEntryPath(const QString &name)
     return kept.join(QLatin1Char('/'));
 }
 
-bool UpdateInstaller::unpack(const QString &zipPath, const QString &targetDir, QStringList *files, QString *error)
+QString UpdateInstaller::archiveCopyName(const QString &archiveName, const QString &programDir,
+                                         const QStringList &entryPaths)
+{
+    const QString name = QFileInfo(archiveName).fileName();
+    const QStringList needed{programFileName(),
+                             QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+                             QStringLiteral("update_restart.sh"),
+                             QStringLiteral("update_restart.bat"),
+                             kSysFolder,
+                             kBackupFolder};
+    bool refused = name.isEmpty() || needed.contains(name, Qt::CaseInsensitive)
+                   || name.endsWith(QStringLiteral(".dat3"), Qt::CaseInsensitive);
+    const QFileInfo there(QDir(programDir).filePath(name));
+    refused = refused || there.isSymLink() || there.isDir();
+    for (const QString &entry : entryPaths) {
+        if (refused)
+            break;
+        refused = entry.section(QLatin1Char('/'), 0, 0) == name;
+    }
+    return refused ? defaultArchiveName() : name;
+}
+
+void UpdateInstaller::setUnpackLimitOverride(qint64 bytes)
+{
+    g_unpackLimitOverride = bytes;
+}
+
+void UpdateInstaller::setBeforeMoveHook(std::function<void(const QString &, const QString &)> hook)
+{
+    g_beforeMoveHook = std::move(hook);
+}
+
+bool UpdateInstaller::unpack(const QString &zipPath, const QString &targetDir, qint64 maxBytes,
+                             QVector<Entry> *entries, QString *error)
 {
     QuaZip zip(zipPath);
     if (!zip.open(QuaZip::mdUnzip)) {
@@ -52,6 +266,23 @@ bool UpdateInstaller::unpack(const QString &zipPath, const QString &targetDir, Q
         return false;
     }
     const QDir target(targetDir);
+    // Every name the archive has used so far (also the folders its files imply): true
+    // for a folder. A name given twice, or as file and as folder, refuses the archive.
+    QHash<QString, bool> names;
+    QSet<QString> folderEntries;
+    auto claimFolders = [&names](const QString &folder) {
+        for (QString f = folder; !f.isEmpty(); f = parentOf(f)) {
+            const auto it = names.constFind(f);
+            if (it != names.constEnd()) {
+                if (!it.value())
+                    return f;
+                break; // this folder, and so its parents, are known already
+            }
+            names.insert(f, true);
+        }
+        return QString();
+    };
+    qint64 written = 0;
     bool ok = true;
     for (bool more = zip.goToFirstFile(); more && ok; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
@@ -73,13 +304,32 @@ bool UpdateInstaller::unpack(const QString &zipPath, const QString &targetDir, Q
         }
         if (path.isEmpty())
             continue;
-        if (info.name.endsWith(QLatin1Char('/'))) {
+        const bool isFolder = info.name.endsWith(QLatin1Char('/'));
+        const auto known = names.constFind(path);
+        const bool twice = isFolder ? folderEntries.contains(path) : (known != names.constEnd() && !known.value());
+        if (twice || (known != names.constEnd() && known.value() != isFolder)) {
+            *error = twice ? tr("the archive names \"%1\" twice").arg(path)
+                           : tr("the archive names \"%1\" as a file and as a folder").arg(path);
+            ok = false;
+            break;
+        }
+        const QString clash = claimFolders(isFolder ? path : parentOf(path));
+        if (!clash.isEmpty()) {
+            *error = tr("the archive names \"%1\" as a file and as a folder").arg(clash);
+            ok = false;
+            break;
+        }
+        if (isFolder) {
+            folderEntries.insert(path);
             if (!target.mkpath(path)) {
                 *error = tr("the folder \"%1\" cannot be created").arg(path);
                 ok = false;
+            } else if (entries) {
+                entries->append({path, true});
             }
             continue;
         }
+        names.insert(path, false);
         const QString outPath = target.filePath(path);
         if (!QDir().mkpath(QFileInfo(outPath).path())) {
             *error = tr("the folder of \"%1\" cannot be created").arg(path);
@@ -109,6 +359,13 @@ bool UpdateInstaller::unpack(const QString &zipPath, const QString &targetDir, Q
                 }
                 break;
             }
+            // What is really unpacked counts, not what the archive claims.
+            written += buffer.size();
+            if (written > maxBytes) {
+                *error = tr("it unpacks to more than %1 MB").arg(megabytes(maxBytes));
+                ok = false;
+                break;
+            }
             if (out.write(buffer) != buffer.size()) {
                 *error = tr("\"%1\" cannot be written: %2").arg(path, out.errorString());
                 ok = false;
@@ -128,8 +385,8 @@ bool UpdateInstaller::unpack(const QString &zipPath, const QString &targetDir, Q
             *error = tr("the entry \"%1\" is incomplete").arg(info.name);
             ok = false;
         }
-        if (ok && files)
-            files->append(path);
+        if (ok && entries)
+            entries->append({path, false});
     }
     if (ok && zip.getZipError() != 0) {
         *error = tr("the archive is damaged (%1)").arg(zip.getZipError());
@@ -142,70 +399,106 @@ bool UpdateInstaller::unpack(const QString &zipPath, const QString &targetDir, Q
 bool UpdateInstaller::install(const QString &archivePath, const QString &programDir, bool updateDat, QString *error)
 {
     const QDir app(programDir);
-    const QString staging = app.filePath(stagingFolderName());
-    QDir(staging).removeRecursively();
-    if (!app.mkpath(stagingFolderName())) {
-        *error = tr("the folder \"%1\" cannot be created").arg(staging);
+    // Staging under a name no archive entry can know in advance; the folder goes on every
+    // way out of this function. Entries are unpacked into new/, files they replace are
+    // moved aside into aside/.
+    QTemporaryDir staging(app.filePath(QStringLiteral(".update-XXXXXX")));
+    const QString stagingName = QFileInfo(staging.path()).fileName();
+    const QString newDir = QDir(staging.path()).filePath(QStringLiteral("new"));
+    const QString asideDir = QDir(staging.path()).filePath(QStringLiteral("aside"));
+    if (!staging.isValid() || !QDir().mkdir(newDir) || !QDir().mkdir(asideDir)) {
+        *error = tr("no staging folder can be created in \"%1\"").arg(programDir);
         return false;
     }
-    QStringList files;
-    if (!unpack(archivePath, staging, &files, error)) {
-        QDir(staging).removeRecursively();
+
+    // The bound on unpacking: the fixed one, or the free space of the disk if smaller.
+    const qint64 fixedLimit = g_unpackLimitOverride > 0 ? g_unpackLimitOverride : kMaxUnpackedBytes;
+    const qint64 freeBytes = QStorageInfo(programDir).bytesAvailable();
+    const qint64 limit = freeBytes >= 0 ? qMin(fixedLimit, freeBytes) : fixedLimit;
+    QVector<Entry> entries;
+    if (!unpack(archivePath, newDir, limit, &entries, error)) {
+        if (limit < fixedLimit && *error == tr("it unpacks to more than %1 MB").arg(megabytes(limit)))
+            *error = tr("it needs more room than is free on the disk of the program folder (%1 MB)")
+                         .arg(megabytes(freeBytes));
         qDebug() << "文件解压失败" << *error;
         return false;
     }
     qDebug() << "文件解压成功";
 
-    // The archive beside the program, replacing an older copy of the same name.
-    const QString archiveCopy = app.filePath(QFileInfo(archivePath).fileName());
-    if (QFileInfo(archivePath).absoluteFilePath() != QFileInfo(archiveCopy).absoluteFilePath()) {
-        const QString partial = archiveCopy + QStringLiteral(".copying");
-        QFile::remove(partial);
-        if (!QFile::copy(archivePath, partial)) {
-            QFile::remove(partial);
-            QDir(staging).removeRecursively();
-            *error = tr("the archive cannot be copied into \"%1\"").arg(programDir);
+    // Everything is checked before the first change to the program folder.
+    DestinationCheck check(programDir);
+    QStringList entryPaths;
+    entryPaths.reserve(entries.size());
+    for (const Entry &entry : qAsConst(entries)) {
+        if (!updateDat && entry.path == kDat)
+            continue;
+        if (entry.path.section(QLatin1Char('/'), 0, 0) == stagingName) {
+            *error = tr("the entry \"%1\" is not allowed").arg(entry.path);
             return false;
         }
-        QFile::remove(archiveCopy);
-        QFile::rename(partial, archiveCopy);
+        *error = check.check(entry.path, entry.isFolder);
+        if (!error->isEmpty())
+            return false;
+        entryPaths.append(entry.path);
     }
-
-    // The dictionary as it was before the update.
     const QString dat = app.filePath(kDat);
-    if (QFile::exists(dat)) {
-        app.mkpath(QStringLiteral("backup"));
-        const QString backup = app.filePath(QStringLiteral("backup/") + kDat);
+    const bool backUp = QFileInfo(dat).isFile();
+    const QString backupPath = kBackupFolder + QLatin1Char('/') + kDat;
+    if (backUp) {
+        *error = check.check(backupPath, false);
+        if (!error->isEmpty())
+            return false;
+    }
+    const QString copyName = archiveCopyName(archivePath, programDir, entryPaths);
+    const QString archiveCopy = app.filePath(copyName);
+    const bool copyArchive =
+        QFileInfo(archivePath).absoluteFilePath() != QFileInfo(archiveCopy).absoluteFilePath();
+
+    Transaction transaction(asideDir);
+    auto fail = [&](const QString &reason) {
+        *error = reason;
+        if (!transaction.rollback())
+            *error += QLatin1Char(' ') + tr("(not every file could be put back)");
+        return false;
+    };
+
+    // The dictionary as it was before the update, first of all.
+    if (backUp) {
+        const QString backup = app.filePath(backupPath);
+        if (!transaction.makeFolders(app, kBackupFolder))
+            return fail(tr("the folder \"%1\" cannot be created").arg(kBackupFolder));
         if (QFile::exists(backup)) {
             const QString stamp = QFileInfo(backup).lastModified().toString(QStringLiteral("yyyyMMdd-HHmmss"));
             QString older = app.filePath(QStringLiteral("backup/vorin_%1.dat3").arg(stamp));
-            for (int n = 1; QFile::exists(older); ++n)
+            for (int n = 1; present(older); ++n)
                 older = app.filePath(QStringLiteral("backup/vorin_%1_%2.dat3").arg(stamp).arg(n));
-            QFile::rename(backup, older);
+            if (!transaction.rename(backup, older))
+                return fail(tr("the dictionary cannot be backed up"));
         }
-        if (!QFile::copy(dat, backup)) {
-            QDir(staging).removeRecursively();
-            *error = tr("the dictionary cannot be backed up");
-            return false;
-        }
+        if (!transaction.copy(dat, backup))
+            return fail(tr("the dictionary cannot be backed up"));
     }
 
-    bool ok = true;
-    for (const QString &file : qAsConst(files)) {
-        if (!updateDat && file == kDat)
+    // The archive beside the program, replacing an older copy of the same name.
+    if (copyArchive && !(transaction.moveAside(archiveCopy) && transaction.copy(archivePath, archiveCopy)))
+        return fail(tr("the archive cannot be copied into \"%1\"").arg(programDir));
+
+    for (const Entry &entry : qAsConst(entries)) {
+        if (!updateDat && entry.path == kDat)
             continue;
-        const QString from = QDir(staging).filePath(file);
-        const QString to = app.filePath(file);
-        app.mkpath(QFileInfo(file).path());
-        if (QFileInfo(to).isDir())
-            QDir(to).removeRecursively();
-        QFile::remove(to);
-        if (!QFile::rename(from, to)) {
-            *error = tr("\"%1\" cannot be put in place").arg(file);
-            ok = false;
-            break;
+        if (entry.isFolder) {
+            if (!transaction.makeFolders(app, entry.path))
+                return fail(tr("the folder \"%1\" cannot be created").arg(entry.path));
+            continue;
         }
+        const QString from = QDir(newDir).filePath(entry.path);
+        const QString to = app.filePath(entry.path);
+        if (!transaction.makeFolders(app, parentOf(entry.path)))
+            return fail(tr("the folder of \"%1\" cannot be created").arg(entry.path));
+        if (g_beforeMoveHook)
+            g_beforeMoveHook(from, to);
+        if (!transaction.moveAside(to) || !transaction.move(from, to))
+            return fail(tr("\"%1\" cannot be put in place").arg(entry.path));
     }
-    QDir(staging).removeRecursively();
-    return ok;
+    return true;
 }

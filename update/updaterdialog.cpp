@@ -6,6 +6,7 @@
 #include "core/productinfo.h"
 #include "core/prompt.h"
 #include "update/downloader.h"
+#include "update/updatenetwork.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -13,7 +14,6 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QNetworkAccessManager>
-#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPushButton>
@@ -97,8 +97,7 @@ UpdaterDialog::UpdaterDialog(QWidget *parent) : QDialog(parent), ui(new Ui::Upda
     // The Downloader has no parent: a download started here goes on after the dialog
     // closed. One that was never started goes with the dialog.
     m_downloader = new Downloader(nullptr);
-    m_manager = new QNetworkAccessManager(this);
-    m_manager->setProxy(QNetworkProxy::NoProxy);
+    m_manager = UpdateNetwork::newManager(this);
     connect(m_downloader, &Downloader::downloadFinished, this, &UpdaterDialog::downloadFinished);
     connect(m_manager, &QNetworkAccessManager::finished, this, &UpdaterDialog::onReply);
 }
@@ -165,7 +164,7 @@ void UpdaterDialog::sendRequest(const QUrl &target)
 {
     QNetworkRequest request(target);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    request.setMaximumRedirectsAllowed(UpdateNetwork::kMaxRedirects);
     if (!m_userAgentString.isEmpty())
         request.setRawHeader("User-Agent", m_userAgentString.toUtf8());
     QNetworkReply *reply = m_manager->get(request);
@@ -182,25 +181,21 @@ void UpdaterDialog::onReply(QNetworkReply *reply)
 {
     reply->deleteLater();
 
-    const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-    if (!target.isEmpty()) {
-        // Reaches here only when the network layer refused to follow it itself.
-        const QUrl resolved = reply->url().resolved(target);
-        const bool lessSafe = reply->url().scheme() == QLatin1String("https")
-                              && resolved.scheme() != QLatin1String("https");
-        if (!lessSafe && m_redirects < kMaxRedirects) {
-            ++m_redirects;
-            m_url = resolved.toString();
-            checkForUpdates();
-            return;
-        }
+    // A redirect the network layer did not follow: only a safe address, and not forever.
+    QString redirectRefusal;
+    const QUrl target = UpdateNetwork::redirectTarget(reply, m_redirects, &redirectRefusal);
+    if (!target.isEmpty() && redirectRefusal.isEmpty()) {
+        ++m_redirects;
+        m_url = target.toString();
+        checkForUpdates();
+        return;
     }
 
     if (reply->property("vtTooLarge").toBool()) {
         failCheck(tr("The update information is too large."));
         return;
     }
-    if (reply->error() != QNetworkReply::NoError || !target.isEmpty()) {
+    if (reply->error() != QNetworkReply::NoError || !redirectRefusal.isEmpty()) {
         if (!m_fallbackTried) {
             m_fallbackTried = true;
             m_redirects = 0;
@@ -208,8 +203,7 @@ void UpdaterDialog::onReply(QNetworkReply *reply)
             checkForUpdates();
             return;
         }
-        failCheck(reply->error() != QNetworkReply::NoError ? reply->errorString()
-                                                            : tr("The server redirected to an unsafe address."));
+        failCheck(redirectRefusal.isEmpty() ? reply->errorString() : redirectRefusal);
         return;
     }
 
@@ -235,6 +229,17 @@ void UpdaterDialog::onReply(QNetworkReply *reply)
     m_latestVersion = jsonText(platform, QStringLiteral("latest-version"));
     if (platform.contains(QStringLiteral("mandatory-update")))
         m_mandatoryUpdate = platform.value(QStringLiteral("mandatory-update")).toBool();
+    // The addresses of the manifest are followed only when they are as safe as the
+    // manifest itself: the archive is trusted because the manifest came over https.
+    m_manifestUrl = reply->url();
+    for (const QString &address : {m_openUrl, m_downloadUrl}) {
+        const QString refused =
+            address.isEmpty() ? QString() : UpdateNetwork::refusal(QUrl(address), m_manifestUrl);
+        if (!refused.isEmpty()) {
+            failCheck(refused);
+            return;
+        }
+    }
 
     emit checkingFinished(m_url);
     setUpdateAvailable(compareVersions(m_latestVersion, m_moduleVersion));
@@ -312,6 +317,7 @@ void UpdaterDialog::on_pushButtonUpdate_clicked()
     // The version is recorded by the Downloader once the new files are in place.
     m_downloader->setVersionToInstall(m_latestVersion);
     m_downloader->setUrlId(m_url);
+    m_downloader->setSourceUrl(m_manifestUrl);
     m_downloader->setFileName(m_downloadUrl.section(QLatin1Char('/'), -1));
     m_downloader->setMandatoryUpdate(m_mandatoryUpdate);
     m_downloader->setUpdateDat(ui->checkBoxDat->isChecked());

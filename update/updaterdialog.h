@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -43,8 +44,6 @@ public:
 
     // A manifest larger than this is refused as unreadable.
     static constexpr qint64 kMaxManifestBytes = 1024 * 1024;
-    // Redirects followed at most for one manifest request.
-    static constexpr int kMaxRedirects = 5;
 
     // Test seam: the manifest addresses (empty texts restore the built-in ones). The
     // environment variable VT_UPDATE_MANIFEST_URLS ("primary|fallback") overrides the
@@ -129,5 +128,6 @@ private:
     QPointer<Downloader> m_downloader;
     QNetworkAccessManager *m_manager = nullptr;
     bool m_fallbackTried = false;
+    QUrl m_manifestUrl; // where the manifest in use was read from
     int m_redirects = 0;
 };

@@ -1,11 +1,16 @@
 #include "tests/mainwindow/mainwindowfixture.h"
 
 #include "params/specialisttable.h"
+#include "update/updatenetwork.h"
+#include "update/updaterdialog.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTextBrowser>
 
 namespace {
 
@@ -46,6 +51,7 @@ private slots:
 
     void switchBothWaysWithWindowsOpen();
     void currentLanguageDoesNothing();
+    void qtTextsFollowTheLanguage();
     void startsInTheStoredLanguage_data();
     void startsInTheStoredLanguage();
 
@@ -130,6 +136,35 @@ void TstLanguage::currentLanguageDoesNothing()
     m_fx->ui()->actionEnglish->trigger();
     QCOMPARE(changed.count(), 0);
     QCOMPARE(MyIniFile::readValue(ini, QStringLiteral("/sys/language")), QStringLiteral("7"));
+}
+
+// Qt's own texts, here a network error of the update check, come in the chosen language.
+void TstLanguage::qtTextsFollowTheLanguage()
+{
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const QString address = QStringLiteral("http://127.0.0.1:%1/updates.json").arg(closed.serverPort());
+    closed.close(); // nobody answers there any more: the connection is refused
+    UpdateNetwork::setSystemProxyUsed(false);
+    UpdaterDialog::setManifestUrlsOverride(address, address);
+    auto checkText = [] {
+        QPointer<UpdaterDialog> dialog = new UpdaterDialog(nullptr);
+        QSignalSpy finished(dialog.data(), &UpdaterDialog::checkingFinished);
+        dialog->show();
+        dialog->checkForUpdates();
+        const QString text = finished.wait(10000)
+                                 ? dialog->findChild<QTextBrowser *>(QStringLiteral("textBrowser"))->toPlainText()
+                                 : QString();
+        delete dialog.data();
+        return text;
+    };
+    m_fx->ui()->actionChinese->trigger();
+    const QString chinese = checkText();
+    m_fx->ui()->actionEnglish->trigger();
+    const QString english = checkText();
+    UpdaterDialog::setManifestUrlsOverride(QString(), QString());
+    QCOMPARE(chinese, QString::fromUtf8("无法检查更新：连接被拒绝"));
+    QCOMPARE(english, QStringLiteral("Cannot check for updates: Connection refused"));
 }
 
 void TstLanguage::startsInTheStoredLanguage_data()

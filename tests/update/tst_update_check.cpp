@@ -6,6 +6,7 @@
 #include "tests/support/testworkdir.h"
 #include "tests/update/updatetestutil.h"
 #include "update/downloader.h"
+#include "update/updatenetwork.h"
 #include "update/updaterdialog.h"
 
 #include <QPointer>
@@ -69,6 +70,11 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        // The loopback servers are reached directly, whatever proxy the machine names.
+        UpdateNetwork::setSystemProxyUsed(false);
+    }
     void init()
     {
         m_work = std::make_unique<TestWorkDir>();
@@ -274,6 +280,140 @@ private slots:
         QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("The update has no download address!")});
         QVERIFY(!dialog->downloader()->hasStarted());
         QCOMPARE(MyIniFile::readValue(kSysIni, QStringLiteral("/Update/moduleVersion")), QStringLiteral("3.0.0"));
+    }
+
+    void addressRule_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("reason"); // empty: followed
+        const QString scheme = QStringLiteral("only http and https addresses are followed");
+        const QString lessSafe = QStringLiteral("is not encrypted, while the one it came from is");
+        QTest::newRow("https from https") << "https://a.example.com/u.zip" << "https://b.example.com/updates.json" << "";
+        QTest::newRow("http from http") << "http://127.0.0.1:8080/u.zip" << "http://127.0.0.1/updates.json" << "";
+        QTest::newRow("https from http") << "https://a.example.com/u.zip" << "http://127.0.0.1/updates.json" << "";
+        QTest::newRow("http without a source") << "http://127.0.0.1/u.zip" << "" << "";
+        QTest::newRow("http from https") << "http://a.example.com/u.zip" << "https://b.example.com/updates.json" << lessSafe;
+        QTest::newRow("redirect https to http") << "http://a.example.com/u.zip" << "https://a.example.com/u.zip" << lessSafe;
+        QTest::newRow("file") << "file:///etc/passwd" << "http://127.0.0.1/updates.json" << scheme;
+        QTest::newRow("data") << "data:application/zip;base64,UEsFBgAAAAAAAAAAAAAAAAAAAAAAAA==" << "" << scheme;
+        QTest::newRow("ftp") << "ftp://127.0.0.1/u.zip" << "http://127.0.0.1/updates.json" << scheme;
+        QTest::newRow("no scheme") << "u.zip" << "" << scheme;
+        QTest::newRow("no server") << "http:u.zip" << "" << "names no server";
+    }
+    void addressRule()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, from);
+        QFETCH(QString, reason);
+        const QString refused = UpdateNetwork::refusal(QUrl(address), QUrl(from));
+        if (reason.isEmpty())
+            QVERIFY2(refused.isEmpty(), qPrintable(refused));
+        else
+            QVERIFY2(refused.contains(reason), qPrintable(refused));
+    }
+
+    // Addresses of a manifest read over http from the loopback server: only http and
+    // https ones are offered; any other refuses the check with the reason and starts
+    // nothing.
+    void manifestAddresses_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("download http") << "download-url" << "http://127.0.0.1:9/u.zip" << true;
+        QTest::newRow("download https") << "download-url" << "https://127.0.0.1:9/u.zip" << true;
+        QTest::newRow("download file") << "download-url" << "file:///etc/passwd" << false;
+        QTest::newRow("download data") << "download-url" << "data:application/zip;base64,UEsFBgAAAAAAAAAAAAAAAAAAAAAAAA=="
+                                       << false;
+        QTest::newRow("download ftp") << "download-url" << "ftp://127.0.0.1/u.zip" << false;
+        QTest::newRow("open file") << "open-url" << "file:///etc/passwd" << false;
+        QTest::newRow("open https") << "open-url" << "https://www.example.com/get" << true;
+    }
+    void manifestAddresses()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, address);
+        QFETCH(bool, offered);
+        const QString entry = key == QLatin1String("download-url")
+                                  ? QStringLiteral("\"download-url\":\"%1\"").arg(address)
+                                  : QStringLiteral("\"download-url\":\"http://127.0.0.1:9/u.zip\",\"open-url\":\"%1\"")
+                                        .arg(address);
+        serveManifest(QStringLiteral("/primary/updates.json"),
+                      QStringLiteral("{\"updates\":{\"windows\":{\"latest-version\":\"3.2.0\",%1,\"changelog\":\"x\"}}}")
+                          .arg(entry)
+                          .toUtf8());
+        QPointer<UpdaterDialog> dialog = manualCheck();
+        QVERIFY(dialog);
+        QCOMPARE(button(dialog, "pushButtonUpdate")->isVisible(), offered);
+        if (offered) {
+            QVERIFY(dialog->updateAvailable());
+            return;
+        }
+        QVERIFY2(shownText(dialog).startsWith(QStringLiteral("Cannot check for updates: only http and https addresses "
+                                                             "are followed, not \"")),
+                 qPrintable(shownText(dialog)));
+        QVERIFY(m_desktop->urls.isEmpty());
+        QVERIFY(!dialog->downloader()->hasStarted());
+        QCOMPARE(MyIniFile::readValue(kSysIni, QStringLiteral("/Update/moduleVersion")), QStringLiteral("3.0.0"));
+    }
+
+    // Redirects of the manifest request: five are followed, the sixth is refused.
+    void redirects_data()
+    {
+        QTest::addColumn<int>("hops");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("five") << 5 << true;
+        QTest::newRow("six") << 6 << false;
+    }
+    void redirects()
+    {
+        QFETCH(int, hops);
+        QFETCH(bool, read);
+        for (int i = 0; i < hops; ++i) {
+            HttpServer::Response r;
+            r.status = 302;
+            r.location = m_server->url(QStringLiteral("/r%1").arg(i + 1)).toUtf8();
+            m_server->setResponse(QStringLiteral("/r%1").arg(i), r);
+        }
+        serveManifest(QStringLiteral("/r%1").arg(hops), manifest(QStringLiteral("3.1.0")));
+        useAddresses(QStringLiteral("/r0"), QStringLiteral("/r0"));
+        QPointer<UpdaterDialog> dialog = manualCheck();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->updateAvailable(), read);
+        QCOMPARE(m_server->requestCount(QStringLiteral("/r%1").arg(hops)), read ? 1 : 0);
+        if (!read)
+            QVERIFY2(shownText(dialog).startsWith(QStringLiteral("Cannot check for updates: ")),
+                     qPrintable(shownText(dialog)));
+    }
+
+    // The system's proxy settings carry the check: a manifest address no server answers
+    // is reached through the proxy named in the environment.
+    void systemProxyIsUsed()
+    {
+        HttpServer proxy;
+        QVERIFY(proxy.listen());
+        const QString unanswered = QStringLiteral("http://127.0.0.1:9/updates.json");
+        HttpServer::Response r;
+        r.body = manifest(QStringLiteral("3.4.0"));
+        proxy.setResponse(unanswered, r);
+        const QByteArray oldProxy = qgetenv("http_proxy");
+        const QByteArray oldNoProxy = qgetenv("no_proxy");
+        qputenv("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(proxy.port()).toUtf8());
+        qunsetenv("no_proxy");
+        UpdateNetwork::setSystemProxyUsed(true);
+        UpdaterDialog::setManifestUrlsOverride(unanswered, unanswered);
+        QPointer<UpdaterDialog> dialog = manualCheck();
+        UpdateNetwork::setSystemProxyUsed(false);
+        if (oldProxy.isNull())
+            qunsetenv("http_proxy");
+        else
+            qputenv("http_proxy", oldProxy);
+        if (!oldNoProxy.isNull())
+            qputenv("no_proxy", oldNoProxy);
+        QVERIFY(dialog);
+        QCOMPARE(proxy.requestCount(unanswered), 1);
+        QCOMPARE(dialog->latestVersion(), QStringLiteral("3.4.0"));
     }
 
     void updateHandsTheVersionToTheDownloader()

@@ -8,6 +8,7 @@
 #include "tests/update/updatetestutil.h"
 #include "update/downloader.h"
 #include "update/updateinstaller.h"
+#include "update/updatenetwork.h"
 #include "update/updaterdialog.h"
 
 #include <QLabel>
@@ -50,6 +51,26 @@ QByteArray bytes(int n, int seed)
 class TestUpdateInstall : public QObject
 {
     Q_OBJECT
+    enum Kind {
+        ClimbOut,
+        Absolute,
+        Backslashes,
+        DriveLetter,
+        SymlinkEntry,
+        Truncated,
+        FlippedByte,
+        NotAZip,
+        DuplicateName,
+        FileAndFolder,
+        FileOverSys,
+        FileOverBackup,
+        FolderOverFile,
+        ThroughLink,
+        OverLink,
+        PastBound,
+        MoveFails
+    };
+
 private:
     std::unique_ptr<TestWorkDir> m_work;
     std::unique_ptr<QTemporaryDir> m_program;
@@ -85,6 +106,11 @@ private:
     QLabel *label(const char *name) const { return m_downloader->findChild<QLabel *>(QString::fromLatin1(name)); }
 
 private slots:
+    void initTestCase()
+    {
+        // The loopback server is reached directly, whatever proxy the machine names.
+        UpdateNetwork::setSystemProxyUsed(false);
+    }
     void init()
     {
         m_work = std::make_unique<TestWorkDir>();
@@ -97,6 +123,8 @@ private slots:
         QVERIFY(writeFile(program(QStringLiteral("VorinTune3")), "old program"));
         QVERIFY(writeFile(program(QStringLiteral("vorin.dat3")), "old dictionary"));
         QVERIFY(writeFile(program(QStringLiteral("update_restart.sh")), "#!/bin/sh\n"));
+        QVERIFY(writeFile(program(QStringLiteral("sys/sys.ini")), "[sys]\nlanguage=1\n"));
+        QVERIFY(writeFile(program(QStringLiteral("backup/vorin.dat3")), "older backup"));
         m_server = std::make_unique<HttpServer>();
         QVERIFY(m_server->listen());
         m_prompts = std::make_unique<PromptRecorder>();
@@ -111,6 +139,8 @@ private slots:
         for (const QPointer<QWidget> &w : tops)
             delete w.data();
         UpdaterDialog::setManifestUrlsOverride(QString(), QString());
+        UpdateInstaller::setBeforeMoveHook(nullptr);
+        UpdateInstaller::setUnpackLimitOverride(0);
         AppPaths::setProgramDirOverride(QString());
         m_desktop.reset();
         m_prompts.reset();
@@ -191,7 +221,6 @@ private slots:
     // The whole road: check, Update, download, install, restart script, quit.
     void updateInstallsEndToEnd()
     {
-        QVERIFY(writeFile(program(QStringLiteral("backup/vorin.dat3")), "older backup"));
         const QByteArray big = bytes(300000, 1);
         const QString zip = makeArchive({
             {QStringLiteral("plugins/"), QByteArray(), ZipEntry::Folder},
@@ -231,8 +260,15 @@ private slots:
         const QStringList older = QDir(program(QStringLiteral("backup"))).entryList({QStringLiteral("vorin_*.dat3")});
         QCOMPARE(older.size(), 1);
         QCOMPARE(readFile(program(QStringLiteral("backup/") + older.first())), QByteArray("older backup"));
-        QVERIFY(!QFileInfo::exists(program(UpdateInstaller::stagingFolderName())));
-        QCOMPARE(MyIniFile::readValue(kSysIni, QStringLiteral("/Update/moduleVersion")), QStringLiteral("3.1.0"));
+        QVERIFY(QDir(m_program->path()).entryList({QStringLiteral(".update*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+        // The version goes where the restarted program reads it: the restart script starts
+        // it in the program folder. The working folder is left alone.
+        QCOMPARE(MyIniFile::readValue(kSysIni, QStringLiteral("/Update/moduleVersion")), QStringLiteral("3.0.0"));
+        QVERIFY(QDir::setCurrent(m_program->path()));
+        const QString seen = UpdaterDialog().moduleVersion();
+        QVERIFY(QDir::setCurrent(m_work->path()));
+        QCOMPARE(seen, QStringLiteral("3.1.0"));
+        QCOMPARE(readFile(program(QStringLiteral("sys/sys.ini"))).contains("language=1"), true);
         QCOMPARE(m_desktop->programs, QList<QStringList>{(QStringList{"/bin/sh", "update_restart.sh"})});
         QCOMPARE(m_desktop->folders, QStringList{m_program->path()});
         // The install prompt was asked once, and nothing else.
@@ -267,89 +303,231 @@ private slots:
     void hostileArchiveChangesNothing_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::newRow("../evil") << 0;
-        QTest::newRow("/abs") << 1;
-        QTest::newRow("a\\..\\..\\x") << 2;
-        QTest::newRow("C:/x") << 3;
-        QTest::newRow("symlink") << 4;
-        QTest::newRow("truncated zip") << 5;
-        QTest::newRow("flipped byte") << 6;
-        QTest::newRow("not a zip") << 7;
+        QTest::addColumn<QString>("reason"); // part of the message shown
+        QTest::newRow("../evil") << int(ClimbOut) << "is not allowed";
+        QTest::newRow("/abs") << int(Absolute) << "is not allowed";
+        QTest::newRow("a\\..\\..\\x") << int(Backslashes) << "is not allowed";
+        QTest::newRow("C:/x") << int(DriveLetter) << "is not allowed";
+        QTest::newRow("symlink") << int(SymlinkEntry) << "is a symbolic link";
+        QTest::newRow("truncated zip") << int(Truncated) << "";
+        QTest::newRow("flipped byte") << int(FlippedByte) << "is damaged";
+        QTest::newRow("not a zip") << int(NotAZip) << "cannot be opened";
+        QTest::newRow("program named twice") << int(DuplicateName) << "names \"VorinTune3\" twice";
+        QTest::newRow("file and folder of one name") << int(FileAndFolder) << "as a file and as a folder";
+        QTest::newRow("file over folder sys") << int(FileOverSys) << "would replace a folder";
+        QTest::newRow("file over folder backup") << int(FileOverBackup) << "would replace a folder";
+        QTest::newRow("folder over a file") << int(FolderOverFile) << "would replace a file";
+        QTest::newRow("entry through a link") << int(ThroughLink) << "is a symbolic link";
+        QTest::newRow("file over a link") << int(OverLink) << "is a symbolic link";
+        QTest::newRow("past the bound") << int(PastBound) << "unpacks to more than 1 MB";
+        QTest::newRow("move fails halfway") << int(MoveFails) << "\"sub/b.txt\" cannot be put in place";
     }
     void hostileArchiveChangesNothing()
     {
         QFETCH(int, kind);
+        QFETCH(QString, reason);
         const QByteArray payload = bytes(20000, 7);
         QByteArray archive;
-        const QList<ZipEntry> good{{QStringLiteral("VorinTune3"), "new program"},
-                                   {QStringLiteral("vorin.dat3"), "new dictionary"},
-                                   {QStringLiteral("data.bin"), payload}};
-        switch (kind) {
-        case 0:
-        case 1:
-        case 2:
-        case 3: {
+        QList<ZipEntry> good{{QStringLiteral("VorinTune3"), "new program"},
+                             {QStringLiteral("vorin.dat3"), "new dictionary"},
+                             {QStringLiteral("data.bin"), payload}};
+        // A folder outside the program folder that a link inside it may lead to.
+        QTemporaryDir outside;
+        QVERIFY(writeFile(QDir(outside.path()).filePath(QStringLiteral("keep.txt")), "outside"));
+        switch (Kind(kind)) {
+        case ClimbOut:
+        case Absolute:
+        case Backslashes:
+        case DriveLetter: {
             const QString names[] = {QStringLiteral("../evil"), QStringLiteral("/abs"),
                                      QStringLiteral("a\\..\\..\\x"), QStringLiteral("C:/x")};
             archive = readFile(makeArchive(QList<ZipEntry>(good) << ZipEntry{names[kind], "x"}));
             break;
         }
-        case 4:
+        case SymlinkEntry:
             archive = readFile(
                 makeArchive(QList<ZipEntry>(good) << ZipEntry{QStringLiteral("link"), "/etc/passwd", ZipEntry::Symlink}));
             break;
-        case 5:
+        case Truncated:
             archive = readFile(makeArchive(good));
             archive.truncate(archive.size() / 2);
             break;
-        case 6: {
+        case FlippedByte: {
             archive = readFile(makeArchive(good));
             // A byte inside the stored data of the large entry: its CRC no longer matches.
             const int at = archive.indexOf("data.bin") + 8 + 10000;
             archive[at] = char(archive.at(at) ^ 0x5A);
             break;
         }
-        default:
+        case NotAZip:
             archive = "this is not a zip file at all";
+            break;
+        case DuplicateName:
+            archive = readFile(makeArchive(QList<ZipEntry>(good) << ZipEntry{QStringLiteral("./VorinTune3"), "again"}));
+            break;
+        case FileAndFolder:
+            archive = readFile(makeArchive(QList<ZipEntry>(good) << ZipEntry{QStringLiteral("lib"), "a file"}
+                                                                 << ZipEntry{QStringLiteral("lib/x.so"), "in it"}));
+            break;
+        case FileOverSys:
+            archive = readFile(makeArchive(QList<ZipEntry>(good) << ZipEntry{QStringLiteral("sys"), "a file"}));
+            break;
+        case FileOverBackup:
+            archive = readFile(makeArchive(QList<ZipEntry>(good) << ZipEntry{QStringLiteral("backup"), "a file"}));
+            break;
+        case FolderOverFile:
+            archive = readFile(makeArchive(QList<ZipEntry>(good) << ZipEntry{QStringLiteral("update_restart.sh/x"), "x"}));
+            break;
+        case ThroughLink:
+        case OverLink:
+            QVERIFY(QFile::link(outside.path(), program(QStringLiteral("data"))));
+            archive = readFile(makeArchive(
+                QList<ZipEntry>(good) << ZipEntry{Kind(kind) == ThroughLink ? QStringLiteral("data/x")
+                                                                              : QStringLiteral("data"),
+                                                  "through the link"}));
+            break;
+        case PastBound:
+            // 3 MB of zeros pack into a few KB; the bound is set to 1 MB for this row.
+            UpdateInstaller::setUnpackLimitOverride(1024 * 1024);
+            archive = readFile(makeArchive(QList<ZipEntry>(good) << ZipEntry{QStringLiteral("zeros.bin"),
+                                                                             QByteArray(3 * 1024 * 1024, '\0')}));
+            break;
+        case MoveFails:
+            // The program, the dictionary, the archive copy and the backup have changed
+            // when the fourth file cannot be moved: everything goes back.
+            QVERIFY(writeFile(program(QStringLiteral("sub/b.txt")), "old b"));
+            archive = readFile(makeArchive(QList<ZipEntry>(good) << ZipEntry{QStringLiteral("sub/b.txt"), "new b"}
+                                                                 << ZipEntry{QStringLiteral("sub/c.txt"), "new c"}));
+            UpdateInstaller::setBeforeMoveHook([](const QString &from, const QString &to) {
+                if (to.endsWith(QLatin1String("sub/b.txt")))
+                    QFile::remove(from);
+            });
+            break;
         }
         const auto before = treeOf(m_program->path());
         serve(QStringLiteral("/u.zip"), archive);
         newDownloader()->startDownload(QUrl(m_server->url(QStringLiteral("/u.zip"))));
         QTRY_VERIFY_WITH_TIMEOUT(m_prompts->messages.size() >= 2, 20000);
+        UpdateInstaller::setBeforeMoveHook(nullptr);
+        UpdateInstaller::setUnpackLimitOverride(0);
         QCOMPARE(m_prompts->messages.last().title, QStringLiteral("Error"));
-        QVERIFY2(m_prompts->messages.last().text.startsWith(QStringLiteral("The update could not be installed: ")),
-                 qPrintable(m_prompts->messages.last().text));
+        const QString text = m_prompts->messages.last().text;
+        QVERIFY2(text.startsWith(QStringLiteral("The update could not be installed: ")), qPrintable(text));
+        QVERIFY2(text.contains(reason), qPrintable(text));
         QCOMPARE(treeOf(m_program->path()), before);
+        QCOMPARE(treeOf(outside.path()), (QMap<QString, QByteArray>{{QStringLiteral("keep.txt"), "outside"}}));
         QCOMPARE(m_desktop->quits, 0);
         QVERIFY(m_desktop->programs.isEmpty());
         QCOMPARE(MyIniFile::readValue(kSysIni, QStringLiteral("/Update/moduleVersion")), QStringLiteral("3.0.0"));
     }
 
-    void failedTransferLeavesNothing_data()
+    // A download whose name is that of a file the program needs is kept beside the
+    // program under the default name; the dictionary backup holds the old dictionary.
+    void archiveCopyNeverReplacesProgramFiles_data()
     {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<int>("closeAfter");
-        QTest::newRow("404") << 404 << -1;
-        QTest::newRow("500") << 500 << -1;
-        QTest::newRow("closed mid-body") << 200 << 5000;
+        QTest::addColumn<QString>("downloadName");
+        QTest::newRow("vorin.dat3") << "vorin.dat3";
+        QTest::newRow("VorinTune3") << "VorinTune3";
+        QTest::newRow("update_restart.sh") << "update_restart.sh";
+        QTest::newRow("sys") << "sys";
     }
-    void failedTransferLeavesNothing()
+    void archiveCopyNeverReplacesProgramFiles()
     {
-        QFETCH(int, status);
-        QFETCH(int, closeAfter);
-        HttpServer::Response r;
-        r.status = status;
-        r.closeAfter = closeAfter;
-        serve(QStringLiteral("/u.zip"), bytes(50000, 3), r);
-        Downloader *d = newDownloader();
-        QSignalSpy finished(d, &Downloader::downloadFinished);
+        QFETCH(QString, downloadName);
+        const QString zip = makeArchive({{QStringLiteral("a.txt"), "a"}});
+        serve(QStringLiteral("/u.zip"), readFile(zip));
+        auto before = treeOf(m_program->path());
+        Downloader *d = newDownloader(downloadName);
+        d->setUpdateDat(false);
         d->startDownload(QUrl(m_server->url(QStringLiteral("/u.zip"))));
-        QTRY_VERIFY_WITH_TIMEOUT(m_server->requestCount(QStringLiteral("/u.zip")) == 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(QDir(m_downloads->path()).entryList(QDir::Files).isEmpty(), 10000);
-        QTest::qWait(200);
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->quits, 1, 20000);
+        const auto after = treeOf(m_program->path());
+        // Only the new file, the archive under the default name and the backup were added.
+        before.insert(QStringLiteral("a.txt"), "a");
+        before.insert(QStringLiteral("QSU_Update.bin"), readFile(zip));
+        before.insert(QStringLiteral("backup/vorin.dat3"), "old dictionary");
+        const QStringList older = QDir(program(QStringLiteral("backup"))).entryList({QStringLiteral("vorin_*.dat3")});
+        QCOMPARE(older.size(), 1);
+        before.insert(QStringLiteral("backup/") + older.first(), "older backup");
+        QCOMPARE(after, before);
+    }
+
+    // An archive may carry a folder of any name, also the one staging once used.
+    void entriesUnderTheOldStagingNameAreInstalled()
+    {
+        serve(QStringLiteral("/u.zip"), readFile(makeArchive({{QStringLiteral(".update_staging/kept.txt"), "kept"},
+                                                              {QStringLiteral("a.txt"), "a"}})));
+        newDownloader()->startDownload(QUrl(m_server->url(QStringLiteral("/u.zip"))));
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->quits, 1, 20000);
+        QCOMPARE(readFile(program(QStringLiteral(".update_staging/kept.txt"))), QByteArray("kept"));
+        QCOMPARE(readFile(program(QStringLiteral("a.txt"))), QByteArray("a"));
+        // No staging folder is left behind.
+        QCOMPARE(QDir(m_program->path()).entryList({QStringLiteral(".update*")}, QDir::AllEntries | QDir::Hidden),
+                 QStringList{QStringLiteral(".update_staging")});
+    }
+
+    // A download that brings no archive: the window says why, Close closes it, nothing is
+    // stored or installed.
+    void failedDownloadSaysWhy_data()
+    {
+        QTest::addColumn<QString>("address"); // a path of the loopback server, or a whole address
+        QTest::addColumn<QString>("source");  // the manifest's address
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("404") << "/404.zip" << "" << "404.zip - server replied";
+        QTest::newRow("500") << "/500.zip" << "" << "500.zip - server replied";
+        QTest::newRow("closed mid-body") << "/closed.zip" << "" << "";
+        QTest::newRow("file address") << "file:///etc/hostname" << "" << "only http and https addresses are followed";
+        QTest::newRow("data address") << "data:application/zip;base64,UEsFBgAAAAAAAAAAAAAAAAAAAAAAAA==" << ""
+                                      << "only http and https addresses are followed";
+        QTest::newRow("http from an https manifest") << "/u.zip" << "https://127.0.0.1/updates.json"
+                                                     << "is not encrypted, while the one it came from is";
+        QTest::newRow("six redirects") << "/r0" << "" << "";
+    }
+    void failedDownloadSaysWhy()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, source);
+        QFETCH(QString, reason);
+        HttpServer::Response r;
+        r.status = 404;
+        serve(QStringLiteral("/404.zip"), "gone", r);
+        r.status = 500;
+        serve(QStringLiteral("/500.zip"), "broken", r);
+        r.status = 200;
+        r.closeAfter = 5000;
+        serve(QStringLiteral("/closed.zip"), bytes(50000, 3), r);
+        serve(QStringLiteral("/u.zip"), readFile(makeArchive({{QStringLiteral("a.txt"), "a"}})));
+        for (int i = 0; i < 6; ++i) {
+            HttpServer::Response hop;
+            hop.status = 302;
+            hop.location = m_server->url(QStringLiteral("/r%1").arg(i + 1)).toUtf8();
+            m_server->setResponse(QStringLiteral("/r%1").arg(i), hop);
+        }
+        serve(QStringLiteral("/r6"), readFile(makeArchive({{QStringLiteral("a.txt"), "a"}})));
+        const auto before = treeOf(m_program->path());
+
+        Downloader *d = newDownloader();
+        d->setSourceUrl(QUrl(source));
+        QSignalSpy finished(d, &Downloader::downloadFinished);
+        const bool local = address.startsWith(QLatin1Char('/'));
+        d->startDownload(QUrl(local ? m_server->url(address) : address));
+        QTRY_COMPARE_WITH_TIMEOUT(label("downloadLabel")->text(), QStringLiteral("Download failed"), 10000);
+        QVERIFY(d->isVisible());
+        QVERIFY2(label("timeLabel")->text().contains(reason), qPrintable(label("timeLabel")->text()));
+        QVERIFY(!label("timeLabel")->text().isEmpty());
+        QPushButton *stop = d->findChild<QPushButton *>(QStringLiteral("stopButton"));
+        QCOMPARE(stop->text(), QStringLiteral("Close"));
+        QTest::mouseClick(stop, Qt::LeftButton);
+        QVERIFY(!d->isVisible());
         QCOMPARE(finished.size(), 0);
         QVERIFY(m_prompts->messages.isEmpty());
         QVERIFY(QDir(m_downloads->path()).entryList(QDir::Files).isEmpty());
+        QCOMPARE(treeOf(m_program->path()), before);
+        QCOMPARE(m_desktop->quits, 0);
+        if (QTest::currentDataTag() == QLatin1String("six redirects"))
+            QCOMPARE(m_server->requestCount(QStringLiteral("/r6")), 0);
+        if (!local || !source.isEmpty())
+            QCOMPARE(m_server->requestCount(QStringLiteral("/u.zip")), 0); // refused before any request
     }
 
     void cancelWithYesRemovesThePartialFile()

@@ -52,10 +52,6 @@ installation directory and replace the original vorin.dat3 with the vorin.dat3 f
         <translation>无法读取更新信息。</translation>
     </message>
     <message>
-        <source>The server redirected to an unsafe address.</source>
-        <translation>服务器重定向到不安全的地址。</translation>
-    </message>
-    <message>
         <source>The update has no download address!</source>
         <translation>更新没有下载地址！</translation>
     </message>
@@ -195,12 +191,39 @@ installation directory and replace the original vorin.dat3 with the vorin.dat3 f
         <translation>无法保存下载的更新！</translation>
     </message>
     <message>
+        <source>Download failed</source>
+        <translation>下载失败</translation>
+    </message>
+    <message>
+        <source>the download cannot be stored: %1</source>
+        <translation>无法保存下载的文件：%1</translation>
+    </message>
+    <message>
         <source>The update could not be installed: %1</source>
         <translation>无法安装更新：%1</translation>
     </message>
     <message>
         <source>The update is installed. Please start the program again.</source>
         <translation>更新已安装，请重新启动程序。</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateNetwork</name>
+    <message>
+        <source>the server redirected more than %1 times</source>
+        <translation>服务器重定向超过 %1 次</translation>
+    </message>
+    <message>
+        <source>only http and https addresses are followed, not &quot;%1&quot;</source>
+        <translation>只接受 http 和 https 地址，不接受“%1”</translation>
+    </message>
+    <message>
+        <source>the address &quot;%1&quot; names no server</source>
+        <translation>地址“%1”没有指明服务器</translation>
+    </message>
+    <message>
+        <source>the address &quot;%1&quot; is not encrypted, while the one it came from is</source>
+        <translation>地址“%1”未加密，而其来源地址是加密的</translation>
     </message>
 </context>
 <context>
@@ -264,6 +287,50 @@ installation directory and replace the original vorin.dat3 with the vorin.dat3 f
     <message>
         <source>&quot;%1&quot; cannot be put in place</source>
         <translation>无法安装“%1”</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; in the program folder is a symbolic link</source>
+        <translation>程序文件夹中的“%1”是符号链接</translation>
+    </message>
+    <message>
+        <source>the file &quot;%1&quot; would replace a folder of the same name</source>
+        <translation>文件“%1”会替换同名的文件夹</translation>
+    </message>
+    <message>
+        <source>the folder &quot;%1&quot; would replace a file of the same name</source>
+        <translation>文件夹“%1”会替换同名的文件</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; lies outside the program folder</source>
+        <translation>“%1”位于程序文件夹之外</translation>
+    </message>
+    <message>
+        <source>the archive names &quot;%1&quot; twice</source>
+        <translation>更新包中“%1”出现了两次</translation>
+    </message>
+    <message>
+        <source>the archive names &quot;%1&quot; as a file and as a folder</source>
+        <translation>更新包中“%1”既是文件又是文件夹</translation>
+    </message>
+    <message>
+        <source>it unpacks to more than %1 MB</source>
+        <translation>解压后超过 %1 MB</translation>
+    </message>
+    <message>
+        <source>no staging folder can be created in &quot;%1&quot;</source>
+        <translation>无法在“%1”中创建临时文件夹</translation>
+    </message>
+    <message>
+        <source>it needs more room than is free on the disk of the program folder (%1 MB)</source>
+        <translation>所需空间超过程序文件夹所在磁盘的剩余空间（%1 MB）</translation>
+    </message>
+    <message>
+        <source>the entry &quot;%1&quot; is not allowed</source>
+        <translation>条目“%1”不被允许</translation>
+    </message>
+    <message>
+        <source>(not every file could be put back)</source>
+        <translation>（部分文件未能恢复原状）</translation>
     </message>
 </context>
 <context>
