@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
+#include <QLayout>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -43,7 +44,8 @@ Downloader::Downloader(QWidget *parent) : QWidget(parent), m_ui(new Ui::Download
     m_showTimer->setSingleShot(true);
     m_showTimer->setInterval(kShowIntervalMs);
     connect(m_showTimer, &QTimer::timeout, this, &Downloader::showProgress);
-    setFixedSize(minimumSizeHint());
+    m_normalSize = minimumSizeHint();
+    setFixedSize(m_normalSize);
 }
 
 Downloader::~Downloader()
@@ -100,6 +102,11 @@ void Downloader::startRequest(const QUrl &url, const QUrl &from)
     m_ui->stopButton->setText(tr("Stop"));
     m_ui->downloadLabel->setText(tr("Downloading updates"));
     m_ui->timeLabel->setText(tr("Time remaining") + QStringLiteral(": ") + tr("unknown"));
+    m_ui->timeLabel->setToolTip(QString());
+    if (m_ui->timeLabel->wordWrap()) {
+        m_ui->timeLabel->setWordWrap(false);
+        setFixedSize(m_normalSize);
+    }
     m_ui->openButton->setEnabled(false);
     m_ui->openButton->hide();
     m_writeFailed = false;
@@ -335,6 +342,17 @@ void Downloader::showFailure(const QString &reason)
     m_ui->downloadLabel->setText(tr("Download failed"));
     m_ui->timeLabel->setText(reason);
     m_ui->timeLabel->setToolTip(reason);
+    // The reason may be long (an error text with the whole address): the window grows
+    // in height so that all of it can be read.
+    if (!m_ui->timeLabel->wordWrap()) {
+        m_ui->timeLabel->setWordWrap(true);
+        const int width = m_normalSize.width();
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        layout()->activate();
+        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+        setFixedSize(width, qMax(height, m_normalSize.height()));
+    }
     m_ui->stopButton->setText(tr("Close"));
 }
 

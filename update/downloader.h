@@ -98,5 +98,6 @@ private:
     qint64 m_total = 0;
     int m_redirects = 0;
     QUrl m_sourceUrl;
+    QSize m_normalSize; // the window's fixed size while it shows a transfer
     QString m_failure; // why the current transfer was stopped, when it was not the network
 };

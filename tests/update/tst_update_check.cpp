@@ -370,12 +370,7 @@ private slots:
     {
         QFETCH(int, hops);
         QFETCH(bool, read);
-        for (int i = 0; i < hops; ++i) {
-            HttpServer::Response r;
-            r.status = 302;
-            r.location = m_server->url(QStringLiteral("/r%1").arg(i + 1)).toUtf8();
-            m_server->setResponse(QStringLiteral("/r%1").arg(i), r);
-        }
+        serveRedirects(*m_server, hops);
         serveManifest(QStringLiteral("/r%1").arg(hops), manifest(QStringLiteral("3.1.0")));
         useAddresses(QStringLiteral("/r0"), QStringLiteral("/r0"));
         QPointer<UpdaterDialog> dialog = manualCheck();

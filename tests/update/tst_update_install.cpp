@@ -497,12 +497,7 @@ private slots:
         r.closeAfter = 5000;
         serve(QStringLiteral("/closed.zip"), bytes(50000, 3), r);
         serve(QStringLiteral("/u.zip"), readFile(makeArchive({{QStringLiteral("a.txt"), "a"}})));
-        for (int i = 0; i < 6; ++i) {
-            HttpServer::Response hop;
-            hop.status = 302;
-            hop.location = m_server->url(QStringLiteral("/r%1").arg(i + 1)).toUtf8();
-            m_server->setResponse(QStringLiteral("/r%1").arg(i), hop);
-        }
+        serveRedirects(*m_server, 6);
         serve(QStringLiteral("/r6"), readFile(makeArchive({{QStringLiteral("a.txt"), "a"}})));
         const auto before = treeOf(m_program->path());
 

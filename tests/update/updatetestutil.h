@@ -2,6 +2,7 @@
 // Shared pieces of the update tests: a desktop recorder that also counts quits, zips
 // made with QuaZip, and the folder tree of a directory for before/after comparisons.
 #include "core/desktop.h"
+#include "tests/support/httpserver.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -89,4 +90,16 @@ inline QMap<QString, QByteArray> treeOf(const QString &dir)
             tree.insert(rel, f.readAll());
     }
     return tree;
+}
+
+// A chain of redirects on server: /r0 sends to /r1 and so on up to /r<hops>, which the
+// caller answers.
+inline void serveRedirects(HttpServer &server, int hops)
+{
+    for (int i = 0; i < hops; ++i) {
+        HttpServer::Response r;
+        r.status = 302;
+        r.location = server.url(QStringLiteral("/r%1").arg(i + 1)).toUtf8();
+        server.setResponse(QStringLiteral("/r%1").arg(i), r);
+    }
 }
