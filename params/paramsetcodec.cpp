@@ -67,7 +67,8 @@ ParamSet parseParameterSet(const QByteArray &bytes)
             set.badLine = i + 1;
             return set;
         }
-        set.rows.append({parts.at(0), parts.at(1), parts.at(2)});
+        // Taken by value: even a short line let through here reads as empty fields.
+        set.rows.append({parts.value(0), parts.value(1), parts.value(2)});
     }
     return set;
 }

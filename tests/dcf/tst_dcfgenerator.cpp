@@ -344,6 +344,25 @@ private slots:
                  QFileInfo(m_fx->filePath(saved)).absolutePath());
     }
 
+    // The chosen name is taken by a folder: the write cannot be put in place, so no success
+    // is shown and the folder is left whole.
+    void failedSaveIsReported()
+    {
+        DCF_ConverterWidget w;
+        load(w, "60400010\n");
+        const QString taken = m_fx->filePath(QStringLiteral("motor.DCF"));
+        QVERIFY(QDir().mkpath(taken));
+        m_fx->writeFile(QStringLiteral("motor.DCF/keep.txt"), "kept");
+        m_fx->prompts.files << taken;
+        const int said = m_fx->prompts.messages.size();
+        click(&w, "pushButtonSave");
+        QCOMPARE(m_fx->prompts.messages.size(), said + 1);
+        QCOMPARE(m_fx->prompts.messages.last().title, QStringLiteral("Error"));
+        QVERIFY2(m_fx->prompts.texts().last().startsWith(QStringLiteral("Failed to write the DCF file %1.\n").arg(taken)),
+                 qPrintable(m_fx->prompts.texts().last()));
+        QCOMPARE(DcfFixture::readFile(taken + QStringLiteral("/keep.txt")), QByteArray("kept"));
+    }
+
     void saveAsksBeforeReplacingTheAppendedName()
     {
         DCF_ConverterWidget w;

@@ -563,6 +563,9 @@ private slots:
         QTest::newRow("-4 chosen") << "-4:Pulse train Control" << false << "-4" << true;
         QTest::newRow("typed 3") << "3" << true << "3" << true;
         QTest::newRow("typed -128") << "-128" << true << "-128" << true;
+        QTest::newRow("typed 127") << "127" << true << "127" << true;
+        QTest::newRow("typed 128") << "128" << true << "1" << false;
+        QTest::newRow("typed -129") << "-129" << true << "1" << false;
         QTest::newRow("typed word") << "abc" << true << "1" << false;
         QTest::newRow("typed :x") << ":x" << true << "1" << false;
         QTest::newRow("typed nothing") << "" << true << "1" << false;

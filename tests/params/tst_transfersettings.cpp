@@ -307,6 +307,11 @@ void TstTransferSettings::readSaveBytes()
     page.on_pushButtonReadFromDriver_clicked();
     f->engine.reply(0x604000, 15);
     QTRY_COMPARE(page.currentOD(), 0x606000u);
+    // Still reading: the values so far are not a set.
+    QCOMPARE(page.readState(), int(ReadSettingsWidget::Reading));
+    page.on_pushButtonSave_clicked();
+    QCOMPARE(f->prompts.texts(), (QStringList{"Please read data first!", "Please read data first!"}));
+    QCOMPARE(f->prompts.fileDialogs.size(), 1);
     f->engine.abort(0x606000, 0x06010001);
     QTRY_COMPARE(page.currentOD(), 0x604100u);
     f->engine.reply(0x604100, 0x237);
@@ -320,7 +325,7 @@ void TstTransferSettings::readSaveBytes()
     QCOMPARE(MyIniFile::readValue(kIni, "/TransferSettings/cdiFolderDir"), QFileInfo(f->filePath("x")).absolutePath());
     QCOMPARE(f->prompts.fileDialogs.last().caption, QStringLiteral("Save cdi File"));
     QCOMPARE(f->prompts.fileDialogs.last().filter, QStringLiteral("cdi Files (*.cdi)"));
-    QCOMPARE(f->prompts.messages.size(), 1);
+    QCOMPARE(f->prompts.messages.size(), 2);
 
     // A new list: saving needs a new read.
     loadList(page, {"60400010"});

@@ -363,12 +363,17 @@ void TstScopePlot::invalidSamplesAreNotPlotted_data()
     QTest::addColumn<int>("channel");
     QTest::addColumn<double>("value");
     QTest::addColumn<bool>("takesKey");
-    QTest::newRow("NaN") << 1 << std::numeric_limits<double>::quiet_NaN() << true;
-    QTest::newRow("+inf") << 2 << std::numeric_limits<double>::infinity() << true;
-    QTest::newRow("-inf") << 2 << -std::numeric_limits<double>::infinity() << true;
-    QTest::newRow("channel 0") << 0 << 1e6 << false;
-    QTest::newRow("channel 5") << 5 << 1e6 << false;
-    QTest::newRow("channel -1") << -1 << 1e6 << false;
+    QTest::addColumn<bool>("bulk"); // through addSamples, as an opened recording is plotted
+    QTest::newRow("NaN") << 1 << std::numeric_limits<double>::quiet_NaN() << true << false;
+    QTest::newRow("+inf") << 2 << std::numeric_limits<double>::infinity() << true << false;
+    QTest::newRow("-inf") << 2 << -std::numeric_limits<double>::infinity() << true << false;
+    QTest::newRow("channel 0") << 0 << 1e6 << false << false;
+    QTest::newRow("channel 5") << 5 << 1e6 << false << false;
+    QTest::newRow("channel -1") << -1 << 1e6 << false << false;
+    QTest::newRow("NaN in bulk") << 3 << std::numeric_limits<double>::quiet_NaN() << true << true;
+    QTest::newRow("+inf in bulk") << 4 << std::numeric_limits<double>::infinity() << true << true;
+    QTest::newRow("-inf in bulk") << 1 << -std::numeric_limits<double>::infinity() << true << true;
+    QTest::newRow("channel 5 in bulk") << 5 << 1e6 << false << true;
 }
 
 void TstScopePlot::invalidSamplesAreNotPlotted()
@@ -376,6 +381,7 @@ void TstScopePlot::invalidSamplesAreNotPlotted()
     QFETCH(int, channel);
     QFETCH(double, value);
     QFETCH(bool, takesKey);
+    QFETCH(bool, bulk);
     ScopePlotWidget *plot = m_f->plot;
     plot->clearData();
     for (int ch = 1; ch <= 4; ++ch) {
@@ -385,7 +391,10 @@ void TstScopePlot::invalidSamplesAreNotPlotted()
     QList<QCPRange> before;
     for (QCPAxis *axis : valueAxes(plot))
         before << axis->range();
-    plot->addData(channel, value);
+    if (bulk)
+        plot->addSamples(channel, {value, value});
+    else
+        plot->addData(channel, value);
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(plot->graph(i)->dataCount(), 2);
         QVERIFY(sameRange(valueAxes(plot).at(i)->range(), before.at(i)));
@@ -394,7 +403,7 @@ void TstScopePlot::invalidSamplesAreNotPlotted()
     // A non-finite sample keeps its channel's time line: the next sample takes the key after it.
     if (takesKey) {
         plot->addData(channel, 3);
-        QCOMPARE((plot->graph(channel - 1)->data()->constEnd() - 1)->key, 3.0);
+        QCOMPARE((plot->graph(channel - 1)->data()->constEnd() - 1)->key, bulk ? 4.0 : 3.0);
     }
 }
 
@@ -955,6 +964,20 @@ void TstScopePlot::tagShowsSampleUnderTheMouse()
     QCOMPARE(tag2->tracer()->position->coords(), QPointF(x, -below));
     QCOMPARE(tag2->tracer()->position->valueAxis(), plot->yAxis2);
     QCOMPARE(tag1->label()->pen(), QPen(QColor(0, 0, 255), 1.5));
+    // Exactly on a sample's key: that sample, not the one before it.
+    plot->xAxis->setRange(0, plot->axisRect()->width());
+    plot->replot();
+    int onKey = -1;
+    for (int p = plot->axisRect()->left() + 10; p < plot->axisRect()->right() && onKey < 0; ++p) {
+        const double k = plot->xAxis->pixelToCoord(p);
+        if (k >= 1 && k < 400 && k == std::floor(k))
+            onKey = p;
+    }
+    QVERIFY(onKey >= 0);
+    const double key = plot->xAxis->pixelToCoord(onKey);
+    move(plot, QPoint(onKey, pixelOf(plot, key, 50).y()));
+    QCOMPARE(tag1->label()->text(),
+             QStringLiteral("x:%1\ny:%2").arg(QString::number(key, 'f', 2), QString::number(key * 0.5, 'f', 2)));
     // Left of all samples: the first one.
     plot->xAxis->setRange(-100, 400);
     plot->yAxis1->setRange(-100, 300);

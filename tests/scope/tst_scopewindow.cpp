@@ -515,6 +515,27 @@ private slots:
         QCOMPARE(w->captureState(), ScopeWidget::CaptureIdle);
     }
 
+    // Two 16-bit objects share a pair: each records through its own slot, the pair's wide
+    // slot is emptied.
+    void driverTwoNarrowInOnePair()
+    {
+        pick(1, kStatus);
+        pick(2, kCurrent);
+        reportSlots({0, 0, 0, 0, 0x60630020, 0});
+        clearWrites();
+        button("pushButtonStart")->click();
+        QTRY_COMPARE(w->captureState(), ScopeWidget::CaptureRunning);
+        QVERIFY(m_prompts->messages.isEmpty());
+        QCOMPARE(writes(), Writes({{0x230001u, quint32(0x60410010)},
+                                   {0x230002u, quint32(0x60780010)},
+                                   {0x230005u, 0u},
+                                   {0x230007u, 1u}}));
+        QCOMPARE(g->m_scopeODList, QList<uint>({kStatus, kCurrent, 0, 0}));
+        QCOMPARE(g->m_scopeRowBytes.load(), 4);
+        button("pushButtonStart")->click();
+        QCOMPARE(w->captureState(), ScopeWidget::CaptureIdle);
+    }
+
     void driverContinuousRearms()
     {
         pick(2, kStatus);
