@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 
 namespace {
@@ -120,6 +121,14 @@ QString Prompt::getOpenFileName(QWidget *parent, const QString &caption, const Q
 QString Prompt::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
     return current()->getSaveFileName(parent, caption, dir, filter);
+}
+
+QString Prompt::withDefaultSuffix(const QString &chosen, const QString &suffix)
+{
+    const QFileInfo info(chosen);
+    if (chosen.isEmpty() || info.isDir() || !info.suffix().isEmpty())
+        return chosen;
+    return chosen + QLatin1Char('.') + suffix;
 }
 
 QString Prompt::getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)

@@ -64,6 +64,9 @@ public:
     static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir = QString(),
                                    const QString &filter = QString());
     static QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir = QString());
+    // The file a save dialog's answer names: a name typed without a suffix gets suffix
+    // (given without its dot); a folder stays what it is, and fails as a file.
+    static QString withDefaultSuffix(const QString &chosen, const QString &suffix);
     static QColor getColor(const QColor &initial, QWidget *parent, const QString &title = QString());
     static QAction *execMenu(QMenu *menu, const QPoint &globalPos);
 

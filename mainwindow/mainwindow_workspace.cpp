@@ -115,13 +115,11 @@ void MainWindow::on_actionSave_triggered()
 {
     if (ui->mdiArea->subWindowList().isEmpty())
         return;
-    QString path = Prompt::getSaveFileName(this, tr("Save"), lastWorkspaceFolder(), tr("VP Files (*.vp)"));
+    // A name typed without a suffix gets the one the filter names.
+    const QString path = Prompt::withDefaultSuffix(
+        Prompt::getSaveFileName(this, tr("Save"), lastWorkspaceFolder(), tr("VP Files (*.vp)")), QStringLiteral("vp"));
     if (path.isEmpty())
         return;
-    // A name typed without a suffix gets the one the filter names (a folder stays what it
-    // is, and fails as a file).
-    if (!QFileInfo(path).isDir() && QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".vp");
     QSettings().setValue(kLastWorkspaceKey, path);
 
     bool saved = false;

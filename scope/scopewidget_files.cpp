@@ -140,7 +140,9 @@ void ScopeWidget::on_pushButtonSave_clicked()
     }
     Global *g = Global::instance();
     g->stopConnectCheck();
-    const QString path = Prompt::getSaveFileName(this, tr("Save Data"), startPath(), tr("scope3 (*.scope3)"));
+    // A name typed without a suffix gets the one the open dialog looks for.
+    const QString path = Prompt::withDefaultSuffix(
+        Prompt::getSaveFileName(this, tr("Save Data"), startPath(), tr("scope3 (*.scope3)")), QStringLiteral("scope3"));
     if (!path.isEmpty()) {
         rememberPath(path);
         // Written aside and put in place whole: a failed save leaves no partial file.

@@ -370,6 +370,33 @@ private slots:
         QVERIFY(m_prompts->messages.isEmpty());
     }
 
+    // A name typed without a suffix is saved as a recording the open dialog lists.
+    void saveNames_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("no suffix") << "plain" << "plain.scope3";
+        QTest::newRow("with the suffix") << "run.scope3" << "run.scope3";
+        QTest::newRow("another suffix kept") << "run.txt" << "run.txt";
+        QTest::newRow("dot in the folder name") << "my.runs/plain" << "my.runs/plain.scope3";
+    }
+    void saveNames()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, saved);
+        QVERIFY(QDir(m_dir->path()).mkpath("my.runs"));
+        const QByteArray bytes = "Computer\n\n" + kChannels + kRows;
+        QVERIFY(w->openRecording(writeFile("n.scope3", bytes)));
+        m_prompts->files << m_dir->filePath(chosen);
+        child<QPushButton>("pushButtonSave")->click();
+        QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->messages.value(0).text));
+        QCOMPARE(readFile(m_dir->filePath(saved)), bytes);
+        if (chosen != saved)
+            QVERIFY(!QFileInfo::exists(m_dir->filePath(chosen)));
+        QCOMPARE(MyIniFile::readValue(QStringLiteral("./sys/sys.ini"), QStringLiteral("/scope/filepath")),
+                 m_dir->filePath(saved));
+    }
+
     void saveWithoutData()
     {
         child<QPushButton>("pushButtonSave")->click();
