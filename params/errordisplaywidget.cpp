@@ -42,6 +42,12 @@ bool readWord(const QString &text, quint32 *word)
     return ok;
 }
 
+// A state word as the header of the description column shows it: four upper-case hex digits.
+QString wordText(quint32 word)
+{
+    return QStringLiteral("%1").arg(word, 4, 16, QLatin1Char('0')).toUpper();
+}
+
 bool bitSet(quint32 word, int bit)
 {
     return bit >= 0 && bit < 32 && (word >> bit) & 1u;
@@ -121,8 +127,7 @@ void ErrorDisplayWidget::initTable(uint od, bool firstBuild)
     quint32 shownWord = 0;
     if (!readWord(g->getODValue(od), &shownWord))
         shownWord = 0;
-    table.model->setHorizontalHeaderLabels(
-        {tr("Mask"), tr("State"), QStringLiteral("%1").arg(shownWord, 4, 16, QLatin1Char('0')).toUpper()});
+    table.model->setHorizontalHeaderLabels({tr("Mask"), tr("State"), wordText(shownWord)});
 
     const QString comment = g->getODComment(od);
     qDebug().noquote() << comment;
@@ -228,7 +233,12 @@ void ErrorDisplayWidget::updateErrorState(uint od, QString strData)
     last = value;
     drawn = true;
     (first ? m_errorState1 : m_errorState2) = value;
-    redrawLamps(*tableOf(od), word);
+    Table &table = *tableOf(od);
+    // The description column's header shows the state word as last read.
+    const QString header = wordText(word);
+    if (table.model->headerData(2, Qt::Horizontal).toString() != header)
+        table.model->setHeaderData(2, Qt::Horizontal, header);
+    redrawLamps(table, word);
 }
 
 void ErrorDisplayWidget::refreshMasks(Table &table, quint32 mask)

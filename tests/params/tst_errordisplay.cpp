@@ -412,7 +412,11 @@ private slots:
         deliver(kMask2, 0x0002);
         deliver(kState1, 0x0001);
         QCOMPARE(description(page, 1, 0), QStringLiteral("Overcurrent"));
-        QCOMPARE(table(page, 1)->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("0000"));
+        // The description column's header follows each state word read.
+        QCOMPARE(table(page, 1)->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("0001"));
+        QCOMPARE(table(page, 2)->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("0000"));
+        deliver(kState2, 0x8010);
+        QCOMPARE(table(page, 2)->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("8010"));
         g->setODValue(kState1, QStringLiteral("43981")); // 0xABCD
         g->m_language = 0;
         page.changeLanguage();
@@ -433,6 +437,7 @@ private slots:
         QCOMPARE(lamp(page, 1, 0), QStringLiteral("red"));
         QCOMPARE(lamp(page, 1, 3), QStringLiteral("green"));
         QCOMPARE(lamp(page, 1, 1), QStringLiteral("gray"));
+        QCOMPARE(table(page, 1)->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("0001"));
         box(page, 1, 1)->click();
         QCOMPARE(takeWrites(), (QList<QPair<uint, quint32>>{{kMask1, 0x000Bu}}));
     }
