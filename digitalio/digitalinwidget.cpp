@@ -69,6 +69,11 @@ void DigitalInWidget::updateLineEdit(uint od, int data)
     m_rows.updateLineEdit(od, data);
 }
 
+void DigitalInWidget::dealConnect()
+{
+    m_rows.linkChanged();
+}
+
 void DigitalInWidget::showEvent(QShowEvent *event)
 {
     MyWidget::showEvent(event);

@@ -26,6 +26,8 @@ public slots:
     void showSelectWidget();
     void dealReceiveData(uint od, QString strData, bool isReadSuccess);
     void updateLineEdit(uint od, int data);
+    // The link opened or closed (relayed by the main window from the connection dialog).
+    void dealConnect();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -69,6 +69,11 @@ void DigitalOutWidget::updateLineEdit(uint od, int data)
     m_rows.updateLineEdit(od, data);
 }
 
+void DigitalOutWidget::dealConnect()
+{
+    m_rows.linkChanged();
+}
+
 void DigitalOutWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

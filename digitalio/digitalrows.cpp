@@ -4,6 +4,7 @@
 #include "core/global.h"
 #include "digitalio/functioncodes.h"
 #include "digitalio/selectdialog.h"
+#include "mainwindow/myreadouts.h"
 
 #include <QDebug>
 #include <QFontMetrics>
@@ -20,7 +21,8 @@ DigitalRows::DigitalRows(QWidget *page, const Config &config)
       m_bitSet(QStringLiteral(":/Pictures/S_on.ico")),
       m_bitClear(QStringLiteral(":/Pictures/S_off.ico")),
       m_lampOn(QStringLiteral(":/Pictures/on.png")),
-      m_lampOff(QStringLiteral(":/Pictures/off.png"))
+      m_lampOff(QStringLiteral(":/Pictures/off.png")),
+      m_readOuts(new MyReadOuts(page))
 {
     if (!m_config.watchList.isEmpty()) {
         m_firstOD = *std::min_element(m_config.watchList.cbegin(), m_config.watchList.cend());
@@ -38,7 +40,18 @@ DigitalRows::DigitalRows(QWidget *page, const Config &config)
         row.simulate = page->findChild<QPushButton *>(QStringLiteral("pushButtonSimulate_") + n);
         for (const StateLamps &state : m_config.states)
             row.lamps.append(page->findChild<QLabel *>(state.labelPattern.arg(i + 1)));
+        m_readOuts->add(m_config.functionList.at(i), row.function);
+        m_readOuts->add(m_config.polarityOD, row.polarity);
+        m_readOuts->add(m_config.simulateOD, row.simulate);
+        for (int s = 0; s < m_config.states.size(); ++s)
+            m_readOuts->add(m_config.states.at(s).od, row.lamps.at(s));
     }
+}
+
+void DigitalRows::linkChanged()
+{
+    if (Global::instance()->m_connectionState.load() != Opened)
+        m_readOuts->setCurrent(false);
 }
 
 void DigitalRows::hideUnusedRows()

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 
+class MyReadOuts;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -65,6 +66,9 @@ public:
     void fitLabelTexts();
     // Opens the chooser for the row of the Select button sender.
     void showSelectFor(const QObject *sender);
+    // The link changed: unless it is open, the rows keep what they show only in a greyed
+    // look, each part until its object is read again (a lost link greys them by itself).
+    void linkChanged();
 
     void clearFunction(int row);
     void clearAllFunctions();
@@ -109,4 +113,5 @@ private:
     QIcon m_bitClear;
     QPixmap m_lampOn;
     QPixmap m_lampOff;
+    MyReadOuts *m_readOuts = nullptr; // owned by the page
 };

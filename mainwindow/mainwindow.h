@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class MyReadOuts;
 class QAction;
 class QLabel;
 class QMdiSubWindow;
@@ -115,8 +116,6 @@ private:
     void removeTemporaryDir();
     void openErrorCodeFile();
     void setErrorLamp(const QString &look);
-    // The status read-outs look current (enabled) or not (disabled: last value, no link).
-    void setReadOutsCurrent(bool current);
     void returnToODWindow(QMdiSubWindow *dictionaryWindow);
     // Opens (or brings forward) the sub-window titled title around the page that
     // makePage builds; registers it under the object name of the requesting sender.
@@ -159,5 +158,7 @@ private:
     // The update dialog of the automatic check at start; deleted with the window.
     QPointer<UpdaterDialog> m_startupUpdater;
     QString m_errorLamp = QStringLiteral("gray");
+    // The status read-outs: greyed (last value) while nothing they show is current.
+    MyReadOuts *m_readOuts = nullptr;
     QHash<QString, QIcon> m_lampIcons;
 };

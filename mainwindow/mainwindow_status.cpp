@@ -9,6 +9,7 @@
 #include "core/mylist.h"
 #include "core/mysubject.h"
 #include "core/prompt.h"
+#include "mainwindow/myreadouts.h"
 #include "mainwindow/switchmodepassworddialog.h"
 #include "mainwindow/placeholders/placeholderpage.h"
 
@@ -113,7 +114,12 @@ void MainWindow::initStatusBar()
     emit SwitchModePasswordDialog::instance()->sigSwichMode(devMode != 0);
 
     // Nothing is read yet.
-    setReadOutsCurrent(false);
+    m_readOuts = new MyReadOuts(this);
+    m_readOuts->add(kStatusWordOD, ui->lineEditStatusWord);
+    m_readOuts->add(kPosActualOD, ui->lineEditPosActual);
+    m_readOuts->add(kSpeedRealOD, ui->lineEditSpeedReal);
+    m_readOuts->add(kCurrentIqOD, ui->lineEdit_I_q);
+    m_readOuts->setCurrent(false);
 }
 
 void MainWindow::updateStatusBar()
@@ -149,25 +155,6 @@ void MainWindow::updateStatusBar()
     m_connectionLabel->setText(tr("<a href='#'>%1</a>").arg(text));
 }
 
-namespace {
-
-// The read-outs of the status strip with their objects.
-QList<QPair<uint, QLineEdit *>> readOuts(Ui_MainWindow *ui)
-{
-    return {{kStatusWordOD, ui->lineEditStatusWord},
-            {kPosActualOD, ui->lineEditPosActual},
-            {kSpeedRealOD, ui->lineEditSpeedReal},
-            {kCurrentIqOD, ui->lineEdit_I_q}};
-}
-
-} // namespace
-
-void MainWindow::setReadOutsCurrent(bool current)
-{
-    for (const auto &readOut : readOuts(ui))
-        readOut.second->setEnabled(current);
-}
-
 void MainWindow::updateConnectionState()
 {
     Global *g = Global::instance();
@@ -182,13 +169,13 @@ void MainWindow::updateConnectionState()
         // Without a link nothing shown is current: the lamp knows nothing and the
         // read-outs keep their last values only in a disabled look, until fresh values come.
         setErrorLamp(QStringLiteral("gray"));
-        setReadOutsCurrent(false);
+        m_readOuts->setCurrent(false);
         m_connectButton->setStyleSheet(QString());
         m_connectButton->setToolTip(tr("Disconnected"));
         break;
     case Offline:
         setErrorLamp(QStringLiteral("gray"));
-        setReadOutsCurrent(false);
+        m_readOuts->setCurrent(false);
         m_connectButton->setStyleSheet(QStringLiteral("background:#E02040;"));
         m_connectButton->setToolTip(tr("Disconnected"));
         on_actionCommSetting_triggered();
@@ -209,11 +196,7 @@ void MainWindow::dealReceiveData(uint od, QString strData, bool isReadSuccess)
     case kPosActualOD:
     case kSpeedRealOD:
     case kCurrentIqOD:
-        // A fresh value makes its read-out current again (the observer shows the value).
-        for (const auto &readOut : readOuts(ui)) {
-            if (readOut.first == od && isReadSuccess)
-                readOut.second->setEnabled(true);
-        }
+        // The observer shows the value; the read-out's own relay makes it current again.
         return;
     case kSoftwareVersionOD: {
         if (!isReadSuccess || g->m_versionChecked)

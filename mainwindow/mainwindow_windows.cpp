@@ -253,13 +253,29 @@ void MainWindow::on_actionObject_Dictionary_triggered()
 
 void MainWindow::actionDigital_IN_triggered_slot()
 {
-    openPageWindow(QT_TR_NOOP("Digital In"), [] { return new DigitalInWidget; }, false,
+    openPageWindow(QT_TR_NOOP("Digital In"),
+                   [] {
+                       auto *page = new DigitalInWidget;
+#ifdef VT_HAVE_COMMDIALOG
+                       connect(CommDialog::instance(), &CommDialog::commSignal, page, &DigitalInWidget::dealConnect);
+#endif
+                       return page;
+                   },
+                   false,
                    [](QWidget *page) { static_cast<MyWidget *>(page)->changeLanguage(); });
 }
 
 void MainWindow::actionDigital_OUT_triggered_slot()
 {
-    openPageWindow(QT_TR_NOOP("Digital Out"), [] { return new DigitalOutWidget; }, true,
+    openPageWindow(QT_TR_NOOP("Digital Out"),
+                   [] {
+                       auto *page = new DigitalOutWidget;
+#ifdef VT_HAVE_COMMDIALOG
+                       connect(CommDialog::instance(), &CommDialog::commSignal, page, &DigitalOutWidget::dealConnect);
+#endif
+                       return page;
+                   },
+                   true,
                    [](QWidget *page) { static_cast<DigitalOutWidget *>(page)->changeLanguage(); });
 }
 

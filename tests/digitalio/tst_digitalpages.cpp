@@ -81,6 +81,8 @@ private slots:
     void functionRowKeepsItsText();
     void masksAndLamps_data() { bothPages(); }
     void masksAndLamps();
+    void greyedUntilReadAgain_data();
+    void greyedUntilReadAgain();
     void toggles_data();
     void toggles();
     void quickClicksKeepBothBits_data() { bothPages(); }
@@ -293,6 +295,69 @@ void TstDigitalPages::masksAndLamps()
     // A changed value repaints every row.
     reply(info.simulate, QStringLiteral("2"));
     QCOMPARE(buttonBits(p, "pushButtonSimulate_%1", info.rows), QStringLiteral("01").leftJustified(info.rows, '0'));
+}
+
+void TstDigitalPages::greyedUntilReadAgain_data()
+{
+    addPageColumn();
+    QTest::addColumn<bool>("lost"); // lost (supervision) or closed by the user
+    for (bool output : {false, true}) {
+        const char *page = output ? "out" : "in";
+        QTest::addRow("%s: link lost", page) << output << true;
+        QTest::addRow("%s: link closed", page) << output << false;
+    }
+}
+
+// Without a link the lamps, toggles and function names keep their last state only in a
+// greyed look; each part looks current again once its own object is read.
+void TstDigitalPages::greyedUntilReadAgain()
+{
+    QFETCH(bool, output);
+    QFETCH(bool, lost);
+    const PageInfo &info = pageOf(output);
+    auto page = makePage(info);
+    QWidget *p = page.get();
+    QLabel *lamp = child<QLabel>(p, "labelReal_%1", 1);
+    QPushButton *polarity = child<QPushButton>(p, "pushButtonPolarity_%1", 1);
+    QLineEdit *function = child<QLineEdit>(p, "lineEditSelect_%1", 1);
+    reply(info.real, QStringLiteral("1"));
+    reply(info.polarity, QStringLiteral("0"));
+    reply(info.firstFunction, QStringLiteral("1"));
+    QVERIFY(lamp->isEnabled() && polarity->isEnabled() && function->isEnabled());
+    const QString lampsBefore = lampBits(p, "labelReal_%1", info.rows);
+    const QString functionBefore = function->text();
+    QVERIFY(!functionBefore.isEmpty());
+
+    Global *g = Global::instance();
+    if (lost) {
+        g->m_connectionState = Offline;
+        emit g->sigDisconnected();
+    } else {
+        g->m_connectionState = Closed;
+        QVERIFY(QMetaObject::invokeMethod(p, "dealConnect"));
+    }
+    QVERIFY(!lamp->isEnabled());
+    QVERIFY(!polarity->isEnabled());
+    QVERIFY(!function->isEnabled());
+    if (info.internal)
+        QVERIFY(!child<QLabel>(p, "labelInternal_%1", info.rows)->isEnabled());
+    QCOMPARE(lampBits(p, "labelReal_%1", info.rows), lampsBefore);
+    QCOMPARE(function->text(), functionBefore);
+
+    // Open again: nothing is current until it is read; a refused read is no value.
+    g->m_connectionState = Opened;
+    QVERIFY(QMetaObject::invokeMethod(p, "dealConnect"));
+    QVERIFY(!lamp->isEnabled());
+    reply(info.real, QStringLiteral("1"));
+    QVERIFY(lamp->isEnabled());
+    QVERIFY(child<QLabel>(p, "labelReal_%1", info.rows)->isEnabled());
+    reply(info.polarity, QStringLiteral("Object does not exist"), false);
+    QVERIFY(!polarity->isEnabled());
+    reply(info.polarity, QStringLiteral("0"));
+    QVERIFY(polarity->isEnabled());
+    QVERIFY(!function->isEnabled());
+    reply(info.firstFunction, QStringLiteral("1"));
+    QVERIFY(function->isEnabled());
 }
 
 void TstDigitalPages::toggles_data()
