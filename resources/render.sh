@@ -62,6 +62,9 @@ ico help "$pic/help.ico"
 ico ptup "$pic/ptup.ico"
 ico ptdown "$pic/ptdown.ico"
 
+# The change log's picture, installed beside the change logs.
+png changelog_overview 480x220 "$here/../update/changelog/photo/overview.png"
+
 # Pictures used as SVG by the program.
 for name in settings EyeOn EyeOff; do
   cp "$src/$name.svg" "$pic/$name.svg"

@@ -26,6 +26,26 @@ void writeLog(const QString &name, const QByteArray &text = "# Log")
     f.write(text);
 }
 
+// The names of the pictures the browser's document shows, as rewritten for loading.
+QStringList imageNames(QTextBrowser *browser)
+{
+    QStringList names;
+    for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat())
+                names << it.fragment().charFormat().toImageFormat().name();
+        }
+    }
+    return names;
+}
+
+QImage loadedImage(QTextBrowser *browser, const QString &name)
+{
+    const QVariant loaded = browser->document()->resource(QTextDocument::ImageResource, QUrl(name));
+    const QImage image = loaded.value<QImage>();
+    return image.isNull() ? loaded.value<QPixmap>().toImage() : image;
+}
+
 } // namespace
 
 class TestAbout : public QObject
@@ -154,6 +174,28 @@ private slots:
         QCOMPARE(log.windowTitle(), QStringLiteral("更新记录"));
     }
 
+    // The change log installed with the program shows its picture, and the picture's
+    // parameter-table panel shows a table, not an empty frame.
+    void shippedChangeLogShowsItsPicture()
+    {
+        QVERIFY(TestWorkDir::copyRecursively(TestWorkDir::binDir() + QStringLiteral("/changelog"),
+                                             QStringLiteral("changelog")));
+        ChangeLogDialog dialog;
+        QTextBrowser *browser = dialog.findChild<QTextBrowser *>();
+        const QStringList names = imageNames(browser);
+        QCOMPARE(names.size(), 1);
+        const QImage picture = loadedImage(browser, names.first());
+        QVERIFY2(!picture.isNull(), qPrintable(names.first()));
+        QCOMPARE(picture.size(), QSize(480, 220));
+        // Inside the left panel, below its title.
+        QSet<QRgb> colours;
+        for (int y = 75; y < 200; ++y) {
+            for (int x = 24; x < 222; ++x)
+                colours.insert(picture.pixel(x, y));
+        }
+        QVERIFY2(colours.size() > 2, qPrintable(QString::number(colours.size())));
+    }
+
     void picturesShowFromAFolderWithBlanksAndLetters()
     {
         // The working folder itself has a blank and a non-ASCII letter.
@@ -169,17 +211,9 @@ private slots:
         QTextBrowser *browser = dialog.findChild<QTextBrowser *>();
         QVERIFY(browser->toPlainText().contains(QStringLiteral("中文说明")));
         // The image reference was rewritten to an absolute address and loads.
-        QString imageName;
-        for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next()) {
-            for (auto it = b.begin(); !it.atEnd(); ++it) {
-                if (it.fragment().charFormat().isImageFormat())
-                    imageName = it.fragment().charFormat().toImageFormat().name();
-            }
-        }
+        const QString imageName = imageNames(browser).value(0);
         QVERIFY2(!imageName.contains(QStringLiteral("./photo/")), qPrintable(imageName));
-        const QVariant loaded = browser->document()->resource(QTextDocument::ImageResource, QUrl(imageName));
-        QVERIFY2(loaded.isValid() && (!loaded.value<QImage>().isNull() || !loaded.value<QPixmap>().isNull()),
-                 qPrintable(imageName));
+        QVERIFY2(!loadedImage(browser, imageName).isNull(), qPrintable(imageName));
         // Web links open through the desktop.
         emit browser->anchorClicked(QUrl(QStringLiteral("https://www.example.com/x")));
         QCOMPARE(m_desktop->urls, QList<QUrl>{QUrl(QStringLiteral("https://www.example.com/x"))});
