@@ -25,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSet>
 #include <QThread>
 #include <QtEndian>
 #include <QtTest>
@@ -180,21 +181,26 @@ public:
     void awaitSlotReadBacks()
     {
         const int first = logSize();
-        const QMap<uint, int> before = m_seenCount;
-        auto readBack = [&] {
-            QMap<uint, int> reads;
+        auto readAgain = [&] {
+            QSet<uint> read;
             for (const Request &r : requests(first)) {
                 if (r.isRead() && r.od >= 0x230001 && r.od <= 0x230006)
-                    ++reads[r.od];
+                    read.insert(r.od);
             }
+            return read.size() == 6;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readAgain(), 20000);
+        // Replies relayed from now on answer those reads or later ones (an earlier reply still
+        // on its way to the window comes first: two more of each).
+        const QMap<uint, int> before = m_seenCount;
+        auto handled = [&] {
             for (uint od = 0x230001; od <= 0x230006; ++od) {
-                // At most one reply of a read sent before this call comes in between.
-                if (reads.value(od) < 2 || m_seenCount.value(od) - before.value(od) < reads.value(od))
+                if (m_seenCount.value(od) < before.value(od) + 2)
                     return false;
             }
             return true;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(readBack(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(handled(), 20000);
     }
     // The channel panels: the object of a checked channel, 0 for an unchecked one.
     QList<uint> panels()
