@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMutex>
+#include <QStandardPaths>
 
 namespace {
 QMutex s_mutex;
@@ -27,6 +29,21 @@ QString AppPaths::workDir()
 QString AppPaths::temporaryDir()
 {
     return programDir() + QStringLiteral("/Temporary");
+}
+
+QString AppPaths::dialogStart(const QString &remembered)
+{
+    if (!remembered.isEmpty()) {
+        const QFileInfo info(remembered);
+        if (info.exists())
+            return remembered;
+        if (info.absoluteDir().exists())
+            return info.absolutePath();
+    }
+    // Where there is no desktop folder a dialog given its path would offer "Desktop" as the
+    // file's name in the working folder.
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
 }
 
 void AppPaths::setProgramDirOverride(const QString &dir)

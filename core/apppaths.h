@@ -13,6 +13,10 @@ public:
     // The folder holding the user copies of parameter tables: <program folder>/Temporary.
     static QString temporaryDir();
 
+    // Where a file dialog starts: the remembered file or folder where it still exists (the
+    // folder of a remembered file that is gone), else the desktop, else the home folder.
+    static QString dialogStart(const QString &remembered);
+
     // Test seam: makes programDir() answer dir; an empty text restores the default.
     static void setProgramDirOverride(const QString &dir);
 };

@@ -2,10 +2,14 @@
 #include "core/dataconvert.h"
 #include "core/global.h"
 
+#include <QDebug>
+#include <QMutex>
 #include <QScriptContext>
 #include <QScriptEngine>
 #include <QSet>
 #include <QStringList>
+#include <QThread>
+#include <QTimer>
 #include <cmath>
 #include <memory>
 
@@ -103,6 +107,58 @@ bool isPureExpression(const QString &program)
     return true;
 }
 
+// The longest a formula may run. Real formulas take microseconds; one that runs this long
+// loops or was written to, and is stopped.
+constexpr int kFormulaTimeLimitMs = 500;
+// How often a running formula looks at its clock (QScriptEngine's event interval).
+constexpr int kFormulaCheckIntervalMs = 10;
+
+// Runs a program that may hold statements (loops among them) on an engine of its own, in a
+// thread of its own, so that it can be stopped: the engine handles that thread's events
+// while it runs, and a timer there aborts it at the time limit. The caller waits; no event
+// of the caller's thread is handled in the meantime.
+QString evaluateBounded(const QString &program, bool *aborted)
+{
+    QString result;
+    bool stopped = false;
+    std::unique_ptr<QThread> thread(QThread::create([&program, &result, &stopped]() {
+        QScriptEngine engine;
+        engine.setProcessEventsInterval(kFormulaCheckIntervalMs);
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, [&engine, &stopped]() {
+            stopped = true;
+            engine.abortEvaluation(QScriptValue(QStringLiteral("Error: formula stopped after %1 ms")
+                                                    .arg(kFormulaTimeLimitMs)));
+        });
+        limit.start(kFormulaTimeLimitMs);
+        result = engine.evaluate(program, QString(), 1).toString();
+    }));
+    thread->start();
+    thread->wait();
+    if (aborted)
+        *aborted = stopped;
+    return result;
+}
+
+// Formulas stopped at the time limit, by their text: each is stopped once, reported once,
+// and fails at once from then on (a polled value would otherwise hold the caller up at
+// every reply).
+QMutex g_stoppedMutex;
+QSet<QString> g_stoppedFormulas;
+
+bool isStoppedFormula(const QString &expression)
+{
+    QMutexLocker lock(&g_stoppedMutex);
+    return g_stoppedFormulas.contains(expression);
+}
+
+void markStoppedFormula(const QString &expression)
+{
+    QMutexLocker lock(&g_stoppedMutex);
+    g_stoppedFormulas.insert(expression);
+}
+
 QScriptEngine &threadEngine()
 {
     thread_local std::unique_ptr<QScriptEngine> engine;
@@ -115,10 +171,17 @@ QScriptEngine &threadEngine()
 
 QString Formula::evaluateScript(const QString &program)
 {
+    return evaluateScript(program, nullptr);
+}
+
+QString Formula::evaluateScript(const QString &program, bool *aborted)
+{
+    if (aborted)
+        *aborted = false;
     if (!isPureExpression(program)) {
-        // Anything that could leave state behind gets an engine of its own.
-        QScriptEngine fresh;
-        return fresh.evaluate(program, QString(), 1).toString();
+        // Anything that could leave state behind gets an engine of its own; anything that
+        // could loop runs against the time limit.
+        return evaluateBounded(program, aborted);
     }
     QScriptEngine &engine = threadEngine();
     engine.pushContext();
@@ -179,6 +242,13 @@ QString Formula::stringToValue(uint od, const QString &text)
 
 QString Formula::evaluate(uint od, const QString &unit, const QString &valueText)
 {
+    return evaluate(od, unit, valueText, nullptr);
+}
+
+QString Formula::evaluate(uint od, const QString &unit, const QString &valueText, bool *aborted)
+{
+    if (aborted)
+        *aborted = false;
     if (valueText.isEmpty() || valueText == QLatin1String("0"))
         return QStringLiteral("0");
     if (unit == kHex || unit == kHexLower)
@@ -206,6 +276,11 @@ QString Formula::evaluate(uint od, const QString &unit, const QString &valueText
     QString expression = g->getODUnitFormula(od, unit);
     if (expression.contains(QLatin1String("sqrt")))
         expression.replace(QLatin1String("sqrt"), QLatin1String("Math.sqrt"));
+    if (isStoppedFormula(expression)) {
+        if (aborted)
+            *aborted = true;
+        return QStringLiteral("Error: formula stopped after %1 ms").arg(kFormulaTimeLimitMs);
+    }
 
     QString program;
     program.reserve(expression.size() + 4 * valueText.size() + 8);
@@ -226,7 +301,19 @@ QString Formula::evaluate(uint od, const QString &unit, const QString &valueText
         }
         program += c;
     }
-    return evaluateScript(program);
+    bool stopped = false;
+    const QString result = evaluateScript(program, &stopped);
+    if (stopped) {
+        markStoppedFormula(expression);
+        qWarning().noquote() << QStringLiteral("formula of %1 under \"%2\" ran longer than %3 ms and was stopped; "
+                                               "the value is shown unconverted: %4")
+                                    .arg(QStringLiteral("%1").arg(od, 6, 16, QLatin1Char('0')).toUpper(), unit)
+                                    .arg(kFormulaTimeLimitMs)
+                                    .arg(expression);
+        if (aborted)
+            *aborted = true;
+    }
+    return result;
 }
 
 QString Formula::toDisplay(uint od, const QString &unit, const QString &valueText)
@@ -241,7 +328,10 @@ QString Formula::toDisplay(uint od, const QString &unit, const QString &valueTex
         if (Global::instance()->getODFormulaKeys(od).contains(displayKey))
             key = displayKey;
     }
-    return evaluate(od, key, valueText);
+    // A formula stopped at the time limit converts nothing: the value is shown as it came.
+    bool stopped = false;
+    const QString text = evaluate(od, key, valueText, &stopped);
+    return stopped ? valueText : text;
 }
 
 // ---- whole recordings -----------------------------------------------------------------------

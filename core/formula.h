@@ -23,13 +23,19 @@ public:
     // The value text in a format word ("DEC", "HEX", "Hex", "ASCII", "String") or
     // converted by the expression stored under a formula key or unit. A failed
     // evaluation yields the script engine's error text.
+    // A formula that runs past the time limit is stopped, reported once and fails at once
+    // from then on (aborted set).
     static QString evaluate(uint od, const QString &unit, const QString &valueText);
-    // The text to show for a value in the unit the user chose.
+    static QString evaluate(uint od, const QString &unit, const QString &valueText, bool *aborted);
+    // The text to show for a value in the unit the user chose; the value text itself when
+    // the formula was stopped at the time limit.
     static QString toDisplay(uint od, const QString &unit, const QString &valueText);
 
     // Evaluates an ECMAScript expression as a fresh script engine would and returns the
-    // result converted to text (the error text when it fails).
+    // result converted to text (the error text when it fails). A program that runs past
+    // the time limit is stopped and fails (aborted set).
     static QString evaluateScript(const QString &program);
+    static QString evaluateScript(const QString &program, bool *aborted);
 
     // Turns many value texts of one object into one unit's numbers: the number the text of
     // toDisplay(od, unit, value) reads as (hexadecimal for "HEX", decimal otherwise), with

@@ -1,6 +1,7 @@
 #include "dcf/convertdcfwidget.h"
 #include "ui_convertdcfwidget.h"
 
+#include "core/apppaths.h"
 #include "core/myinifile.h"
 #include "core/prompt.h"
 #include "dcf/dcfobjects.h"
@@ -18,11 +19,6 @@ const QString kCdoPathKey = QStringLiteral("/DCF/cdoFilePath");
 const QString kDcfFolderKey = QStringLiteral("/DCF/dcfFolderDir");
 const QString kHeaderKey = QStringLiteral("/DCF/headerFilePath");
 constexpr qint64 kMaxListBytes = 16 * 1024 * 1024;
-
-QString startFolder(const QString &field)
-{
-    return field.isEmpty() ? QStringLiteral("/") : field;
-}
 } // namespace
 
 ConvertDCFWidget::ConvertDCFWidget(QWidget *parent) : QWidget(parent), ui(new Ui::ConvertDCFWidget)
@@ -47,7 +43,7 @@ void ConvertDCFWidget::loadSettings()
 void ConvertDCFWidget::on_pushButtonSelectHeaderFile_clicked()
 {
     const QString path = Prompt::getOpenFileName(this, tr("Select Header File"),
-                                                 startFolder(ui->lineEditHeaderFile->text()), tr("Header Files(*.txt)"));
+                                                 AppPaths::dialogStart(ui->lineEditHeaderFile->text()), tr("Header Files(*.txt)"));
     if (path.isEmpty())
         return;
     ui->lineEditHeaderFile->setText(path);
@@ -56,7 +52,7 @@ void ConvertDCFWidget::on_pushButtonSelectHeaderFile_clicked()
 
 void ConvertDCFWidget::on_pushButtonSelectCDO_File_clicked()
 {
-    const QString path = Prompt::getOpenFileName(this, tr("Select CDO File"), startFolder(ui->lineEditCDO_File->text()),
+    const QString path = Prompt::getOpenFileName(this, tr("Select CDO File"), AppPaths::dialogStart(ui->lineEditCDO_File->text()),
                                                  tr("cdo(*.cdo)"));
     if (path.isEmpty())
         return;
@@ -72,7 +68,7 @@ void ConvertDCFWidget::on_pushButtonSelectCDO_File_clicked()
 void ConvertDCFWidget::on_pushButtonSelectDCF_Folder_clicked()
 {
     const QString folder =
-        Prompt::getExistingDirectory(this, tr("Select DCF Folder"), startFolder(ui->lineEditDCF_Folder->text()));
+        Prompt::getExistingDirectory(this, tr("Select DCF Folder"), AppPaths::dialogStart(ui->lineEditDCF_Folder->text()));
     if (folder.isEmpty())
         return;
     ui->lineEditDCF_Folder->setText(folder);

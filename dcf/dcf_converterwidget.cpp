@@ -1,6 +1,7 @@
 #include "dcf/dcf_converterwidget.h"
 #include "ui_dcf_converterwidget.h"
 
+#include "core/apppaths.h"
 #include "core/global.h"
 #include "core/myinifile.h"
 #include "core/mysubject.h"
@@ -85,9 +86,7 @@ void DCF_ConverterWidget::on_pushButtonOpenFile_clicked()
 {
     Global *g = Global::instance();
     g->stopConnectCheck();
-    QString start = MyIniFile::readValue(kSysIni, kCdoPathKey);
-    if (!start.isEmpty() && !QFileInfo(start).dir().exists())
-        start = QStringLiteral("/");
+    const QString start = AppPaths::dialogStart(MyIniFile::readValue(kSysIni, kCdoPathKey));
     const QString path = Prompt::getOpenFileName(this, tr("Select CDO File"), start, tr("cdo(*.cdo)"));
     qDebug() << "object list:" << path;
 
@@ -273,9 +272,7 @@ void DCF_ConverterWidget::on_pushButtonSave_clicked()
     }
     Global *g = Global::instance();
     g->stopConnectCheck();
-    QString start = MyIniFile::readValue(kSysIni, kDcfFolderKey);
-    if (!start.isEmpty() && !QDir(start).exists())
-        start = QStringLiteral("/");
+    const QString start = AppPaths::dialogStart(MyIniFile::readValue(kSysIni, kDcfFolderKey));
     QString path = Prompt::getSaveFileName(this, tr("Save DCF File"), start, QStringLiteral("DCF Files (*.DCF)"));
     if (path.isEmpty()) {
         g->startConnectCheck();

@@ -63,6 +63,11 @@ void appendGroupObjects(QList<IniGroup> &out, const QString &listName, const Dcf
                     qDebug() << "DCF: object not in the dictionary, left out:" << line;
                 continue;
             }
+            if (DcfWriter::dataTypeCode(od).isEmpty()) {
+                qDebug() << "DCF: data type without a DCF code, object left out:" << line
+                         << g->getODDataType(od);
+                continue;
+            }
             named.append(line);
             highestSub = qMax(highestSub, int(od & 0xFF));
         }
@@ -81,18 +86,18 @@ void appendGroupObjects(QList<IniGroup> &out, const QString &listName, const Dcf
             const QString &line = named.first();
             const uint od = odOf(line);
             IniGroup var{upperIndex, {}};
-            var.add(QStringLiteral("ParameterName"), DcfWriter::oneLine(g->getODName(od)))
+            var.add(QStringLiteral("ParameterName"), g->getODName(od))
                 .add(QStringLiteral("ObjectType"), QStringLiteral("7"))
                 .add(QStringLiteral("DataType"), DcfWriter::dataTypeCode(od))
                 .add(QStringLiteral("AccessType"), rules.accessType(line, od))
                 .add(QStringLiteral("PDOMapping"), pdoMapping(od))
-                .add(QStringLiteral("ParameterValue"), DcfWriter::oneLine(rules.value(line, od)));
+                .add(QStringLiteral("ParameterValue"), rules.value(line, od));
             objects.append(var);
             continue;
         }
         const QString objectName = g->getODName(odOf(named.first()));
         IniGroup object{upperIndex, {}};
-        object.add(QStringLiteral("ParameterName"), DcfWriter::oneLine(objectName))
+        object.add(QStringLiteral("ParameterName"), objectName)
             .add(QStringLiteral("ObjectType"), QStringLiteral("8"))
             .add(QStringLiteral("SubNumber"), QString::number(entries));
         objects.append(object);
@@ -115,13 +120,13 @@ void appendGroupObjects(QList<IniGroup> &out, const QString &listName, const Dcf
             if (sub == QLatin1String("00"))
                 name += QStringLiteral("_number_of_entries");
             IniGroup entry{upperIndex + QStringLiteral("sub") + sub, {}};
-            entry.add(QStringLiteral("ParameterName"), DcfWriter::oneLine(name))
+            entry.add(QStringLiteral("ParameterName"), name)
                 .add(QStringLiteral("ObjectType"), QStringLiteral("7"))
                 .add(QStringLiteral("DataType"), DcfWriter::dataTypeCode(od))
                 .add(QStringLiteral("AccessType"), rules.accessType(line, od))
                 .add(QStringLiteral("PDOMapping"), pdoMapping(od))
                 .add(QStringLiteral("ObjFlags"), QStringLiteral("0"))
-                .add(QStringLiteral("ParameterValue"), DcfWriter::oneLine(rules.value(line, od)));
+                .add(QStringLiteral("ParameterValue"), rules.value(line, od));
             objects.append(entry);
         }
     }
@@ -146,11 +151,11 @@ IniGroup fileInfo(const QString &modifiedBy, const QString &description, const Q
         .add(QStringLiteral("CreationDate"), date)
         .add(QStringLiteral("ModificationTime"), time)
         .add(QStringLiteral("ModificationDate"), date)
-        .add(QStringLiteral("FileName"), DcfWriter::oneLine(fileName))
+        .add(QStringLiteral("FileName"), fileName)
         .add(QStringLiteral("FileVersion"), QStringLiteral("1"))
         .add(QStringLiteral("FileRevision"), QStringLiteral("1"))
         .add(QStringLiteral("EDSVersion"), QStringLiteral("1.0"))
-        .add(QStringLiteral("LastEDS"), DcfWriter::oneLine(lastEds))
+        .add(QStringLiteral("LastEDS"), lastEds)
         .add(QStringLiteral("EDSCheckApproval"), QStringLiteral("0x0"));
     return g;
 }
@@ -162,9 +167,9 @@ IniGroup deviceInfo(const QString &productName, const QString &productNumber, co
     IniGroup g{QStringLiteral("DeviceInfo"), {}};
     g.add(QStringLiteral("VendorName"), ProductInfo::companyName())
         .add(QStringLiteral("VendorNumber"), zero)
-        .add(QStringLiteral("ProductName"), DcfWriter::oneLine(productName))
-        .add(QStringLiteral("ProductNumber"), DcfWriter::oneLine(productNumber))
-        .add(QStringLiteral("RevisionNumber"), DcfWriter::oneLine(revision))
+        .add(QStringLiteral("ProductName"), productName)
+        .add(QStringLiteral("ProductNumber"), productNumber)
+        .add(QStringLiteral("RevisionNumber"), revision)
         .add(QStringLiteral("OrderCode"), zero)
         .add(QStringLiteral("BaudRate_10"), zero)
         .add(QStringLiteral("BaudRate_20"), converter ? zero : one)
@@ -202,6 +207,13 @@ void appendClosingGroups(QList<IniGroup> &out)
 }
 
 } // namespace
+
+IniGroup &IniGroup::add(const QString &key, const QString &value)
+{
+    if (!value.isEmpty())
+        keys.append({key, DcfWriter::oneLine(value)});
+    return *this;
+}
 
 QByteArray DcfWriter::toText(const QList<IniGroup> &groups)
 {
@@ -256,8 +268,7 @@ QString DcfWriter::dataTypeCode(uint od)
         {QStringLiteral("Unsigned16"), QStringLiteral("0x0006")}, {QStringLiteral("Unsigned32"), QStringLiteral("0x0007")},
         {QStringLiteral("Visible String"), QStringLiteral("0x0009")},
     };
-    const QString name = Global::instance()->getODDataType(od);
-    return codes.value(name, name);
+    return codes.value(Global::instance()->getODDataType(od));
 }
 
 QList<IniGroup> DcfWriter::generatorFile(const DcfObjectSet &set, const DcfHeader &header,
@@ -293,8 +304,8 @@ QList<IniGroup> DcfWriter::generatorFile(const DcfObjectSet &set, const DcfHeade
     }
 
     IniGroup commissioning{QStringLiteral("DeviceComissioning"), {}};
-    commissioning.add(QStringLiteral("Baudrate"), oneLine(header.baudrate))
-        .add(QStringLiteral("NodeID"), oneLine(header.nodeID));
+    commissioning.add(QStringLiteral("Baudrate"), header.baudrate)
+        .add(QStringLiteral("NodeID"), header.nodeID);
     out.append(commissioning);
     appendClosingGroups(out);
     return out;

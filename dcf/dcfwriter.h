@@ -16,13 +16,9 @@ struct IniGroup
     QVector<QPair<QString, QString>> keys;
 
     // A key without a value is left out: readers take an empty number for an error, a
-    // missing key for "no value".
-    IniGroup &add(const QString &key, const QString &value)
-    {
-        if (!value.isEmpty())
-            keys.append({key, value});
-        return *this;
-    }
+    // missing key for "no value". Every value is kept on one line (DcfWriter::oneLine):
+    // a line break in a text from the dictionary or the drive would start a group of its own.
+    IniGroup &add(const QString &key, const QString &value);
 };
 
 // What the generator knows of the drive: the header values from its replies and the
@@ -52,8 +48,9 @@ public:
     // A name or value on one line: control characters become a blank.
     static QString oneLine(const QString &text);
 
-    // The CiA 301 code of the object's data type ("Unsigned8" gives "0x0005"); an unknown
-    // name is returned unchanged.
+    // The CiA 301 code of the object's data type ("Unsigned8" gives "0x0005"); empty for a
+    // type without a code (such an object is left out of the file: readers refuse an entry
+    // without a valid DataType).
     static QString dataTypeCode(uint od);
 
     static QList<IniGroup> generatorFile(const DcfObjectSet &set, const DcfHeader &header,

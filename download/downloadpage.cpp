@@ -4,6 +4,7 @@
 #include "comm/commdialog.h"
 #include "comm/downloadconnectionchecker.h"
 #include "comm/rs232protocol.h"
+#include "core/apppaths.h"
 #include "core/global.h"
 #include "core/myinifile.h"
 #include "core/mysubject.h"
@@ -18,7 +19,6 @@
 #include <QLCDNumber>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTextEdit>
 #include <QTimer>
 #include <mutex>
@@ -137,8 +137,6 @@ void DownloadPage::initWidget()
         m_downloadButton->setEnabled(true);
     } else {
         m_downloadButton->setEnabled(false);
-        // Where the file dialog starts.
-        m_filePath = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     }
 }
 
@@ -168,7 +166,7 @@ void DownloadPage::resumeSupervision()
 
 void DownloadPage::loadFirmwareFile() { loadFile(Reread); }
 
-void DownloadPage::loadFile(LoadReason reason)
+bool DownloadPage::loadFile(LoadReason reason)
 {
     Global *g = Global::instance();
     g->stopConnectCheck();
@@ -181,7 +179,7 @@ void DownloadPage::loadFile(LoadReason reason)
             m_info->append(text("Cannot open the firmware file %1!").arg(QDir::toNativeSeparators(m_filePath)));
         }
         resumeSupervision();
-        return;
+        return false;
     }
     m_header = file.display;
     handOver(file.image, file.kind, m_header);
@@ -192,6 +190,7 @@ void DownloadPage::loadFile(LoadReason reason)
         m_lcd->display(0);
     }
     resumeSupervision();
+    return true;
 }
 
 bool DownloadPage::handOver(const QByteArray &image, const QString &kind, const QString &header)
@@ -223,16 +222,20 @@ void DownloadPage::loadFileClicked()
         return;
     releaseEngine();
     Global::instance()->stopConnectCheck();
+    // The dialog starts at the file last loaded.
     const QString chosen =
-        Prompt::getOpenFileName(this, text("Select Vorin File"), m_filePath, text("Vorin Files(*.Vorin)"));
+        Prompt::getOpenFileName(this, text("Select Vorin File"),
+                                AppPaths::dialogStart(MyIniFile::readValue(kSysIni, kPathKey)),
+                                text("Vorin Files(*.Vorin)"));
     if (chosen.isEmpty()) {
         resumeSupervision();
         return;
     }
     m_filePath = chosen;
-    MyIniFile::writeValue(kSysIni, kPathKey, m_filePath);
     m_path->setText(m_filePath);
-    loadFile(Chosen);
+    // Only a file that was read is remembered.
+    if (loadFile(Chosen))
+        MyIniFile::writeValue(kSysIni, kPathKey, m_filePath);
     m_downloadButton->setEnabled(true);
 }
 

@@ -92,7 +92,8 @@ private:
     enum LoadReason { Reread, Chosen, Remembered };
     void initWidget();
     void initConnections();
-    void loadFile(LoadReason reason);
+    // True when the file was read.
+    bool loadFile(LoadReason reason);
     // Hands image and kind to the engine and notes the file they came from; false when the
     // engine refuses them (a download of its own is armed or running).
     bool handOver(const QByteArray &image, const QString &kind, const QString &header);

@@ -1,6 +1,7 @@
 #include "download/firmwarefile.h"
 
-#include <QFile>
+#include "core/boundedfile.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
@@ -10,17 +11,29 @@ namespace FirmwareFiles {
 FirmwareFile read(const QString &path)
 {
     FirmwareFile f;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Text mode: a carriage return before a line feed is dropped.
+    QByteArray bytes;
+    if (BoundedFile::read(path, kMaxFileBytes, &bytes, QIODevice::ReadOnly | QIODevice::Text)
+        != BoundedFile::Result::Read)
         return f;
+    // A line with its line feed; the rest of the file when it has none.
+    int from = 0;
+    auto nextLine = [&bytes, &from]() {
+        const int end = bytes.indexOf('\n', from);
+        const int stop = end < 0 ? bytes.size() : end + 1;
+        const QByteArray line = bytes.mid(from, stop - from);
+        from = stop;
+        return line;
+    };
+    QByteArray line1 = nextLine();
+    const QByteArray line2 = nextLine();
     f.readable = true;
-    QByteArray line1 = file.readLine();
     const int nul = line1.indexOf('\0');
     if (nul >= 0)
         line1.truncate(nul);
     f.header = QString::fromUtf8(line1);
     // QByteArray::toLower maps by Latin-1, as the drive's loader expects.
-    f.image = file.readLine().toLower();
+    f.image = line2.toLower();
     f.kind = kindOf(f.header);
     f.display = displayHeader(f.header);
     return f;

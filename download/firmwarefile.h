@@ -22,6 +22,10 @@ struct FirmwareFile
 
 namespace FirmwareFiles {
 
+// Files larger than this are refused before they are read (not readable): a drive's image
+// as text is a few megabytes at most.
+constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;
+
 // Reads the file (text mode: a carriage return before a line feed is dropped).
 FirmwareFile read(const QString &path);
 // The header's display form (see FirmwareFile::display).

@@ -80,7 +80,7 @@ bool usableRect(const QRect &rect)
 QString MainWindow::lastWorkspaceFolder()
 {
     QSettings user;
-    return user.value(kLastWorkspaceKey, QDir::homePath()).toString();
+    return AppPaths::dialogStart(user.value(kLastWorkspaceKey).toString());
 }
 
 QList<QAction *> MainWindow::workspaceActions() const
@@ -120,7 +120,6 @@ void MainWindow::on_actionSave_triggered()
         Prompt::getSaveFileName(this, tr("Save"), lastWorkspaceFolder(), tr("VP Files (*.vp)")), QStringLiteral("vp"));
     if (path.isEmpty())
         return;
-    QSettings().setValue(kLastWorkspaceKey, path);
 
     bool saved = false;
     {
@@ -160,10 +159,12 @@ void MainWindow::on_actionSave_triggered()
         store.sync();
         saved = store.status() == QSettings::NoError;
     }
-    if (saved)
+    if (saved) {
+        QSettings().setValue(kLastWorkspaceKey, path);
         Prompt::information(this, tr("Save"), tr("Save Successfully!"), QMessageBox::Ok);
-    else
+    } else {
         Prompt::warning(this, tr("Error"), tr("Failed to save vp file!"), QMessageBox::Ok);
+    }
 }
 
 void MainWindow::on_actionOpen_triggered()
@@ -174,13 +175,13 @@ void MainWindow::on_actionOpen_triggered()
     on_actionNew_triggered();
     // Windows that delete themselves on close go now, before any of them is asked for again.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QSettings().setValue(kLastWorkspaceKey, path);
 
     QSettings store(path, QSettings::IniFormat);
     if (!QFileInfo(path).isFile() || !QFileInfo(path).isReadable() || store.status() != QSettings::NoError) {
         Prompt::warning(this, tr("Error"), tr("Failed to open the VP file."), QMessageBox::Ok);
         return;
     }
+    QSettings().setValue(kLastWorkspaceKey, path);
 
     const QStringList groups = store.childGroups();
     if (groups.contains(QStringLiteral("MainWindow"))) {

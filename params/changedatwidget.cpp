@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QSet>
-#include <QStandardPaths>
 
 #include <mutex>
 
@@ -138,9 +137,7 @@ void ChangeDatWidget::on_pushButtonAddFile_clicked()
     Global *g = Global::instance();
     // A silent link while the dialog is open is not a lost link.
     g->stopConnectCheck();
-    QString dir = MyIniFile::readValue(kSysIni, kDirKey);
-    if (dir.isEmpty())
-        dir = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString dir = AppPaths::dialogStart(MyIniFile::readValue(kSysIni, kDirKey));
     const QString path = Prompt::getOpenFileName(this, tr("Select File"), dir, tr("Dat3 File(*.dat3)"));
     if (!path.isEmpty() && isFile(path)) {
         if (!m_datFileList.contains(path)) {

@@ -1,5 +1,6 @@
 #include "params/paramsetcodec.h"
 
+#include <QRegularExpression>
 #include <QTextCodec>
 
 #include <cctype>
@@ -21,13 +22,10 @@ uint odFromKey(const QString &key)
 QStringList splitLines(const QByteArray &bytes)
 {
     const QString text = QTextCodec::codecForLocale()->toUnicode(bytes);
-    QStringList lines = text.split(QLatin1Char('\n'));
+    static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|\\r|\\n"));
+    QStringList lines = text.split(lineEnd);
     if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast(); // the line feed that ends the last line
-    for (QString &line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    }
+        lines.removeLast(); // the line end of the last line
     return lines;
 }
 
@@ -39,7 +37,7 @@ ObjectList parseObjectList(const QByteArray &bytes)
         const QString &line = lines.at(i);
         if (line.isEmpty())
             continue;
-        if (line.size() != 8) {
+        if (line.size() != kKeyLength) {
             list.ok = false;
             list.keys.clear();
             list.badLine = i + 1;
@@ -61,10 +59,13 @@ ParamSet parseParameterSet(const QByteArray &bytes)
         if (line.isEmpty())
             continue;
         const QStringList parts = line.split(QLatin1Char(','), Qt::KeepEmptyParts, Qt::CaseSensitive);
-        if (parts.size() < 3) {
+        if (parts.size() < 3 || parts.at(0).size() != kKeyLength) {
             set.ok = false;
             set.rows.clear();
             set.badLine = i + 1;
+            set.keyRefused = parts.size() >= 3;
+            if (set.keyRefused)
+                set.badKey = parts.at(0);
             return set;
         }
         // Taken by value: even a short line let through here reads as empty fields.

@@ -13,12 +13,15 @@ namespace ParamSetCodec {
 // Files larger than this are refused before they are read.
 constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
+// The length of a key IIIISSLL: index, subindex and size in hexadecimal digits.
+constexpr int kKeyLength = 8;
+
 // The object of a key: its first six characters read as hexadecimal; 0 when they are
 // not a hexadecimal number.
 uint odFromKey(const QString &key);
 
-// The text of a file's bytes in the locale's code page, split into lines: LF or CR LF
-// ends a line and is not part of it. A final line feed does not start another line.
+// The text of a file's bytes in the locale's code page, split into lines: LF, CR LF or a
+// lone CR ends a line and is not part of it. A final line feed does not start another line.
 QStringList splitLines(const QByteArray &bytes);
 
 struct ObjectList
@@ -44,9 +47,12 @@ struct ParamSet
     bool ok = true;
     QList<ParamRow> rows; // one per non-empty line, in file order
     int badLine = 0;      // 1-based line number of the refused line (empty lines counted)
+    bool keyRefused = false; // the line was refused for its key's length
+    QString badKey;          // that key
 };
 // Every non-empty line is split at each comma; the first three parts are key, value and
-// result, further parts are ignored. A line of fewer than three parts refuses the file.
+// result, further parts are ignored. A line of fewer than three parts, or whose key is not
+// kKeyLength characters long, refuses the file.
 ParamSet parseParameterSet(const QByteArray &bytes);
 
 // The file's bytes: "key,value,result" and CR LF for every row, in the locale's code page.

@@ -1,6 +1,7 @@
 #include "params/readsettingswidget.h"
 #include "ui_readsettingswidget.h"
 
+#include "core/apppaths.h"
 #include "core/global.h"
 #include "core/myinifile.h"
 #include "core/mysubject.h"
@@ -58,8 +59,10 @@ void ReadSettingsWidget::on_pushButtonOpenFile_clicked()
 {
     SupervisionHold hold;
     QByteArray bytes;
-    const ReadResult read = askAndRead(this, QStringLiteral("/TransferSettings/cdoFilePath"), tr("Select CDO File"),
-                                       tr("cdo(*.cdo)"), &bytes);
+    QString path;
+    const QString pathKey = QStringLiteral("/TransferSettings/cdoFilePath");
+    const ReadResult read = askAndRead(this, pathKey, tr("Select CDO File"),
+                                       tr("cdo(*.cdo)"), &bytes, &path);
     if (read == ReadResult::Cancelled)
         return;
     if (read == ReadResult::OpenFailed) {
@@ -88,6 +91,7 @@ void ReadSettingsWidget::on_pushButtonOpenFile_clicked()
     for (const QString &line : qAsConst(m_lines))
         rows.append({line, g->getODName(ParamSetCodec::odFromKey(line))});
     m_table->fill(rows, NameColumn);
+    rememberPath(pathKey, path);
 }
 
 void ReadSettingsWidget::on_pushButtonReadFromDriver_clicked()
@@ -191,11 +195,10 @@ void ReadSettingsWidget::on_pushButtonSave_clicked()
     }
     SupervisionHold hold;
     const QString ini = QString::fromLatin1(kSysIni);
-    QString folder = MyIniFile::readValue(ini, QStringLiteral("/TransferSettings/cdiFolderDir"));
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QStringLiteral("/");
-    const QString chosen =
-        Prompt::getSaveFileName(this, tr("Save cdi File"), folder, QStringLiteral("cdi Files (*.cdi)"));
+    const QString folderKey = QStringLiteral("/TransferSettings/cdiFolderDir");
+    const QString chosen = Prompt::getSaveFileName(this, tr("Save cdi File"),
+                                                   AppPaths::dialogStart(MyIniFile::readValue(ini, folderKey)),
+                                                   QStringLiteral("cdi Files (*.cdi)"));
     if (chosen.isEmpty())
         return;
     const QString path = ParamSetCodec::cdiFileName(chosen);
@@ -206,8 +209,6 @@ void ReadSettingsWidget::on_pushButtonSave_clicked()
         Prompt::critical(this, QStringLiteral("Error"), QStringLiteral("Failed to clear the existing file."));
         return;
     }
-    MyIniFile::writeValue(ini, QStringLiteral("/TransferSettings/cdiFolderDir"), info.absolutePath());
-
     QList<ParamSetCodec::ParamRow> rows;
     rows.reserve(m_table->rowCount());
     for (int r = 0; r < m_table->rowCount(); ++r)
@@ -219,6 +220,7 @@ void ReadSettingsWidget::on_pushButtonSave_clicked()
         Prompt::critical(this, QStringLiteral("Error"), QStringLiteral("Failed to open the file for writing."));
         return;
     }
+    rememberPath(folderKey, info.absolutePath());
     const QStringList commaKeys = ParamSetCodec::keysWithCommaValues(rows);
     if (!commaKeys.isEmpty())
         Prompt::warning(this, tr("Warning"),

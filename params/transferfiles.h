@@ -20,14 +20,14 @@ public:
     SupervisionHold &operator=(const SupervisionHold &) = delete;
 };
 
-// The folder a file dialog starts in: the stored path when its folder exists, else "/".
-QString startPath(const QString &storedPath);
-
 enum class ReadResult { Read, Cancelled, TooLarge, OpenFailed };
-// Asks for a file to open (starting at the path stored under iniKey), stores the answer
-// under iniKey at once (an empty text when cancelled) and reads the file whole. A file
-// over the size limit is refused before it is read; the caller shows the warning.
+// Asks for a file to open (starting at the path stored under iniKey) and reads it whole.
+// A file over the size limit is refused before it is read; the caller shows the warning.
+// Nothing is stored: the caller remembers the path once the file was accepted.
 ReadResult askAndRead(QWidget *parent, const QString &iniKey, const QString &caption, const QString &filter,
-                      QByteArray *bytes, QString *path = nullptr);
+                      QByteArray *bytes, QString *path);
+
+// Stores a path under iniKey of the settings file, for the next dialog to start at.
+void rememberPath(const QString &iniKey, const QString &path);
 
 } // namespace TransferFiles

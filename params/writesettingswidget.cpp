@@ -9,6 +9,7 @@
 #include "params/transferfiles.h"
 #include "params/transfertable.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QStandardItemModel>
 
@@ -65,8 +66,10 @@ void WriteSettingsWidget::on_pushButtonOpenFile_clicked()
 {
     SupervisionHold hold;
     QByteArray bytes;
-    const ReadResult read = askAndRead(this, QStringLiteral("/TransferSettings/cdiFilePath"), tr("Select CDI File"),
-                                       tr("cdi(*.cdi)"), &bytes);
+    QString path;
+    const QString pathKey = QStringLiteral("/TransferSettings/cdiFilePath");
+    const ReadResult read = askAndRead(this, pathKey, tr("Select CDI File"),
+                                       tr("cdi(*.cdi)"), &bytes, &path);
     if (read == ReadResult::Cancelled)
         return;
     if (read == ReadResult::OpenFailed) {
@@ -79,8 +82,13 @@ void WriteSettingsWidget::on_pushButtonOpenFile_clicked()
     }
     const ParamSetCodec::ParamSet set = ParamSetCodec::parseParameterSet(bytes);
     if (!set.ok) {
+        // A key of the wrong length gets the object list's message.
         Prompt::warning(this, tr("Warning"),
-                        tr("Line %1 does not hold a key, a value and a result!").arg(set.badLine));
+                        set.keyRefused
+                            ? QCoreApplication::translate("ReadSettingsWidget", "The length of %1 in line %2 is not 8!")
+                                  .arg(ParamSetCodec::lineForMessage(set.badKey))
+                                  .arg(set.badLine)
+                            : tr("Line %1 does not hold a key, a value and a result!").arg(set.badLine));
         return;
     }
 
@@ -102,6 +110,7 @@ void WriteSettingsWidget::on_pushButtonOpenFile_clicked()
             m_table->setRowBackground(r, QColor(Qt::red).lighter(150));
     }
     m_fileLoaded = true;
+    rememberPath(pathKey, path);
 }
 
 void WriteSettingsWidget::on_pushButtonWrite2Driver_clicked()

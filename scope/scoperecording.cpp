@@ -1,5 +1,7 @@
 #include "scope/scoperecording.h"
 
+#include "core/boundedfile.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -244,31 +246,63 @@ ParseResult parse(const QByteArray &bytes, Kind kind)
         rec.channels[ch].od = uint(od);
     }
 
-    // The sample rows.
+    // The sample rows. A channel's samples stand in rows one after the other: an empty
+    // field (or a missing one) ends the channel, and a sample after it would stand a row
+    // too high.
     const int rows = lines.size() - 6;
     for (auto &s : rec.samples)
         s.reserve(rows);
+    int endedAt[kChannels] = {};
     QStringRef fields[kChannels];
     for (int i = 6; i < lines.size(); ++i) {
         const int count = splitFields(lines.at(i), fields, kChannels);
-        for (int ch = 0; ch < count; ++ch) {
-            QStringRef f = fields[ch];
+        for (int ch = 0; ch < kChannels; ++ch) {
+            QStringRef f = ch < count ? fields[ch] : QStringRef();
             if (ch == kChannels - 1) { // fields past the fourth are not read
                 const int comma = f.indexOf(QLatin1Char(','));
                 if (comma >= 0)
                     f = f.left(comma);
             }
-            if (f.isEmpty())
+            if (f.isEmpty()) {
+                if (endedAt[ch] == 0)
+                    endedAt[ch] = i + 1;
                 continue;
+            }
+            if (endedAt[ch] != 0)
+                return refuse(Fault::BadSample, endedAt[ch],
+                              QStringLiteral("channel %1: empty field before the sample \"%2\" of line %3")
+                                  .arg(ch + 1)
+                                  .arg(f.toString())
+                                  .arg(i + 1));
+            // Whole numbers, as written, are read exactly: the largest one the writer
+            // writes (2^63 - 1) reads as the double 2^63, which a fraction may not reach.
             bool ok = false;
-            const double v = f.toDouble(&ok);
-            if (!ok || !std::isfinite(v) || v < kInt64Low || v >= kInt64High)
+            double v = double(f.toLongLong(&ok, 10));
+            if (!ok) {
+                v = f.toDouble(&ok);
+                ok = ok && std::isfinite(v) && v >= kInt64Low && v < kInt64High;
+            }
+            if (!ok)
                 return refuse(Fault::BadSample, i + 1,
                               QStringLiteral("channel %1: \"%2\" is not a sample").arg(ch + 1).arg(f.toString()));
             rec.samples[ch].append(v);
         }
     }
     return r;
+}
+
+ParseResult parseFile(const QString &path)
+{
+    QByteArray bytes;
+    switch (BoundedFile::read(path, kMaxFileBytes, &bytes)) {
+    case BoundedFile::Result::OpenFailed:
+        return refuse(Fault::Unreadable, 0, QStringLiteral("cannot be opened"));
+    case BoundedFile::Result::TooLarge:
+        return refuse(Fault::TooLarge, 0, QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes));
+    case BoundedFile::Result::Read:
+        break;
+    }
+    return parse(bytes, kindForPath(path));
 }
 
 QByteArray toScope3(const Record &record)

@@ -24,6 +24,11 @@ namespace ScopeRecording {
 
 constexpr int kChannels = 4;
 
+// Files larger than this are refused before they are read: hours of sampling by the PC
+// stay far below it, and a file this large already takes seconds and a good part of a
+// gigabyte to read.
+constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+
 enum class Kind { Scope3, Scope };
 
 // ".scope" by the file's suffix (any case), ".scope3" otherwise.
@@ -86,7 +91,7 @@ struct Record
 };
 
 // Why a file was refused; Ok when it was taken.
-enum class Fault { Ok, Empty, BadHeader, MissingLines, BadChannelLine, BadSample };
+enum class Fault { Ok, Empty, BadHeader, MissingLines, BadChannelLine, BadSample, Unreadable, TooLarge };
 
 struct ParseResult
 {
@@ -102,6 +107,10 @@ struct ParseResult
 // The whole file checked and read; nothing is half-taken: on a fault the record is empty.
 // Lines may end in "\n" or "\r\n"; a last empty line is ignored.
 ParseResult parse(const QByteArray &bytes, Kind kind);
+
+// The file at path read whole and parsed as its suffix names it. One that cannot be opened
+// (Unreadable) or is larger than kMaxFileBytes (TooLarge) is refused before it is read.
+ParseResult parseFile(const QString &path);
 
 // The ".scope3" text of a record (kind is ignored: recordings are only written as ".scope3").
 QByteArray toScope3(const Record &record);

@@ -2,6 +2,7 @@
 // into the import view, Copy to the clipboard, and leaving the import view.
 #include "scope/scopewidget.h"
 
+#include "core/apppaths.h"
 #include "core/formula.h"
 #include "core/global.h"
 #include "core/myinifile.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <charconv>
 #include <cmath>
 
@@ -29,16 +29,11 @@ const QString kSysFile = QStringLiteral("./sys/sys.ini");
 const QString kPathKey = QStringLiteral("/scope/filepath");
 constexpr uint kMaskBit = 4;
 
-// Where the file dialogs start: the last recording saved or opened, else the desktop (the
-// home folder where there is no desktop folder: the dialog would offer "Desktop" as the
-// file's name).
+// Where the file dialogs start: the last recording saved or opened, else the desktop or
+// the home folder.
 QString startPath()
 {
-    const QString path = MyIniFile::readValue(kSysFile, kPathKey);
-    if (!path.isEmpty())
-        return path;
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    return QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
+    return AppPaths::dialogStart(MyIniFile::readValue(kSysFile, kPathKey));
 }
 
 // Remembers the recording's path; the settings file is written only when it changes (a
@@ -187,15 +182,14 @@ void ScopeWidget::on_pushButtonOpenFile_clicked()
 
 bool ScopeWidget::openRecording(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "Error: could not open file" << path;
-        return false;
-    }
     // The whole file is checked before anything changes: a refused one leaves the view,
     // the panels, the plot, the formula inputs and the link as they were.
     const Kind kind = kindForPath(path);
-    const ParseResult result = parse(file.readAll(), kind);
+    const ParseResult result = parseFile(path);
+    if (result.fault == Fault::Unreadable) {
+        qDebug() << "Error: could not open file" << path << result.detail;
+        return false;
+    }
     for (const QString &note : result.notes)
         qDebug() << "ScopeWidget:" << path << note;
     if (!result.ok()) {

@@ -6,6 +6,18 @@
 #include <QScriptEngine>
 #include <QtTest>
 
+namespace {
+
+QStringList g_warnings;
+
+void keepWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        g_warnings.append(text);
+}
+
+} // namespace
+
 class TstFormula : public QObject
 {
     Q_OBJECT
@@ -18,7 +30,12 @@ private slots:
         m_dir = new TestWorkDir(false);
         QVERIFY(m_dir->isValid());
         QVERIFY(QDir().mkpath(QStringLiteral("sys")));
-        QVERIFY(loadTestDictionary());
+        // Formulas from a dictionary a user chose: loops that never end, in both directions.
+        QList<TestObject> objects = testObjects();
+        objects.append({"200C", "00", "Integer32", "RW",
+                        "[DEC loop]for(;;){}\n[DEC spin]while(N>0){}\n[DEC calls]"
+                        "(function f(){for(var i=0;;i++){Math.abs(i)}})()\n[loop DEC]while(true){}"});
+        QVERIFY(loadTestDictionary(objects));
     }
     void cleanupTestCase() { delete m_dir; }
 
@@ -131,6 +148,46 @@ private slots:
         QFETCH(QString, errorKind);
         Global::instance()->setODValue(0x200900, QString());
         QVERIFY2(Formula::evaluate(od, unit, value).startsWith(errorKind), qPrintable(Formula::evaluate(od, unit, value)));
+    }
+
+    // A formula that never ends is stopped at the time limit: the value shows as it came,
+    // a write in that unit is refused, one diagnostic is printed, and from then on the
+    // formula fails at once.
+    void loopingFormulaIsStopped_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("write");
+        QTest::newRow("shown: endless loop") << "loop" << "7" << false;
+        QTest::newRow("shown: loop on the value") << "spin" << "3" << false;
+        QTest::newRow("shown: loop with calls") << "calls" << "-12" << false;
+        QTest::newRow("written: endless loop") << "loop DEC" << "5" << true;
+    }
+    void loopingFormulaIsStopped()
+    {
+        QFETCH(QString, unit);
+        QFETCH(QString, value);
+        QFETCH(bool, write);
+        g_warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+        for (int run = 0; run < 3; ++run) {
+            if (write) {
+                const QString result = Formula::evaluate(0x200C00, unit, value);
+                bool isNumber = false;
+                result.toDouble(&isNumber);
+                QVERIFY2(!isNumber && !result.isEmpty(), qPrintable(result));
+            } else {
+                QCOMPARE(Formula::toDisplay(0x200C00, unit, value), value);
+                const Formula::DisplayConverter convert(0x200C00, unit);
+                QCOMPARE(convert(value), value.toDouble());
+            }
+        }
+        qInstallMessageHandler(previous);
+        QCOMPARE(g_warnings.size(), 1);
+        QVERIFY2(g_warnings.first().contains(QStringLiteral("200C00")) && g_warnings.first().contains(QStringLiteral("stopped")),
+                 qPrintable(g_warnings.first()));
+        // A plain formula of another object still converts.
+        QCOMPARE(Formula::toDisplay(0x200700, QStringLiteral("rpm"), QStringLiteral("-125")), QStringLiteral("-12.5"));
     }
 
     void formulaInputs_data()

@@ -7,6 +7,7 @@
 #include "tests/support/simdrivefixture.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace {
 
@@ -173,6 +174,52 @@ private slots:
                                "AccessType=ro\r\nPDOMapping=0\r\nObjFlags=0\r\nParameterValue=2\r\n"),
                  text.constData());
         QCOMPARE(StrictDcfReader::problems(text), QStringList());
+    }
+
+    // A dictionary a user may choose: data types without a DCF code (Unsigned64, Boolean,
+    // none at all) and one holding a line break that would start a group of its own.
+    void objectsWithoutADataTypeCodeAreLeftOut_data()
+    {
+        QTest::addColumn<bool>("converter");
+        QTest::newRow("generator") << false;
+        QTest::newRow("converter") << true;
+    }
+    void objectsWithoutADataTypeCodeAreLeftOut()
+    {
+        QFETCH(bool, converter);
+        const QString dat = m_fx->filePath(QStringLiteral("hostiletypes.dat3"));
+        QVERIFY(SimDriveFixture::writeDat3(dat, {{"1000", "00", "Unsigned32", "RO", "20"},
+                                                 {"1001", "00", "Unsigned8", "RO", "08"},
+                                                 {"1A00", "00", "Unsigned8", "RW", "08"},
+                                                 {"1A00", "01", "Unsigned32", "RW", "20"},
+                                                 {"1A00", "02", "Boolean", "RW", "01"},
+                                                 {"6040", "00", "Unsigned16", "RWM", "10"},
+                                                 {"6081", "00", "Unsigned64", "RW", "40"},
+                                                 {"6082", "00", "Boolean", "RW", "01"},
+                                                 {"6083", "00", "", "RW", "08"},
+                                                 {"6084", "00", "Unsigned8\r\n[Injected]\r\nEvil=1", "RW", "08"}}));
+        Global *g = Global::instance();
+        g->m_datFilePath = dat;
+        QVERIFY(g->loadDatabase());
+        const QByteArray list = "1A000120\n1A000201\n60400010\n60810040\n60820001\n60830008\n60840008\n";
+        const DcfObjectSet set = loadList(list, !converter);
+        QVERIFY(set.optional.objectList.contains(QStringLiteral("60840008")));
+        for (const char *left : {"1A0002", "608100", "608200", "608300", "608400"})
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("data type without a DCF code.*%1")
+                                                                    .arg(QLatin1String(left))));
+        const QList<IniGroup> groups =
+            converter ? DcfWriter::converterFile(set, QStringLiteral("my.cdo"), QStringLiteral("x.DCF"), DcfWriter::now())
+                      : DcfWriter::generatorFile(set, DcfHeader(), {}, QStringLiteral("x.DCF"), DcfWriter::now());
+        QString error;
+        const QString path = m_fx->filePath(QStringLiteral("x.DCF"));
+        QVERIFY2(DcfWriter::write(path, groups, &error), qPrintable(error));
+        const QByteArray text = DcfFixture::readFile(path);
+        QCOMPARE(StrictDcfReader::problems(text), QStringList());
+        QVERIFY2(text.contains("[OptionalObjects]\r\nSupportedObjects=2\r\n1=0x1A00\r\n2=0x6040\r\n"), text.constData());
+        QVERIFY(text.contains("ObjectType=8\r\nSubNumber=2\r\n"));
+        QVERIFY(text.contains("[1A00sub01]") && !text.contains("[1A00sub02]"));
+        for (const char *absent : {"608", "Injected", "Evil", "Boolean", "Unsigned"})
+            QVERIFY2(!text.contains(absent), absent);
     }
 
     void controlCharactersBecomeBlanks()

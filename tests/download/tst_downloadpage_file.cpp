@@ -3,6 +3,7 @@
 // that cannot be read) and the dialog's filter in any letter case.
 #include "comm/canopenprotocol.h"
 #include "comm/rs232protocol.h"
+#include "core/apppaths.h"
 #include "core/global.h"
 #include "core/myinifile.h"
 #include "download/candownloadwidget.h"
@@ -149,7 +150,8 @@ void TstDownloadPageFile::rememberedFile_data()
 }
 
 // A remembered firmware file loads when the page is built; anything else leaves Download
-// disabled and the dialog starting in the desktop folder.
+// disabled and the dialog starting at what is left of it: the file or folder, else its
+// folder.
 void TstDownloadPageFile::rememberedFile()
 {
     QFETCH(QString, name);
@@ -175,7 +177,7 @@ void TstDownloadPageFile::rememberedFile()
     QVERIFY(engineImage(page->engine()).isEmpty());
     loadButton(page.get())->click();
     QCOMPARE(prompts.fileDialogs.size(), 1);
-    QCOMPARE(prompts.fileDialogs.first().dir, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    QCOMPARE(prompts.fileDialogs.first().dir, create || QFileInfo(path).isDir() ? path : m_work->path());
     QCOMPARE(MyIniFile::readValue(kSysIni, kPathKey), path);
 }
 
@@ -194,6 +196,9 @@ void TstDownloadPageFile::chosenFile()
     QTest::mouseClick(loadButton(page.get()), Qt::LeftButton);
     QCOMPARE(prompts.fileDialogs.size(), 1);
     QCOMPARE(prompts.fileDialogs.first().caption, QStringLiteral("Select Vorin File"));
+    // Nothing remembered: the desktop, else the home folder (a folder, not a file name).
+    QCOMPARE(prompts.fileDialogs.first().dir, AppPaths::dialogStart(QString()));
+    QVERIFY(QFileInfo(prompts.fileDialogs.first().dir).isDir());
     QCOMPARE(prompts.fileDialogs.first().filter, QStringLiteral("Vorin Files(*.Vorin)"));
     QCOMPARE(MyIniFile::readValue(kSysIni, kPathKey), path);
     QCOMPARE(pathBox(page.get())->toPlainText(), path);
@@ -229,27 +234,49 @@ void TstDownloadPageFile::cancelKeepsPath()
     QCOMPARE(prompts.fileDialogs.at(1).dir, path);
 }
 
-void TstDownloadPageFile::unreadableChoiceEmptiesEngine_data() { addFamilies(); }
+void TstDownloadPageFile::unreadableChoiceEmptiesEngine_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<bool>("tooLarge");
+    const QVector<QPair<const char *, int>> families{{"CAN", int(DownloadPage::CanFamily)},
+                                                     {"RS485", int(DownloadPage::Rs485Family)},
+                                                     {"RS232", int(DownloadPage::Rs232Family)}};
+    for (const auto &family : families) {
+        QTest::addRow("%s, missing", family.first) << family.second << false;
+        QTest::addRow("%s, too large", family.first) << family.second << true;
+    }
+}
 
-// A newly chosen file that cannot be read empties the engine: what is shown is never
-// another firmware than the one that would be flashed; Download then refuses.
+// A newly chosen file that cannot be read, or is too large to be read, empties the engine:
+// what is shown is never another firmware than the one that would be flashed; Download
+// then refuses. The file is not remembered: the next dialog starts at the last good one.
 void TstDownloadPageFile::unreadableChoiceEmptiesEngine()
 {
     QFETCH(int, family);
+    QFETCH(bool, tooLarge);
     const QString good = m_work->filePath(QStringLiteral("good.vorin"));
     QVERIFY(writeFile(good, firmwareText(RS232Protocol::kBootBlockSize)));
     MyIniFile::writeValue(kSysIni, kPathKey, good);
     PromptRecorder prompts;
     std::unique_ptr<DownloadPage> page(makePage(family));
     QVERIFY(!engineImage(page->engine()).isEmpty());
-    const QString missing = m_work->filePath(QStringLiteral("nowhere/missing.vorin"));
-    prompts.files << missing;
+    QString refused = m_work->filePath(QStringLiteral("nowhere/missing.vorin"));
+    if (tooLarge) {
+        // A firmware file's header and a size past the bound (sparse: nothing is written).
+        refused = m_work->filePath(QStringLiteral("huge.vorin"));
+        QVERIFY(writeFile(refused, firmwareText(40)));
+        QVERIFY(QFile::resize(refused, FirmwareFiles::kMaxFileBytes + 1));
+    }
+    prompts.files << refused;
     loadButton(page.get())->click();
     QVERIFY(engineImage(page->engine()).isEmpty());
     QVERIFY(engineKind(page->engine()).isEmpty());
-    QVERIFY2(log(page.get())->toPlainText().endsWith(QStringLiteral("Cannot open the firmware file %1!").arg(missing)),
+    QVERIFY2(log(page.get())->toPlainText().endsWith(QStringLiteral("Cannot open the firmware file %1!").arg(refused)),
              qPrintable(log(page.get())->toPlainText()));
-    QCOMPARE(MyIniFile::readValue(kSysIni, kPathKey), missing);
+    QCOMPARE(MyIniFile::readValue(kSysIni, kPathKey), good);
+    loadButton(page.get())->click(); // cancelled
+    QCOMPARE(prompts.fileDialogs.size(), 2);
+    QCOMPARE(prompts.fileDialogs.at(1).dir, good);
     downloadButton(page.get())->click();
     QCOMPARE(prompts.texts(), QStringList{QStringLiteral("You should load firmware first!")});
     QCOMPARE(downloadButton(page.get())->text(), QStringLiteral("Download"));

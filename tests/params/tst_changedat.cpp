@@ -167,8 +167,9 @@ private slots:
         QCOMPARE(prompts.fileDialogs.size(), 2);
         QCOMPARE(prompts.fileDialogs.at(0).caption, QStringLiteral("Select File"));
         QCOMPARE(prompts.fileDialogs.at(0).filter, QStringLiteral("Dat3 File(*.dat3)"));
-        // The first dialog starts on the desktop, the next in the folder of the file added.
-        QCOMPARE(prompts.fileDialogs.at(0).dir, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+        // The first dialog starts on the desktop (the home folder without one), the next in
+        // the folder of the file added.
+        QCOMPARE(prompts.fileDialogs.at(0).dir, AppPaths::dialogStart(QString()));
         QCOMPARE(prompts.fileDialogs.at(1).dir, m_outside->path());
         QCOMPARE(prompts.supervisedDuringDialog, (QList<bool>{false, false}));
         QVERIFY(g->m_connectTimer && g->m_connectTimer->isActive());

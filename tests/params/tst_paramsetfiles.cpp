@@ -46,6 +46,12 @@ void TstParamSetFiles::objectList_data()
                                     << QString("60400010 ");
     QTest::newRow("too long") << QByteArray("60400010\n604100100\n") << false << QStringList() << 2
                               << QString("604100100");
+    QTest::newRow("CR only") << QByteArray("60400010\r60410010\r") << true << QStringList{"60400010", "60410010"}
+                             << 0 << QString();
+    QTest::newRow("CR only, bad line counted") << QByteArray("60400010\r\r6041001\r") << false << QStringList() << 3
+                                               << QString("6041001");
+    QTest::newRow("line ends mixed") << QByteArray("60400010\r\n60410010\r6060000\n") << false << QStringList()
+                                     << 3 << QString("6060000");
     QTest::newRow("empty file") << QByteArray() << true << QStringList() << 0 << QString();
 }
 
@@ -103,6 +109,11 @@ void TstParamSetFiles::parameterSet_data()
     QTest::newRow("two fields") << QByteArray("60400010,6,True\r\n\r\n60410010,7\r\n") << false << QStringList()
                                 << 3;
     QTest::newRow("one field") << QByteArray("60400010\n") << false << QStringList() << 1;
+    QTest::newRow("CR only") << QByteArray("60400010,6,True\r60600008,-1,False\r") << true
+                             << QStringList{"60400010|6|True", "60600008|-1|False"} << 0;
+    QTest::newRow("key too short") << QByteArray("60400010,6,True\r\n6060,5,True\r\n") << false << QStringList() << 2;
+    QTest::newRow("key too long") << QByteArray("60600008junk,5,True\r\n") << false << QStringList() << 1;
+    QTest::newRow("key empty") << QByteArray(",5,True\r\n") << false << QStringList() << 1;
     QTest::newRow("binary") << QByteArray("\x01\x02\xff\x00\x7f\n", 6) << false << QStringList() << 1;
 }
 

@@ -7,7 +7,9 @@
 #include "params/writesettingswidget.h"
 #include "tests/params/transferfixture.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTranslator>
 #include <QTableView>
 
@@ -15,6 +17,12 @@ namespace {
 const QString kIni = QStringLiteral("./sys/sys.ini");
 
 QByteArray cdo(const QStringList &keys) { return (keys.join("\r\n") + "\r\n").toLatin1(); }
+
+// Where a dialog starts with nothing remembered: the desktop or the home folder, never "/".
+bool homeOrDesktop(const QString &dir)
+{
+    return dir == QDir::homePath() || dir == QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
 } // namespace
 
 class TstTransferSettings : public QObject
@@ -257,12 +265,15 @@ void TstTransferSettings::readCancelledDialog()
     loadList(page, {"60400010"});
     QCOMPARE(MyIniFile::readValue(kIni, "/TransferSettings/cdoFilePath"), f->filePath("list.cdo"));
     page.on_pushButtonOpenFile_clicked(); // nothing queued: cancelled
-    QCOMPARE(MyIniFile::readValue(kIni, "/TransferSettings/cdoFilePath"), QString());
+    // Cancel forgets nothing: the next dialog starts at the last list again.
+    QCOMPARE(MyIniFile::readValue(kIni, "/TransferSettings/cdoFilePath"), f->filePath("list.cdo"));
     QCOMPARE(page.model()->rowCount(), 1);
     QCOMPARE(TransferFixture::cell(page.model(), 0, 0), QStringLiteral("60400010"));
-    // The dialog starts where the last list was, or at "/" when that folder is gone.
-    QCOMPARE(f->prompts.fileDialogs.at(0).dir, QStringLiteral("/"));
+    page.on_pushButtonOpenFile_clicked();
+    // The dialog starts where the last list was; with none remembered, in the user's folders.
+    QVERIFY2(homeOrDesktop(f->prompts.fileDialogs.at(0).dir), qPrintable(f->prompts.fileDialogs.at(0).dir));
     QCOMPARE(f->prompts.fileDialogs.at(1).dir, f->filePath("list.cdo"));
+    QCOMPARE(f->prompts.fileDialogs.at(2).dir, f->filePath("list.cdo"));
     QCOMPARE(f->prompts.fileDialogs.at(0).caption, QStringLiteral("Select CDO File"));
     QCOMPARE(f->prompts.fileDialogs.at(0).filter, QStringLiteral("cdo(*.cdo)"));
 }
@@ -692,7 +703,7 @@ void TstTransferSettings::writeCancelledDialog()
     loadSet(page, "60400010,1,True\r\n");
     QCOMPARE(MyIniFile::readValue(kIni, "/TransferSettings/cdiFilePath"), f->filePath("set.cdi"));
     page.on_pushButtonOpenFile_clicked(); // nothing queued: cancelled
-    QCOMPARE(MyIniFile::readValue(kIni, "/TransferSettings/cdiFilePath"), QString());
+    QCOMPARE(MyIniFile::readValue(kIni, "/TransferSettings/cdiFilePath"), f->filePath("set.cdi"));
     QCOMPARE(page.model()->rowCount(), 1);
     QCOMPARE(f->prompts.fileDialogs.at(0).caption, QStringLiteral("Select CDI File"));
     QCOMPARE(f->prompts.fileDialogs.at(0).filter, QStringLiteral("cdi(*.cdi)"));
@@ -787,6 +798,14 @@ void TstTransferSettings::hostileFiles_data()
     QTest::newRow("cdi long line") << false << longLine << "Line 1 does not hold";
     QTest::newRow("cdi 20 MiB") << false << huge << "The file is too large!";
     QTest::newRow("cdi short lines") << false << QByteArray("a\nb\nc\n") << "Line 1 does not hold";
+    QTest::newRow("cdi short key") << false << QByteArray("60400010,1,True\r\n6060,5,True\r\n")
+                                   << "The length of 6060 in line 2 is not 8!";
+    QTest::newRow("cdi key with more") << false << QByteArray("60600008junk,5,True\r\n")
+                                       << "The length of 60600008junk in line 1 is not 8!";
+    QTest::newRow("cdi CR line ends") << false << QByteArray("60400010,1,True\r6041001,2,True\r")
+                                      << "The length of 6041001 in line 2 is not 8!";
+    QTest::newRow("cdo CR line ends") << true << QByteArray("60400010\r\r6041001\r")
+                                      << "The length of 6041001 in line 3 is not 8!";
 }
 
 void TstTransferSettings::hostileFiles()
@@ -813,6 +832,9 @@ void TstTransferSettings::hostileFiles()
     QVERIFY(f->prompts.texts().first().size() < 200);
     QCOMPARE(model->rowCount(), 1);
     QCOMPARE(TransferFixture::cell(model, 0, 0), QStringLiteral("60400010"));
+    // A refused file is not remembered: the next dialog starts at the file last loaded.
+    QCOMPARE(MyIniFile::readValue(kIni, readPage ? "/TransferSettings/cdoFilePath" : "/TransferSettings/cdiFilePath"),
+             f->filePath(readPage ? "list.cdo" : "set.cdi"));
     QCOMPARE(Global::instance()->writeQueueSize(), 0);
     QCOMPARE(f->engine.requests().size(), 0);
     QVERIFY(SupervisedPrompts::supervisionRunning());

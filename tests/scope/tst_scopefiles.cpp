@@ -6,6 +6,7 @@
 #include "core/myinifile.h"
 #include "core/mysubject.h"
 #include "scope/scopeplotwidget.h"
+#include "scope/scoperecording.h"
 #include "scope/scopewidget.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/promptrecorder.h"
@@ -296,6 +297,10 @@ private slots:
         for (int i = 0; i < 2048; ++i)
             junk.append(char((i * 131 + 7) % 256));
         QTest::newRow("binary junk") << "a.scope3" << junk << QString(scope3);
+        // Made past the size bound below (sparse).
+        QTest::newRow("too large") << "huge.scope3" << "Computer\n\n" + kChannels + kRows << QString(scope3);
+        QTest::newRow("too large, .scope") << "huge.scope" << "4,1000\n1,2,3,4,5\n" + kChannels + kRows
+                                           << QString(scope);
     }
 
     // A refused file shows its kind's message and changes nothing.
@@ -306,7 +311,10 @@ private slots:
         QFETCH(QString, message);
         QSignalSpy opened(w.get(), &ScopeWidget::sigScopeFileOpen);
         const QStringList before = snapshot();
-        m_prompts->files << writeFile(name, file);
+        const QString path = writeFile(name, file);
+        if (name.startsWith("huge"))
+            QVERIFY(QFile::resize(path, ScopeRecording::kMaxFileBytes + 1));
+        m_prompts->files << path;
         child<QPushButton>("pushButtonOpenFile")->click();
         QCOMPARE(m_prompts->messages.size(), 1);
         QCOMPARE(m_prompts->messages.at(0).title, QString("Warning"));

@@ -2,6 +2,7 @@
 // files are refused.
 #include "scope/scoperecording.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 #include <limits>
 
@@ -76,6 +77,7 @@ private slots:
     void refusedFiles_data();
     void refusedFiles();
     void legacyFile();
+    void fileSizeBound();
     void kindBySuffix();
     void refusalTexts();
 };
@@ -97,6 +99,16 @@ void TstScopeRecording::write_data()
         << QByteArray();
     QTest::newRow("Driver with source, mask on")
         << driverRecord(true, true) << QByteArray("5,4,1000,1,606c00,rpm,12.50,100,1,FF\n") + kTailDriver
+        << QByteArray();
+
+    // Samples beyond the 64-bit range are written as its ends, and read back.
+    Record extreme = computerRecord();
+    extreme.formula.clear();
+    extreme.samples = {QVector<double>{1e19, -1e19, 9223372036854775807.0}, {}, {}, {}};
+    QTest::newRow("samples at the ends of the 64-bit range")
+        << extreme
+        << QByteArray("Computer\n\n") + kChannelLinesComputer
+               + "9223372036854775807,0,0,0\n-9223372036854775808,0,0,0\n9223372036854775807,0,0,0\n"
         << QByteArray();
 
     Record named = computerRecord();
@@ -131,7 +143,7 @@ void TstScopeRecording::write()
         const QVector<double> &s = record.samples[ch];
         QVector<double> expected;
         for (int i = 0; i < (s.isEmpty() ? rows : s.size()); ++i)
-            expected << (s.isEmpty() ? 0.0 : double(qint64(s.at(i))));
+            expected << (s.isEmpty() ? 0.0 : double(sampleToInteger(s.at(i))));
         QCOMPARE(back.record.samples[ch], expected);
     }
     QCOMPARE(toScope3(back.record), again.isEmpty() ? text : again);
@@ -250,6 +262,12 @@ void TstScopeRecording::refusedFiles_data()
     QTest::newRow("sample nan") << minimalFile("Computer", "1,nan,3,4\n") << Kind::Scope3 << Fault::BadSample << 7;
     QTest::newRow("sample beyond 64 bits") << minimalFile("Computer", "1,2,9223372036854775808,4\n")
                                            << Kind::Scope3 << Fault::BadSample << 7;
+    QTest::newRow("empty field in the middle of a channel")
+        << minimalFile("Computer", "1,2,3,4\n5,,7,8\n9,10,11,12\n") << Kind::Scope3 << Fault::BadSample << 8;
+    QTest::newRow("missing fields in the middle of a channel")
+        << minimalFile("Computer", "1,2,3,4\n5,6\n9,10,11,12\n") << Kind::Scope3 << Fault::BadSample << 8;
+    QTest::newRow(".scope empty field in the middle of a channel")
+        << minimalFile("4,1000", ",2,,\n1,3,,\n") << Kind::Scope << Fault::BadSample << 7;
     QTest::newRow(".scope sample x") << minimalFile("4,1000", "x,,,\n") << Kind::Scope << Fault::BadSample << 7;
 
     QByteArray junk;
@@ -278,6 +296,25 @@ void TstScopeRecording::refusedFiles()
     QVERIFY(!r.detail.isEmpty());
     QVERIFY(!r.record.hasSamples());
     QVERIFY(r.record.formula.isEmpty());
+}
+
+// A file past the size bound is refused before it is read; one at the bound is read.
+void TstScopeRecording::fileSizeBound()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("big.scope3");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(minimalFile("Computer")) > 0);
+    file.close();
+    QVERIFY(parseFile(path).ok());
+    // Sparse: the size without the bytes.
+    QVERIFY(QFile::resize(path, kMaxFileBytes + 1));
+    const ParseResult r = parseFile(path);
+    QCOMPARE(int(r.fault), int(Fault::TooLarge));
+    QVERIFY(!r.record.hasSamples());
+    QCOMPARE(int(parseFile(dir.filePath("missing.scope3")).fault), int(Fault::Unreadable));
 }
 
 // ".scope": two fields in line 1, the values of the five fixed inputs in line 2 (a sixth is
