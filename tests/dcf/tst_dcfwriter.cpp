@@ -207,9 +207,15 @@ private slots:
         for (const char *left : {"1A0002", "608100", "608200", "608300", "608400"})
             QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("data type without a DCF code.*%1")
                                                                     .arg(QLatin1String(left))));
+        // Texts from the drive and the file system with line breaks of their own.
+        const QString injected = QStringLiteral("x\r\n[Injected]\r\nEvil=1");
+        DcfHeader header;
+        header.deviceName = injected;
+        header.hardwareVersion = injected;
+        const QHash<uint, DcfReading> readings;
         const QList<IniGroup> groups =
-            converter ? DcfWriter::converterFile(set, QStringLiteral("my.cdo"), QStringLiteral("x.DCF"), DcfWriter::now())
-                      : DcfWriter::generatorFile(set, DcfHeader(), {}, QStringLiteral("x.DCF"), DcfWriter::now());
+            converter ? DcfWriter::converterFile(set, injected, QStringLiteral("x.DCF"), DcfWriter::now())
+                      : DcfWriter::generatorFile(set, header, readings, QStringLiteral("x.DCF"), DcfWriter::now());
         QString error;
         const QString path = m_fx->filePath(QStringLiteral("x.DCF"));
         QVERIFY2(DcfWriter::write(path, groups, &error), qPrintable(error));
@@ -218,7 +224,7 @@ private slots:
         QVERIFY2(text.contains("[OptionalObjects]\r\nSupportedObjects=2\r\n1=0x1A00\r\n2=0x6040\r\n"), text.constData());
         QVERIFY(text.contains("ObjectType=8\r\nSubNumber=2\r\n"));
         QVERIFY(text.contains("[1A00sub01]") && !text.contains("[1A00sub02]"));
-        for (const char *absent : {"608", "Injected", "Evil", "Boolean", "Unsigned"})
+        for (const char *absent : {"608", "\n[Injected]", "\nEvil=", "Boolean", "Unsigned"})
             QVERIFY2(!text.contains(absent), absent);
     }
 
