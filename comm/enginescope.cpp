@@ -13,6 +13,8 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <mutex>
+
 namespace {
 
 constexpr uint kScopeBufferOD = 0x230010;
@@ -24,14 +26,14 @@ QString odText(uint od) { return QString::number(od, 16).rightJustified(6, QLati
 QList<uint> scopeChannels()
 {
     Global *g = Global::instance();
-    MySpinLockGuard lock(&g->m_spinLock);
+    std::lock_guard<MySpinLock> lock(g->m_spinLock);
     return g->m_scopeODList;
 }
 
 bool readOnceWaiting()
 {
     Global *g = Global::instance();
-    MySpinLockGuard lock(&g->m_spinLock);
+    std::lock_guard<MySpinLock> lock(g->m_spinLock);
     return !g->m_readOnceList.isEmpty();
 }
 
@@ -45,7 +47,7 @@ uint takeReadOnceBetweenSegments(bool take)
     Global *g = Global::instance();
     QList<uint> waiting;
     {
-        MySpinLockGuard lock(&g->m_spinLock);
+        std::lock_guard<MySpinLock> lock(g->m_spinLock);
         waiting = g->m_readOnceList;
     }
     if (waiting.isEmpty())
@@ -56,7 +58,7 @@ uint takeReadOnceBetweenSegments(bool take)
             continue;
         if (!take)
             return od;
-        MySpinLockGuard lock(&g->m_spinLock);
+        std::lock_guard<MySpinLock> lock(g->m_spinLock);
         const int i = g->m_readOnceList.indexOf(od);
         if (i < 0)
             return 0;
@@ -250,9 +252,12 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
     }
 
     // Queued writes, then read-once requests, go out between two segments; the segment
-    // reply waits meanwhile and is decoded (once) when they are done.
+    // reply waits meanwhile and is decoded (once) when they are done. Once the upload runs,
+    // every reply of a channel object is a sample of the recording to the scope window, so a
+    // write of a channel object waits in the queue until the upload is over.
     QByteArray reply = payload;
-    const bool writeWaiting = g->hasPendingWrite();
+    const QList<uint> held = scopeChannels();
+    const bool writeWaiting = g->hasPendingWrite(held);
     if (writeWaiting || takeReadOnceBetweenSegments(false) != 0) {
         if (state != ReadWrite) {
             if (!advanceStage(state, ReadWrite))
@@ -263,7 +268,7 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
             m_savedScopeState = state;
             state = ReadWrite;
         }
-        if (writeWaiting && writeNextOD())
+        if (writeWaiting && writeNextOD(held))
             return;
         if (const uint od = takeReadOnceBetweenSegments(true)) {
             write(od, 0x40, 0);

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QMutex>
 #include <QTextStream>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -130,23 +131,26 @@ void Global::enqueueWrite(uint od, quint32 value)
     m_writeQueue.append(qMakePair(od, value));
 }
 
-bool Global::takeWrite(uint *od, quint32 *value)
+bool Global::takeWrite(uint *od, quint32 *value, const QList<uint> &held)
 {
     std::lock_guard<MySpinLock> guard(m_spinLock);
-    if (m_writeQueue.isEmpty())
+    const auto entry = std::find_if(m_writeQueue.begin(), m_writeQueue.end(),
+                                    [&held](const QPair<uint, quint32> &w) { return !held.contains(w.first); });
+    if (entry == m_writeQueue.end())
         return false;
-    const QPair<uint, quint32> entry = m_writeQueue.takeFirst();
     if (od)
-        *od = entry.first;
+        *od = entry->first;
     if (value)
-        *value = entry.second;
+        *value = entry->second;
+    m_writeQueue.erase(entry);
     return true;
 }
 
-bool Global::hasPendingWrite() const
+bool Global::hasPendingWrite(const QList<uint> &held) const
 {
     std::lock_guard<MySpinLock> guard(m_spinLock);
-    return !m_writeQueue.isEmpty();
+    return std::any_of(m_writeQueue.cbegin(), m_writeQueue.cend(),
+                       [&held](const QPair<uint, quint32> &w) { return !held.contains(w.first); });
 }
 
 int Global::writeQueueSize() const

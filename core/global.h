@@ -166,9 +166,10 @@ public:
     // ---- write queue helpers (take the lock) ------------------------------------------
     // Queues raw value for od at the back (replacing a pending write of the same od).
     void enqueueWrite(uint od, quint32 value);
-    // Takes the oldest pending write; false when the queue is empty.
-    bool takeWrite(uint *od, quint32 *value);
-    bool hasPendingWrite() const;
+    // Takes the oldest pending write; false when the queue is empty. Writes of the objects
+    // in held are passed over and stay queued.
+    bool takeWrite(uint *od, quint32 *value, const QList<uint> &held = {});
+    bool hasPendingWrite(const QList<uint> &held = {}) const;
     int writeQueueSize() const;
     // Copy of the queue in order (tests, diagnostics).
     QList<QPair<uint, quint32>> pendingWrites() const;

@@ -445,8 +445,12 @@ void ScopeWidget::dealReceiveData(uint od, QString strData, bool isReadSuccess)
     const int channel = m_captureODs.indexOf(od);
     if (channel < 0)
         return;
+    // The stage is read as the reply arrives here, after the engine may have moved on: rows
+    // decoded before a request interleaved into the upload arrive while that request is
+    // out (ReadWrite). The engine keeps requests of channel objects out of the upload, so
+    // any channel reply after the buffer's is a sample.
     const int stage = g->m_driverScopeState.load();
-    if (mode == PcScopeMode || (m_uploadBegun && (stage == Read60 || stage == Read70)))
+    if (mode == PcScopeMode || (m_uploadBegun && (stage == Read60 || stage == Read70 || stage == ReadWrite)))
         appendLineData(channel, od, strData);
 }
 

@@ -50,6 +50,7 @@ private slots:
     void repeatedSegmentReply_data();
     void repeatedSegmentReply();
     void textReadOnceWaitsForUploadEnd();
+    void channelWriteWaitsForUploadEnd();
     void stoppedWhileEnteringUpload_data();
     void stoppedWhileEnteringUpload();
     void resetRunsOnEngine();
@@ -470,6 +471,30 @@ void TstScope::textReadOnceWaitsForUploadEnd()
         const uint od = ProtocolEngine::odFromPayload(p);
         QVERIFY(cmdOf(p) != 0x40 || (od != TXT && od != U16));
     }
+}
+
+void TstScope::channelWriteWaitsForUploadEnd()
+{
+    // The scope window takes every reply of a channel object during the upload for a sample:
+    // a queued write of a channel object waits for the end, a write of another goes out.
+    Global *g = Global::instance();
+    setChannels({W16, 0, 0, 0});
+    const QByteArray buffer = QByteArray::fromHex("0100020003000400050006000700");
+    startUpload();
+    QVERIFY(g->insertWriteOD(W16, QStringLiteral("15"), QStringLiteral("DEC")));
+    QVERIFY(g->insertWriteOD(I32, QStringLiteral("9"), QStringLiteral("DEC")));
+    m_engine->reply(segment(buffer, 0));
+    QCOMPARE(m_engine->lastSent(), payload(0x23, I32, 9));
+    m_engine->reply(payload(0x60, I32, 0));
+    QCOMPARE(m_engine->lastSent(), payload(0x70, 0x230070, 0));
+    QCOMPARE(feedSegments(buffer, 1), 2);
+    QCOMPARE(m_finished->size(), 1);
+    QList<Sample> got = samples();
+    got.removeAll(Sample(I32, 9));
+    QCOMPARE(got, (QList<Sample>{{W16, 1}, {W16, 2}, {W16, 3}, {W16, 4}, {W16, 5}, {W16, 6}, {W16, 7}}));
+    for (const QByteArray &p : m_engine->sent())
+        QVERIFY(ProtocolEngine::odFromPayload(p) != W16);
+    QCOMPARE(g->pendingWrites(), (QList<QPair<uint, quint32>>{{W16, 15}}));
 }
 
 void TstScope::stoppedWhileEnteringUpload_data()

@@ -486,10 +486,18 @@ private slots:
         // on: not a sample. The buffer's reply comes before the first sample.
         m_engine.reply(kStatus, 55);
         m_engine.reply(0x230010, 240);
-        for (int row = 0; row < 3; ++row) {
+        for (int row = 0; row < 2; ++row) {
             m_engine.reply(kStatus, 100 + row);
             m_engine.reply(kPos, 300 + row);
         }
+        QTRY_COMPARE(w->rawValues(3).size(), 2);
+        // The engine has interleaved a queued request into the upload before the window got
+        // the last row: its samples arrive while that request is out.
+        m_engine.reply(kStatus, 102);
+        m_engine.reply(kPos, 302);
+        g->m_driverScopeState = ReadWrite;
+        QTRY_COMPARE(w->rawValues(3).size(), 3);
+        g->m_driverScopeState = Read60;
         m_engine.abort(kPos, 0x08000020);
         m_engine.reply(kVel, 5); // not a channel
         m_engine.driverSampleFinished();
