@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <chrono>
+#include <mutex>
 
 namespace {
 
@@ -464,7 +465,7 @@ void ProtocolEngine::handleNormalState(uint recvOD, quint32 data, bool ok)
 
     bool outOfRange;
     {
-        MySpinLockGuard lock(&g->m_spinLock);
+        std::lock_guard<MySpinLock> lock(g->m_spinLock);
         const int sizeA = g->m_pollListA.size();
         const int sizeB = g->m_pollListB.size();
         outOfRange = (sizeA > 0 && (g->m_pollIndexA >= sizeA || g->m_pollIndexA < 0))
@@ -496,7 +497,8 @@ void ProtocolEngine::handleNormalState(uint recvOD, quint32 data, bool ok)
         if (ok)
             g->setODValue(recvOD, Formula::valueToString(recvOD, data, m_uploadBuffer));
         emitReply(m_od, data, m_uploadBuffer, ok);
-        if (isCanEngine())
+        // The CAN engine notes each queued write it turns to (not every poll).
+        if (isCanEngine() && g->hasPendingWrite())
             qDebug() << "---------------------writeNextOD()";
         if (!writeNextOD())
             pollNextOD();
@@ -513,7 +515,7 @@ bool ProtocolEngine::pollNextOD()
     uint od = 0;
     bool found = false;
     {
-        MySpinLockGuard lock(&g->m_spinLock);
+        std::lock_guard<MySpinLock> lock(g->m_spinLock);
         const int sizeA = g->m_pollListA.size();
         const int sizeB = g->m_pollListB.size();
         for (int attempt = 0; attempt < 2 && !found; ++attempt) {
@@ -539,12 +541,12 @@ bool ProtocolEngine::pollNextOD()
     return found;
 }
 
-bool ProtocolEngine::writeNextOD()
+bool ProtocolEngine::writeNextOD(const QList<uint> &held)
 {
     Global *g = Global::instance();
     uint od = 0;
     quint32 value = 0;
-    while (g->takeWrite(&od, &value)) {
+    while (g->takeWrite(&od, &value, held)) {
         const quint8 cmd = g->getODSdoCommand(od);
         if (cmd == 0) {
             qDebug() << "write dropped, object has no write command:" << hexText(od, 6);
@@ -563,7 +565,7 @@ bool ProtocolEngine::readQueuedOD()
     Global *g = Global::instance();
     uint od = 0;
     {
-        MySpinLockGuard lock(&g->m_spinLock);
+        std::lock_guard<MySpinLock> lock(g->m_spinLock);
         if (g->m_readOnceList.isEmpty())
             return false;
         od = g->m_readOnceList.takeFirst();
@@ -580,7 +582,7 @@ void ProtocolEngine::restartPolling()
     uint od = 0;
     bool found = false;
     {
-        MySpinLockGuard lock(&g->m_spinLock);
+        std::lock_guard<MySpinLock> lock(g->m_spinLock);
         g->m_pollIndexA = 0;
         g->m_pollIndexB = 0;
         if (!g->m_pollListA.isEmpty()) {
@@ -602,7 +604,7 @@ void ProtocolEngine::handleFormulaState(uint recvOD, quint32 data, bool ok)
     int size = 0;
     uint formulaOD = 0;
     {
-        MySpinLockGuard lock(&g->m_spinLock);
+        std::lock_guard<MySpinLock> lock(g->m_spinLock);
         size = g->m_formulaODList.size();
         if (index >= 0 && index < size)
             formulaOD = g->m_formulaODList.at(index);
@@ -634,7 +636,7 @@ void ProtocolEngine::handleFormulaState(uint recvOD, quint32 data, bool ok)
         uint od = 0;
         bool found = false;
         {
-            MySpinLockGuard lock(&g->m_spinLock);
+            std::lock_guard<MySpinLock> lock(g->m_spinLock);
             if (!g->m_pollListA.isEmpty()) {
                 od = g->m_pollListA.first();
                 found = true;
@@ -648,7 +650,7 @@ void ProtocolEngine::handleFormulaState(uint recvOD, quint32 data, bool ok)
     }
     uint nextOD = 0;
     {
-        MySpinLockGuard lock(&g->m_spinLock);
+        std::lock_guard<MySpinLock> lock(g->m_spinLock);
         if (next < g->m_formulaODList.size())
             nextOD = g->m_formulaODList.at(next);
         else

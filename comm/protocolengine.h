@@ -172,8 +172,9 @@ protected:
     void handleFormulaState(uint recvOD, quint32 data, bool ok);
     // Reads the next object of poll list A or B in turn; false when both are empty.
     bool pollNextOD();
-    // Sends the oldest queued write; false when nothing was sent.
-    bool writeNextOD();
+    // Sends the oldest queued write (writes of the objects in held stay queued); false when
+    // nothing was sent.
+    bool writeNextOD(const QList<uint> &held = {});
     // Reads and removes the first object of the read-once list; false when it is empty.
     bool readQueuedOD();
     // Polling from the head of list A (list B when A is empty).

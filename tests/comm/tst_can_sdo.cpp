@@ -6,12 +6,27 @@
 #include "tests/comm/cantestutil.h"
 #include "tests/comm/commtestutil.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 #include <memory>
 
 namespace {
 const uint U8 = 0x606000, U16 = 0x604100, U32 = 0x607A00, STR = 0x100A00;
-}
+
+// Debug lines printed while a catcher lives.
+QStringList s_debugLines;
+struct DebugCatcher
+{
+    QtMessageHandler previous;
+    DebugCatcher()
+    {
+        s_debugLines.clear();
+        previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &line) { s_debugLines.append(line); });
+    }
+    ~DebugCatcher() { qInstallMessageHandler(previous); }
+};
+} // namespace
 
 class TstCanSdo : public QObject
 {
@@ -32,6 +47,7 @@ private slots:
     void nothingSentWithoutAdapter();
     void serialTakesTheSameWidth_data();
     void serialTakesTheSameWidth();
+    void diagnosticsOnlyForWrites();
 
 private:
     // Sends a request through the engine and waits until it left.
@@ -270,5 +286,28 @@ void TstCanSdo::serialTakesTheSameWidth()
     CANopenProtocol::instance(); // the CAN engine stays the one Global uses for CAN
 }
 
+void TstCanSdo::diagnosticsOnlyForWrites()
+{
+    // Polling prints nothing per reply; a queued write is noted as the engine turns to it.
+    resetPollState({U16, U32}, {});
+    Global *g = Global::instance();
+    const int state = g->m_connectionState;
+    const auto restore = qScopeGuard([g, state] { g->m_connectionState = state; });
+    g->m_connectionState = Opened; // writes are queued only on an open link
+    request(U16, 0x40, 0);
+    DebugCatcher catcher;
+    reply(QByteArray::fromHex("4B41600034120000"));
+    reply(QByteArray::fromHex("437A600078563412"));
+    QCOMPARE(m_link->sent().size(), 3);
+    QCOMPARE(s_debugLines, QStringList());
+    QVERIFY(g->insertWriteOD(U32, QStringLiteral("5"), QStringLiteral("DEC")));
+    reply(QByteArray::fromHex("4B41600034120000"));
+    QCOMPARE(m_link->sent().last(), QByteArray::fromHex("237A600005000000"));
+    QCOMPARE(s_debugLines.size(), 2);
+    QCOMPARE(s_debugLines.at(0), QStringLiteral("---------------------writeNextOD()"));
+    QVERIFY2(s_debugLines.at(1).startsWith(QStringLiteral("writeOD = \"607A00\"")), qPrintable(s_debugLines.at(1)));
+}
+
 QTEST_GUILESS_MAIN(TstCanSdo)
 #include "tst_can_sdo.moc"
+
