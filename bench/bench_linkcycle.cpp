@@ -1,8 +1,13 @@
-// Memory the program keeps per close and open of the link: the main window live, the link
-// toggled through its connect button against simdrive, 300 cycles after a warm-up, on the
-// serial link (pseudo-terminal) and on CAN (ControlCAN adapter on a virtual bus).
-// Prints "BENCH link_cycle_kb_per_cycle_<link> <kB> kB" and the larger of the two as
-// "BENCH link_cycle_kb_per_cycle <kB> kB". Goal: at most 1 kB.
+// Memory the program keeps per cycle, the main window live, each figure measured after a
+// warm-up:
+//  - the link closed and opened through its connect button against simdrive, 300 cycles,
+//    on the serial link (pseudo-terminal) and on CAN (ControlCAN adapter on a virtual bus):
+//    "BENCH link_cycle_kb_per_cycle_<link> <kB> kB" and the larger of the two as
+//    "BENCH link_cycle_kb_per_cycle <kB> kB" (goal: at most 1 kB);
+//  - the language switched through the menu, 60 switches:
+//    "BENCH language_switch_kb_per_switch <kB> kB" (goal: at most 16 kB);
+//  - a kept sub-window (closing hides it) opened from its action and closed, 60 cycles:
+//    "BENCH window_cycle_kb_per_cycle <kB> kB" (goal: at most 4 kB).
 #include "bench/benchutil.h"
 #include "comm/commdialog.h"
 #include "comm/myserialport.h"
@@ -11,15 +16,19 @@
 #include "core/myinifile.h"
 #include "core/mysubject.h"
 #include "mainwindow/mainwindow.h"
+#include "ui_mainwindow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QToolButton>
 
 #include <cstdio>
+#include <functional>
 #include <malloc.h>
 #include <memory>
 #include <unistd.h>
@@ -30,6 +39,10 @@ using namespace bench;
 
 constexpr int kWarmUp = 40;
 constexpr int kCycles = 300;
+constexpr int kLanguageWarmUp = 10;
+constexpr int kLanguageSwitches = 60;
+constexpr int kWindowWarmUp = 10;
+constexpr int kWindowCycles = 60;
 
 // Resident memory of the process in kB, free heap handed back first.
 double residentKb()
@@ -55,20 +68,46 @@ bool cycle(MainWindow *window, int *replies)
     return waitFor([&] { return g->m_connectionState == Closed; }, 5000);
 }
 
-// kB kept per cycle over kCycles cycles; negative when the link would not cycle.
-double keptPerCycle(MainWindow *window, int *replies)
+// kB kept per cycle over cycles runs of step after warmUp runs; negative when a step fails.
+double keptPerCycle(int warmUp, int cycles, const std::function<bool()> &step)
 {
-    for (int i = 0; i < kWarmUp; ++i) {
-        if (!cycle(window, replies))
-            return -1;
-    }
-    const double before = residentKb();
-    for (int i = 0; i < kCycles; ++i) {
-        if (!cycle(window, replies))
+    for (int i = 0; i < warmUp; ++i) {
+        if (!step())
             return -1;
     }
     runFor(200);
-    return (residentKb() - before) / kCycles;
+    const double before = residentKb();
+    for (int i = 0; i < cycles; ++i) {
+        if (!step())
+            return -1;
+    }
+    runFor(200);
+    return (residentKb() - before) / cycles;
+}
+
+// One switch to the other language through the menu.
+bool switchLanguage(MainWindow *window)
+{
+    Ui_MainWindow *form = window->form();
+    const bool english = Global::instance()->m_language != 0;
+    (english ? form->actionChinese : form->actionEnglish)->trigger();
+    QCoreApplication::processEvents();
+    return (Global::instance()->m_language != 0) != english;
+}
+
+// One kept window opened from its action, shown, and closed again (closing hides it); the
+// scope window and the Digital In window take turns.
+bool cycleWindow(MainWindow *window)
+{
+    static int turn = 0;
+    Ui_MainWindow *form = window->form();
+    QAction *action = (turn++ % 2) ? form->actionDigital_In : form->actionScope;
+    action->trigger();
+    QMdiSubWindow *sub = form->mdiArea->activeSubWindow();
+    if (!sub || !waitFor([sub] { return sub->isVisible(); }, 5000))
+        return false;
+    sub->close();
+    return waitFor([sub] { return !sub->isVisible(); }, 5000);
 }
 
 } // namespace
@@ -135,7 +174,7 @@ int main(int argc, char **argv)
             MyIniFile::writeValue(ini, kv.first, kv.second);
         CommDialog::instance()->initFromSettings();
         CommDialog::instance()->updateCANPort();
-        const double kb = keptPerCycle(window.get(), &replies);
+        const double kb = keptPerCycle(kWarmUp, kCycles, [&] { return cycle(window.get(), &replies); });
         if (kb < 0) {
             std::fprintf(stderr, "bench_linkcycle: the %s link did not open and close\n", l.name);
             return 1;
@@ -145,6 +184,28 @@ int main(int argc, char **argv)
         worst = qMax(worst, kb);
     }
     std::printf("BENCH link_cycle_kb_per_cycle %.2f kB\n", worst);
+    std::fflush(stdout);
+
+    // The link is closed: what follows measures the windows alone.
+    window->show();
+    const double windows = keptPerCycle(kWindowWarmUp, kWindowCycles, [&] { return cycleWindow(window.get()); });
+    if (windows < 0) {
+        std::fprintf(stderr, "bench_linkcycle: a kept window did not open and close\n");
+        return 1;
+    }
+    std::printf("BENCH window_cycle_kb_per_cycle %.2f kB\n", windows);
+    std::fflush(stdout);
+    // The language follows in every kept window: a few more are opened and left open.
+    Ui_MainWindow *form = window->form();
+    for (QAction *action : {form->actionScope, form->actionDigital_In, form->actionObject_Dictionary,
+                            form->actionError_History, form->actionTPDO, form->actionRPDO})
+        action->trigger();
+    const double language = keptPerCycle(kLanguageWarmUp, kLanguageSwitches, [&] { return switchLanguage(window.get()); });
+    if (language < 0) {
+        std::fprintf(stderr, "bench_linkcycle: the language did not switch\n");
+        return 1;
+    }
+    std::printf("BENCH language_switch_kb_per_switch %.2f kB\n", language);
     window.reset();
     stopSim(serialSim);
     stopSim(canSim);
