@@ -4,10 +4,12 @@
 //    on the serial link (pseudo-terminal) and on CAN (ControlCAN adapter on a virtual bus):
 //    "BENCH link_cycle_kb_per_cycle_<link> <kB> kB" and the larger of the two as
 //    "BENCH link_cycle_kb_per_cycle <kB> kB" (goal: at most 1 kB);
-//  - the language switched through the menu, 60 switches:
-//    "BENCH language_switch_kb_per_switch <kB> kB" (goal: at most 16 kB);
 //  - a kept sub-window (closing hides it) opened from its action and closed, 60 cycles:
-//    "BENCH window_cycle_kb_per_cycle <kB> kB" (goal: at most 4 kB).
+//    "BENCH window_cycle_kb_per_cycle <kB> kB" (goal: at most 4 kB);
+//  - the language switched through the menu with kept windows open, 60 switches:
+//    "BENCH language_switch_kb_per_switch <kB> kB" (goal: at most 16 kB).
+// Qt's pixmap cache is emptied where memory is read (see keptPerCycle); the figures with
+// what it took in are printed too, as "..._pixmap_cache_kept".
 #include "bench/benchutil.h"
 #include "comm/commdialog.h"
 #include "comm/myserialport.h"
@@ -23,6 +25,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPixmapCache>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -69,19 +72,27 @@ bool cycle(MainWindow *window, int *replies)
 }
 
 // kB kept per cycle over cycles runs of step after warmUp runs; negative when a step fails.
-double keptPerCycle(int warmUp, int cycles, const std::function<bool()> &step)
+// Qt's pixmap cache (the style's drawn parts, bounded by QPixmapCache::cacheLimit()) is
+// emptied at both measuring points: a switch of language or a window shown again draws
+// with new palettes and fills it until its limit. withCache, when given, receives the
+// figure with what the cache took in meanwhile.
+double keptPerCycle(int warmUp, int cycles, const std::function<bool()> &step, double *withCache = nullptr)
 {
     for (int i = 0; i < warmUp; ++i) {
         if (!step())
             return -1;
     }
     runFor(200);
+    QPixmapCache::clear();
     const double before = residentKb();
     for (int i = 0; i < cycles; ++i) {
         if (!step())
             return -1;
     }
     runFor(200);
+    if (withCache)
+        *withCache = (residentKb() - before) / cycles;
+    QPixmapCache::clear();
     return (residentKb() - before) / cycles;
 }
 
@@ -188,24 +199,31 @@ int main(int argc, char **argv)
 
     // The link is closed: what follows measures the windows alone.
     window->show();
-    const double windows = keptPerCycle(kWindowWarmUp, kWindowCycles, [&] { return cycleWindow(window.get()); });
+    double windowsWithCache = 0;
+    const double windows =
+        keptPerCycle(kWindowWarmUp, kWindowCycles, [&] { return cycleWindow(window.get()); }, &windowsWithCache);
     if (windows < 0) {
         std::fprintf(stderr, "bench_linkcycle: a kept window did not open and close\n");
         return 1;
     }
     std::printf("BENCH window_cycle_kb_per_cycle %.2f kB\n", windows);
+    std::printf("BENCH window_cycle_kb_per_cycle_pixmap_cache_kept %.2f kB\n", windowsWithCache);
     std::fflush(stdout);
     // The language follows in every kept window: a few more are opened and left open.
     Ui_MainWindow *form = window->form();
     for (QAction *action : {form->actionScope, form->actionDigital_In, form->actionObject_Dictionary,
                             form->actionError_History, form->actionTPDO, form->actionRPDO})
         action->trigger();
-    const double language = keptPerCycle(kLanguageWarmUp, kLanguageSwitches, [&] { return switchLanguage(window.get()); });
+    double languageWithCache = 0;
+    const double language = keptPerCycle(kLanguageWarmUp, kLanguageSwitches,
+                                         [&] { return switchLanguage(window.get()); }, &languageWithCache);
     if (language < 0) {
         std::fprintf(stderr, "bench_linkcycle: the language did not switch\n");
         return 1;
     }
     std::printf("BENCH language_switch_kb_per_switch %.2f kB\n", language);
+    std::printf("BENCH language_switch_kb_per_switch_pixmap_cache_kept %.2f kB (cache limit %d kB)\n", languageWithCache,
+                QPixmapCache::cacheLimit());
     window.reset();
     stopSim(serialSim);
     stopSim(canSim);

@@ -75,7 +75,11 @@ void ControlCanLibrary::setCurrent(ControlCanLibrary *library) { s_installed = l
 
 SerialBusControlCan::SerialBusControlCan() = default;
 
-SerialBusControlCan::~SerialBusControlCan() { closeDevice(0, 0); }
+SerialBusControlCan::~SerialBusControlCan()
+{
+    closeDevice(0, 0);
+    delete m_thread;
+}
 
 QString SerialBusControlCan::configuredPlugin()
 {
@@ -149,8 +153,14 @@ quint32 SerialBusControlCan::openDevice(quint32, quint32 devIndex, quint32)
     }
     for (Channel &c : m_channels)
         c = Channel();
-    m_thread = new QThread;
-    m_thread->setObjectName(QStringLiteral("ControlCAN adapter"));
+    // One thread object for the adapter's life, run while it is open: objects a bus plugin
+    // keeps for the process live on it, and what they leave to be deleted later is deleted
+    // when it stops (on a thread object deleted at each close that waited forever, one
+    // listening socket per open on the virtual bus).
+    if (!m_thread) {
+        m_thread = new QThread;
+        m_thread->setObjectName(QStringLiteral("ControlCAN adapter"));
+    }
     m_context = new QObject;
     m_context->moveToThread(m_thread);
     m_thread->start();
@@ -186,13 +196,11 @@ quint32 SerialBusControlCan::closeDevice(quint32, quint32 devIndex)
     thread->wait();
     {
         QMutexLocker locker(&m_mutex);
-        m_thread = nullptr;
         m_context = nullptr;
         for (Channel &c : m_channels)
             c = Channel();
     }
     delete context;
-    delete thread;
     return kOk;
 }
 
