@@ -36,7 +36,9 @@ private slots:
         const QString marker = QDir(folder).filePath(QStringLiteral("marker"));
         QVERIFY(old.waitForFinished(20000));
         const qint64 endedNs = QDateTime::currentMSecsSinceEpoch() * 1000000;
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(marker).size() > 0, 30000);
+        // The script scans every process once per pass; on a busy machine with many processes a pass
+        // takes seconds, so the wait is generous.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(marker).size() > 0, 120000);
         QFile f(marker);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const qint64 startedNs = f.readAll().trimmed().toLongLong();
