@@ -550,6 +550,8 @@ void CommDialog::chuangxinCanOpenBtn_clicked()
 void CommDialog::startOnLink(int connectionType)
 {
     Global *g = Global::instance();
+    // Perhaps another drive: nothing read or written before is a base for its writes.
+    g->beginLinkSession();
     if (g->m_protocolMode == DownloadMode && CommLink::downloadPending(connectionType)) {
         if (connectionType == RS232) {
             CommLink::resumeRS232Download();

@@ -129,6 +129,7 @@ void Global::enqueueWrite(uint od, quint32 value)
         }
     }
     m_writeQueue.append(qMakePair(od, value));
+    m_lastWritten.insert(od, value);
 }
 
 bool Global::takeWrite(uint *od, quint32 *value, const QList<uint> &held)
@@ -138,12 +139,56 @@ bool Global::takeWrite(uint *od, quint32 *value, const QList<uint> &held)
                                     [&held](const QPair<uint, quint32> &w) { return !held.contains(w.first); });
     if (entry == m_writeQueue.end())
         return false;
+    ++m_writesOnTheWay[entry->first];
     if (od)
         *od = entry->first;
     if (value)
         *value = entry->second;
     m_writeQueue.erase(entry);
     return true;
+}
+
+void Global::beginLinkSession()
+{
+    std::lock_guard<MySpinLock> guard(m_spinLock);
+    ++m_linkSession;
+    m_lastWritten.clear();
+    m_writesOnTheWay.clear();
+}
+
+bool Global::toggleBase(uint od, quint32 *value) const
+{
+    std::lock_guard<MySpinLock> guard(m_spinLock);
+    const auto written = m_lastWritten.constFind(od);
+    if (written != m_lastWritten.constEnd()) {
+        *value = written.value();
+        return true;
+    }
+    const auto entry = m_odHash.constFind(od);
+    if (entry == m_odHash.constEnd() || entry->valueSession != m_linkSession)
+        return false;
+    // A word reads back as unsigned or, for a signed type, negative decimal text.
+    const QString text = entry->value.trimmed();
+    bool ok = false;
+    *value = text.toUInt(&ok, 10);
+    if (!ok)
+        *value = quint32(text.toInt(&ok, 10));
+    return ok;
+}
+
+void Global::writeAnswered(uint od)
+{
+    std::lock_guard<MySpinLock> guard(m_spinLock);
+    const auto onTheWay = m_writesOnTheWay.find(od);
+    if (onTheWay != m_writesOnTheWay.end() && --onTheWay.value() <= 0)
+        m_writesOnTheWay.erase(onTheWay);
+    if (m_writesOnTheWay.contains(od))
+        return;
+    for (const auto &queued : qAsConst(m_writeQueue)) {
+        if (queued.first == od)
+            return;
+    }
+    m_lastWritten.remove(od);
 }
 
 bool Global::hasPendingWrite(const QList<uint> &held) const

@@ -174,20 +174,41 @@ public:
     // Copy of the queue in order (tests, diagnostics).
     QList<QPair<uint, quint32>> pendingWrites() const;
 
+    // ---- bases of bit toggles (take the lock) --------------------------------------------
+    // A link was opened (to another drive, maybe): values read or written before are no
+    // base for a write any more. The connection dialog calls it for every link it opens.
+    void beginLinkSession();
+    // The value a toggle of single bits of od starts from: the value queued for od or
+    // last written to it on this link, else the value read on this link. False when
+    // there is neither: the other bits are unknown, so nothing is to be written.
+    bool toggleBase(uint od, quint32 *value) const;
+    // The drive answered a write of od (or refused it): once no write of od is queued or
+    // on its way, the value it reported is the base again.
+    void writeAnswered(uint od);
+
     // ---- poll-list runs (take the lock; list and cursor change together) ---------------
     // The poll cycle reads the element after the cursor (m_pollIndexA/B) next; the
     // read-once list has no cursor.
+    //
+    // A window holds the runs it shows: owner (the window) and the run's keys name a
+    // hold. Several owners may hold the same run, or a run standing inside a longer one;
+    // keys leave a list only when the last owner whose run placed or shares them lets go,
+    // so hiding one window never stops the polling of another. In the read-once list a key
+    // stays while any holder still waits for it (the engine takes keys out as it reads).
     enum PollList { ListA, ListB, ReadOnce };
-    // Appends run when the list holds no run of it; the cursor is set just before the
-    // run, so it is read next. False (list unchanged) when the run is already there.
-    bool appendPollRun(PollList list, const QList<uint> &run);
-    // Removes the first run of run; the cursor keeps pointing at the element it pointed
-    // at (or just before the removed place). False when the list holds no such run.
-    bool removePollRun(PollList list, const QList<uint> &run);
-    // Puts od at the front of the list with the cursor at its end, so od is read next.
-    void prependPollKey(PollList list, uint od);
-    // Removes the first occurrence of od (cursor adjusted as by removePollRun).
-    bool removePollKey(PollList list, uint od);
+    // Takes a hold of run for owner. When the list holds no run of it, run is appended
+    // and the cursor set just before it, so it is read next; otherwise the hold shares the
+    // run found. False (nothing changed) for an empty run or one owner already holds.
+    bool appendPollRun(PollList list, const QList<uint> &run, const void *owner = nullptr);
+    // Lets go of owner's hold of run: its keys that no other hold covers leave the list,
+    // the cursor keeps pointing at the element it pointed at (or just before the removed
+    // place). False when owner holds no such run.
+    bool removePollRun(PollList list, const QList<uint> &run, const void *owner = nullptr);
+    // Puts od at the front of the list with the cursor at its end, so od is read next; the
+    // entry is owner's hold of od (an earlier one of the same owner goes first).
+    void prependPollKey(PollList list, uint od, const void *owner = nullptr);
+    // Lets go of owner's hold of od as removePollRun does.
+    bool removePollKey(PollList list, uint od, const void *owner = nullptr);
     // Copies, for tests and diagnostics.
     QList<uint> pollList(PollList list) const;
     int pollCursor(PollList list) const;
@@ -217,8 +238,28 @@ private:
     QList<uint> &pollListRef(PollList list);
     std::atomic<int> *pollCursorRef(PollList list);
     void removePollRange(PollList list, int pos, int count);
+    // One owner's hold of a run; start: where the run it holds stands in the list.
+    struct PollHold
+    {
+        const void *owner;
+        QList<uint> run;
+        int start;
+    };
+    QList<PollHold> &pollHoldsRef(PollList list);
+    int findPollHold(PollList list, const void *owner, const QList<uint> &run);
+    bool coveredByPollHold(PollList list, int pos);
+    void releasePollHold(PollList list, int hold);
     static void stopTimersAtExit();
 
+    // Link session of the values in the cache (ObjectEntry::valueSession), and the
+    // writes of this session: the last value queued per object and how many of its
+    // writes the engine has sent and the drive not yet answered.
+    int m_linkSession = 0;
+    QHash<uint, quint32> m_lastWritten;
+    QHash<uint, int> m_writesOnTheWay;
+    QList<PollHold> m_pollHoldsA;
+    QList<PollHold> m_pollHoldsB;
+    QList<PollHold> m_readOnceHolds;
     QPointer<EngineInterface> m_serialEngine;
     QPointer<EngineInterface> m_canEngine;
     QTimer *m_reReadTimer = nullptr;

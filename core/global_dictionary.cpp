@@ -428,8 +428,10 @@ void Global::setODValue(uint od, const QString &text)
 {
     Lock lock(m_spinLock);
     const auto it = m_odHash.find(od);
-    if (it != m_odHash.end()) // values of objects the dictionary does not hold are not kept
+    if (it != m_odHash.end()) { // values of objects the dictionary does not hold are not kept
         it->value = text;
+        it->valueSession = m_linkSession;
+    }
 }
 
 QString Global::getODValue(uint od) const

@@ -3,9 +3,10 @@
 
 #include <mutex>
 
-// Runs of object keys that windows put into the poll lists while they are shown.
-// Every change of a list and its cursor is made under m_spinLock, so the engines
-// never see one without the other.
+// Runs of object keys that windows put into the poll lists while they are shown, and
+// the holds that say which window still needs which keys. Every change of a list, its
+// cursor and its holds is made under m_spinLock, so the engines never see one without
+// the other.
 
 QList<uint> &Global::pollListRef(PollList list)
 {
@@ -33,18 +34,54 @@ std::atomic<int> *Global::pollCursorRef(PollList list)
     }
 }
 
-bool Global::appendPollRun(PollList list, const QList<uint> &run)
+QList<Global::PollHold> &Global::pollHoldsRef(PollList list)
+{
+    switch (list) {
+    case ListA:
+        return m_pollHoldsA;
+    case ListB:
+        return m_pollHoldsB;
+    case ReadOnce:
+    default:
+        return m_readOnceHolds;
+    }
+}
+
+int Global::findPollHold(PollList list, const void *owner, const QList<uint> &run)
+{
+    const QList<PollHold> &holds = pollHoldsRef(list);
+    for (int i = 0; i < holds.size(); ++i) {
+        if (holds.at(i).owner == owner && holds.at(i).run == run)
+            return i;
+    }
+    return -1;
+}
+
+bool Global::coveredByPollHold(PollList list, int pos)
+{
+    for (const PollHold &hold : qAsConst(pollHoldsRef(list))) {
+        if (pos >= hold.start && pos < hold.start + hold.run.size())
+            return true;
+    }
+    return false;
+}
+
+bool Global::appendPollRun(PollList list, const QList<uint> &run, const void *owner)
 {
     if (run.isEmpty())
         return false;
     std::lock_guard<MySpinLock> guard(m_spinLock);
-    QList<uint> &keys = pollListRef(list);
-    if (MyList::indexOfList(keys, run) >= 0)
+    if (findPollHold(list, owner, run) >= 0)
         return false;
-    const int start = keys.size();
-    keys.append(run);
-    if (std::atomic<int> *cursor = pollCursorRef(list))
-        *cursor = start - 1;
+    QList<uint> &keys = pollListRef(list);
+    int start = MyList::indexOfList(keys, run);
+    if (start < 0) {
+        start = keys.size();
+        keys.append(run);
+        if (std::atomic<int> *cursor = pollCursorRef(list))
+            *cursor = start - 1;
+    }
+    pollHoldsRef(list).append({owner, run, start});
     return true;
 }
 
@@ -53,6 +90,12 @@ void Global::removePollRange(PollList list, int pos, int count)
     QList<uint> &keys = pollListRef(list);
     for (int i = 0; i < count && pos < keys.size(); ++i)
         keys.removeAt(pos);
+    for (PollHold &hold : pollHoldsRef(list)) {
+        if (hold.start >= pos + count)
+            hold.start -= count;
+        else if (hold.start > pos)
+            hold.start = pos;
+    }
     std::atomic<int> *cursor = pollCursorRef(list);
     if (!cursor)
         return;
@@ -68,35 +111,60 @@ void Global::removePollRange(PollList list, int pos, int count)
     *cursor = c;
 }
 
-bool Global::removePollRun(PollList list, const QList<uint> &run)
+void Global::releasePollHold(PollList list, int index)
 {
-    if (run.isEmpty())
-        return false;
+    const PollHold hold = pollHoldsRef(list).takeAt(index);
+    QList<uint> &keys = pollListRef(list);
+    int start = hold.start;
+    // The engine takes read-once keys out as it reads them (and tests set lists whole):
+    // where the run no longer stands, it is looked for; a run no longer whole stays.
+    if (keys.mid(start, hold.run.size()) != hold.run)
+        start = MyList::indexOfList(keys, hold.run);
+    if (start < 0)
+        return;
+    for (int pos = start + hold.run.size() - 1; pos >= start; --pos) {
+        bool needed = false;
+        if (list == ReadOnce) {
+            // A key another holder waits for stays (it is read once for both).
+            for (const PollHold &other : qAsConst(m_readOnceHolds))
+                needed = needed || other.run.contains(keys.at(pos));
+        } else {
+            needed = coveredByPollHold(list, pos);
+        }
+        if (!needed)
+            removePollRange(list, pos, 1);
+    }
+}
+
+bool Global::removePollRun(PollList list, const QList<uint> &run, const void *owner)
+{
     std::lock_guard<MySpinLock> guard(m_spinLock);
-    const int pos = MyList::indexOfList(pollListRef(list), run);
-    if (pos < 0)
+    const int hold = findPollHold(list, owner, run);
+    if (hold < 0)
         return false;
-    removePollRange(list, pos, run.size());
+    releasePollHold(list, hold);
     return true;
 }
 
-void Global::prependPollKey(PollList list, uint od)
+void Global::prependPollKey(PollList list, uint od, const void *owner)
 {
     std::lock_guard<MySpinLock> guard(m_spinLock);
+    const QList<uint> run{od};
+    const int earlier = findPollHold(list, owner, run);
+    if (earlier >= 0)
+        releasePollHold(list, earlier);
     QList<uint> &keys = pollListRef(list);
     keys.prepend(od);
+    for (PollHold &hold : pollHoldsRef(list))
+        ++hold.start;
+    pollHoldsRef(list).append({owner, run, 0});
     if (std::atomic<int> *cursor = pollCursorRef(list))
         *cursor = keys.size() - 1;
 }
 
-bool Global::removePollKey(PollList list, uint od)
+bool Global::removePollKey(PollList list, uint od, const void *owner)
 {
-    std::lock_guard<MySpinLock> guard(m_spinLock);
-    const int pos = pollListRef(list).indexOf(od);
-    if (pos < 0)
-        return false;
-    removePollRange(list, pos, 1);
-    return true;
+    return removePollRun(list, {od}, owner);
 }
 
 QList<uint> Global::pollList(PollList list) const

@@ -58,6 +58,7 @@ void MySubject::attachEngine(EngineInterface *engine, EngineInterface *previous)
 void MySubject::updateWriteReply(uint od, uint data, bool ok)
 {
     Global *g = Global::instance();
+    g->writeAnswered(od);
     const QString strData = ok ? Formula::valueToString(od, data, QByteArray()) : g->abortCodeName(data);
     if (g->m_connectionState.load() == Opened)
         emit writeReplied(od, strData, ok);

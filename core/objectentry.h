@@ -19,6 +19,7 @@ struct ObjectEntry
     QString Comment;
     QStringList unitList;
     QString value;
+    int valueSession = 0; // the link session value was read in (see Global::beginLinkSession)
     QStringList formulaList;
     QStringList formulaKeys;
     QHash<QString, QString> unitFormulas;

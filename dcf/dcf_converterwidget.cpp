@@ -43,7 +43,7 @@ DCF_ConverterWidget::DCF_ConverterWidget(QWidget *parent) : QWidget(parent), ui(
     connect(MySubject::instance(), &MySubject::updateData, this, &DCF_ConverterWidget::dealRS232Data);
     m_model = new QStandardItemModel(30, 4, this);
     // The baud rate of the DCF is read all the time the window exists.
-    m_addedBaudrateRead = Global::instance()->appendPollRun(Global::ListA, {kBaudrateOD});
+    m_addedBaudrateRead = Global::instance()->appendPollRun(Global::ListA, {kBaudrateOD}, this);
     initTable();
 }
 
@@ -51,7 +51,7 @@ DCF_ConverterWidget::~DCF_ConverterWidget()
 {
     endPass();
     if (m_addedBaudrateRead)
-        Global::instance()->removePollRun(Global::ListA, {kBaudrateOD});
+        Global::instance()->removePollRun(Global::ListA, {kBaudrateOD}, this);
     delete ui;
 }
 
@@ -177,14 +177,14 @@ void DCF_ConverterWidget::on_pushButtonReadFromDriver_clicked()
 void DCF_ConverterWidget::requestCurrentRow()
 {
     m_currentOD = odOfLine(cellText(m_currentRow, 0));
-    Global::instance()->prependPollKey(Global::ListA, m_currentOD);
+    Global::instance()->prependPollKey(Global::ListA, m_currentOD, this);
     m_requestPending = true;
 }
 
 void DCF_ConverterWidget::endPass()
 {
     if (m_requestPending)
-        Global::instance()->removePollKey(Global::ListA, m_currentOD);
+        Global::instance()->removePollKey(Global::ListA, m_currentOD, this);
     m_requestPending = false;
     m_isReading = false;
     m_currentOD = 0;
@@ -246,7 +246,7 @@ void DCF_ConverterWidget::dealRS232Data(uint od, QString strData, bool isReadSuc
         }
     }
     // The entry this pass put in front of list A goes, wherever it stands now.
-    Global::instance()->removePollKey(Global::ListA, m_currentOD);
+    Global::instance()->removePollKey(Global::ListA, m_currentOD, this);
     m_requestPending = false;
     if (m_scratch)
         m_scratch->store(od, cellText(m_currentRow, 1), value, result);

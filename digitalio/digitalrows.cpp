@@ -48,6 +48,11 @@ DigitalRows::DigitalRows(QWidget *page, const Config &config)
     }
 }
 
+DigitalRows::~DigitalRows()
+{
+    unregisterFromReading();
+}
+
 void DigitalRows::linkChanged()
 {
     if (Global::instance()->m_connectionState.load() != Opened)
@@ -87,15 +92,15 @@ void DigitalRows::initConnections()
 void DigitalRows::registerForReading()
 {
     Global *g = Global::instance();
-    g->appendPollRun(Global::ListB, m_config.watchList);
-    g->appendPollRun(Global::ReadOnce, m_config.watchList);
+    g->appendPollRun(Global::ListB, m_config.watchList, this);
+    g->appendPollRun(Global::ReadOnce, m_config.watchList, this);
 }
 
 void DigitalRows::unregisterFromReading()
 {
     Global *g = Global::instance();
-    g->removePollRun(Global::ListB, m_config.watchList);
-    g->removePollRun(Global::ReadOnce, m_config.watchList);
+    g->removePollRun(Global::ListB, m_config.watchList, this);
+    g->removePollRun(Global::ReadOnce, m_config.watchList, this);
 }
 
 void DigitalRows::dealReceiveData(uint od, const QString &strData, bool isReadSuccess)
@@ -253,22 +258,11 @@ void DigitalRows::toggleSimulate(int row)
 
 void DigitalRows::toggleBit(uint maskOD, int row)
 {
-    // Starts from a value still waiting to go out (a quick second click keeps the first),
-    // else from what the drive last reported. A mask never read writes nothing: its
+    // Starts from the value last written (a quick second click keeps the first), else
+    // from what this drive reported. A mask not read on this link writes nothing: its
     // other bits are unknown.
-    Global *g = Global::instance();
-    bool known = false;
-    uint value = 0;
-    const QList<QPair<uint, quint32>> pending = g->pendingWrites();
-    for (const auto &write : pending) {
-        if (write.first == maskOD) {
-            value = write.second;
-            known = true;
-        }
-    }
-    if (!known)
-        value = g->getODValue(maskOD).toUInt(&known, 10);
-    if (!known) {
+    quint32 value = 0;
+    if (!Global::instance()->toggleBase(maskOD, &value)) {
         qDebug().noquote() << "toggle of" << DataConvert::uintToHex(maskOD) << "skipped: the mask has not been read";
         return;
     }

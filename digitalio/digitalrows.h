@@ -43,6 +43,10 @@ public:
     };
 
     DigitalRows(QWidget *page, const Config &config);
+    // A page that goes while shown takes its runs out of the lists.
+    ~DigitalRows();
+    DigitalRows(const DigitalRows &) = delete;
+    DigitalRows &operator=(const DigitalRows &) = delete;
 
     // Hides the form's rows beyond the function objects and connects the buttons of the
     // rows in use: Select to the page's slot showSelectWidget(), the others here.

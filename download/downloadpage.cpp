@@ -54,7 +54,11 @@ QHash<const ProtocolEngine *, HandedOver> &handedOver()
 
 DownloadPage::DownloadPage(const Profile &profile, QWidget *parent) : MyWidget(parent), m_profile(profile) {}
 
-DownloadPage::~DownloadPage() = default;
+DownloadPage::~DownloadPage()
+{
+    // A page that goes while shown takes its run out of list A.
+    Global::instance()->removePollRun(Global::ListA, m_watchList, this);
+}
 
 ProtocolEngine *DownloadPage::engine() const
 {
@@ -409,7 +413,7 @@ void DownloadPage::showEvent(QShowEvent *event)
 {
     MyWidget::showEvent(event);
     Global *g = Global::instance();
-    if (g->appendPollRun(Global::ListA, m_watchList))
+    if (g->appendPollRun(Global::ListA, m_watchList, this))
         qDebug() << g->pollList(Global::ListA);
 }
 
@@ -417,7 +421,7 @@ void DownloadPage::hideEvent(QHideEvent *event)
 {
     MyWidget::hideEvent(event);
     Global *g = Global::instance();
-    if (g->removePollRun(Global::ListA, m_watchList)) {
+    if (g->removePollRun(Global::ListA, m_watchList, this)) {
         if (m_profile.hideDebugLine)
             qDebug() << m_profile.hideDebugLine;
         qDebug() << g->pollList(Global::ListA);

@@ -6,7 +6,6 @@
 #include "core/desktop.h"
 #include "core/global.h"
 #include "core/myinifile.h"
-#include "core/mylist.h"
 #include "core/mysubject.h"
 #include "core/prompt.h"
 #include "mainwindow/switchmodepassworddialog.h"
@@ -97,12 +96,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
     m_statusODList = statusODs();
     m_errorODList = errorODs();
     Global *g = Global::instance();
-    {
-        std::lock_guard<MySpinLock> guard(g->m_spinLock);
-        g->m_pollListA.append(m_errorODList);
-        g->m_pollListA.append(m_statusODList);
-        g->m_pollListB.append(versionODs());
-    }
+    // Held like any window's runs, so a window holding some of these objects too
+    // never takes them out of the lists.
+    g->appendPollRun(Global::ListA, m_errorODList + m_statusODList, this);
+    g->appendPollRun(Global::ListB, versionODs(), this);
 
     registerOD();
     showMaximized();
@@ -136,17 +133,10 @@ MainWindow::~MainWindow()
 
     // The objects this window kept in the poll lists leave with it.
     Global *g = Global::instance();
-    {
-        std::lock_guard<MySpinLock> guard(g->m_spinLock);
-        QList<uint> listA = g->m_pollListA;
-        MyList::removeList(listA, m_errorODList + m_statusODList);
-        g->m_pollListA = listA;
-        QList<uint> listB = g->m_pollListB;
-        MyList::removeList(listB, versionODs());
-        g->m_pollListB = listB;
-        g->m_pollIndexA = 0;
-        g->m_pollIndexB = 0;
-    }
+    g->removePollRun(Global::ListA, m_errorODList + m_statusODList, this);
+    g->removePollRun(Global::ListB, versionODs(), this);
+    g->m_pollIndexA = 0;
+    g->m_pollIndexB = 0;
     delete m_startupUpdater.data();
     delete ui;
     ui = nullptr;

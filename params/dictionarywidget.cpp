@@ -51,7 +51,12 @@ DictionaryWidget::DictionaryWidget(QWidget *parent)
     initTableViewOD();
 }
 
-DictionaryWidget::~DictionaryWidget() = default;
+DictionaryWidget::~DictionaryWidget()
+{
+    // The entry this window put in front of list A goes with it.
+    if (m_hasPolledOD)
+        Global::instance()->removePollKey(Global::ListA, m_polledOD, this);
+}
 
 void DictionaryWidget::setUpViews()
 {
@@ -156,8 +161,8 @@ void DictionaryWidget::onTableViewODClicked(QModelIndex index)
     // The entry this window put into list A goes; an entry of the same object that
     // belongs to another window's run stays.
     if (m_hasPolledOD)
-        g->removePollKey(Global::ListA, m_polledOD);
-    g->prependPollKey(Global::ListA, od);
+        g->removePollKey(Global::ListA, m_polledOD, this);
+    g->prependPollKey(Global::ListA, od, this);
     m_polledOD = od;
     m_hasPolledOD = true;
     m_od = od;

@@ -276,10 +276,11 @@ void ErrorDisplayWidget::setLamp(Table &table, int row, Lamp lamp)
 void ErrorDisplayWidget::maskClicked(Table &table, int bit, QCheckBox *box, bool checked)
 {
     Global *g = Global::instance();
-    // The other bits come from the drive's word as last read: without it a write would
-    // clear every other mask bit in the drive, so nothing is written and the box goes back.
+    // The other bits come from the word last written (a quick second click keeps the
+    // first) or as this drive reported it: without either a write would clear every other
+    // mask bit in the drive, so nothing is written and the box goes back.
     quint32 oldWord = 0;
-    if (!readWord(g->getODValue(table.maskOD), &oldWord)) {
+    if (!g->toggleBase(table.maskOD, &oldWord)) {
         qDebug() << "mask word" << QString::number(table.maskOD, 16).toUpper() << "not read yet: nothing written";
         box->setChecked(!checked);
         return;

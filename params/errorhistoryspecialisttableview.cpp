@@ -58,7 +58,7 @@ ErrorHistorySpecialistTableView::~ErrorHistorySpecialistTableView()
 {
     // A view destroyed while shown takes its run along.
     if (m_runAdded)
-        Global::instance()->removePollRun(Global::ListB, m_odList);
+        Global::instance()->removePollRun(Global::ListB, m_odList, this);
 }
 
 void ErrorHistorySpecialistTableView::initTable()
@@ -164,7 +164,7 @@ void ErrorHistorySpecialistTableView::showEvent(QShowEvent *event)
     QTableView::showEvent(event);
     Global *g = Global::instance();
     // The run goes in once, just after the cursor, so the history is read next.
-    if (g->appendPollRun(Global::ListB, m_odList)) {
+    if (g->appendPollRun(Global::ListB, m_odList, this)) {
         m_runAdded = true;
         qDebug() << "error history polled:" << g->pollList(Global::ListB);
     }
@@ -176,7 +176,7 @@ void ErrorHistorySpecialistTableView::hideEvent(QHideEvent *event)
     if (!m_runAdded)
         return;
     Global *g = Global::instance();
-    if (g->removePollRun(Global::ListB, m_odList)) {
+    if (g->removePollRun(Global::ListB, m_odList, this)) {
         qDebug() << "SpecialistTable::hideEvent remove success!";
         qDebug() << g->pollList(Global::ListB);
     }

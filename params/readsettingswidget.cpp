@@ -35,7 +35,7 @@ ReadSettingsWidget::ReadSettingsWidget(QWidget *parent) : QWidget(parent), ui(ne
 ReadSettingsWidget::~ReadSettingsWidget()
 {
     if (m_keyInList)
-        Global::instance()->removePollKey(Global::ListA, m_currentOD);
+        Global::instance()->removePollKey(Global::ListA, m_currentOD, this);
     delete ui;
 }
 
@@ -121,9 +121,9 @@ void ReadSettingsWidget::readOD()
 {
     Global *g = Global::instance();
     if (m_keyInList)
-        g->removePollKey(Global::ListA, m_currentOD); // one entry of this page at a time
+        g->removePollKey(Global::ListA, m_currentOD, this); // one entry of this page at a time
     m_currentOD = ParamSetCodec::odFromKey(m_table->text(m_currentRow, IndexColumn));
-    g->prependPollKey(Global::ListA, m_currentOD);
+    g->prependPollKey(Global::ListA, m_currentOD, this);
     m_keyInList = true;
 }
 
@@ -141,7 +141,7 @@ void ReadSettingsWidget::dealRS232Data(uint od, QString strData, bool isReadSucc
     m_table->scrollAfter(row);
     // This page's own entry, wherever it stands now.
     if (m_keyInList) {
-        Global::instance()->removePollKey(Global::ListA, m_currentOD);
+        Global::instance()->removePollKey(Global::ListA, m_currentOD, this);
         m_keyInList = false;
     }
 
@@ -170,7 +170,7 @@ void ReadSettingsWidget::dealConnect()
 void ReadSettingsWidget::finishRead(bool stopped)
 {
     if (m_keyInList) {
-        Global::instance()->removePollKey(Global::ListA, m_currentOD);
+        Global::instance()->removePollKey(Global::ListA, m_currentOD, this);
         m_keyInList = false;
     }
     m_readState = Finished;

@@ -674,17 +674,17 @@ void SpecialistTable::addOD(uint od, int lineNum, QString strODWindowName)
     const Global::PollList list = readOnly ? Global::ListA : Global::ListB;
     // The grown run replaces the old one as one contiguous run.
     if (!appended.isEmpty())
-        g->removePollRun(list, appended);
+        g->removePollRun(list, appended, this);
     if (!appendedOnce.isEmpty())
-        g->removePollRun(Global::ReadOnce, appendedOnce);
+        g->removePollRun(Global::ReadOnce, appendedOnce, this);
     appended.clear();
     appendedOnce.clear();
     addRow(lineNum + 1, od);
     run.append(od);
     if (isVisible()) {
-        if (g->appendPollRun(list, run))
+        if (g->appendPollRun(list, run, this))
             appended = run;
-        if (g->appendPollRun(Global::ReadOnce, run))
+        if (g->appendPollRun(Global::ReadOnce, run, this))
             appendedOnce = run;
     }
     updateTable();
@@ -757,15 +757,15 @@ void SpecialistTable::closeEvent(QCloseEvent *event)
 void SpecialistTable::appendToPollLists()
 {
     Global *g = Global::instance();
-    // Only the runs appended here are removed again at hide: a run another window
-    // already keeps in a list stays that window's.
-    if (g->appendPollRun(Global::ListA, m_readOnlyODs))
+    // The table holds its runs until it hides; a run another window holds as well stays
+    // in the lists for that window.
+    if (g->appendPollRun(Global::ListA, m_readOnlyODs, this))
         m_appendedA = m_readOnlyODs;
-    if (g->appendPollRun(Global::ListB, m_writableODs))
+    if (g->appendPollRun(Global::ListB, m_writableODs, this))
         m_appendedB = m_writableODs;
-    if (g->appendPollRun(Global::ReadOnce, m_readOnlyODs))
+    if (g->appendPollRun(Global::ReadOnce, m_readOnlyODs, this))
         m_appendedOnceReadOnly = m_readOnlyODs;
-    if (g->appendPollRun(Global::ReadOnce, m_writableODs))
+    if (g->appendPollRun(Global::ReadOnce, m_writableODs, this))
         m_appendedOnceWritable = m_writableODs;
 }
 
@@ -775,13 +775,13 @@ void SpecialistTable::removeFromPollLists()
     // run still there and skip the append.
     Global *g = Global::instance();
     if (!m_appendedA.isEmpty())
-        g->removePollRun(Global::ListA, m_appendedA);
+        g->removePollRun(Global::ListA, m_appendedA, this);
     if (!m_appendedB.isEmpty())
-        g->removePollRun(Global::ListB, m_appendedB);
+        g->removePollRun(Global::ListB, m_appendedB, this);
     if (!m_appendedOnceReadOnly.isEmpty())
-        g->removePollRun(Global::ReadOnce, m_appendedOnceReadOnly);
+        g->removePollRun(Global::ReadOnce, m_appendedOnceReadOnly, this);
     if (!m_appendedOnceWritable.isEmpty())
-        g->removePollRun(Global::ReadOnce, m_appendedOnceWritable);
+        g->removePollRun(Global::ReadOnce, m_appendedOnceWritable, this);
     m_appendedA.clear();
     m_appendedB.clear();
     m_appendedOnceReadOnly.clear();

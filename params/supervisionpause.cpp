@@ -7,7 +7,11 @@
 
 namespace {
 std::atomic<int> s_pauseOverride{0};
-}
+// Pauses and holds running now, of every page (GUI thread only).
+int s_holds = 0;
+// A reboot's pause asked for the formula inputs to be read when supervision resumes.
+bool s_rereadPending = false;
+} // namespace
 
 void SupervisionPause::setPauseOverride(int ms) { s_pauseOverride = ms; }
 
@@ -17,7 +21,37 @@ int SupervisionPause::pauseMs()
     return ms > 0 ? ms : kPauseMs;
 }
 
-SupervisionPause::SupervisionPause(QObject *parent) : QObject(parent) {}
+void SupervisionPause::holdSupervision()
+{
+    ++s_holds;
+    Global::instance()->stopConnectCheck();
+}
+
+void SupervisionPause::releaseSupervision(bool rereadFormulas)
+{
+    s_rereadPending = s_rereadPending || rereadFormulas;
+    if (s_holds > 0)
+        --s_holds;
+    if (s_holds > 0)
+        return;
+    Global *g = Global::instance();
+    g->startConnectCheck();
+    if (s_rereadPending && g->m_connectionState.load() == Opened)
+        g->updateFormulaODValue();
+    s_rereadPending = false;
+}
+
+SupervisionPause::SupervisionPause(QObject *parent) : QObject(parent), m_timer(new QTimer(this))
+{
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &SupervisionPause::finish);
+}
+
+SupervisionPause::~SupervisionPause()
+{
+    if (m_running)
+        releaseSupervision(m_rereadFormulas);
+}
 
 void SupervisionPause::setButtons(const QList<QWidget *> &buttons)
 {
@@ -28,14 +62,17 @@ void SupervisionPause::setButtons(const QList<QWidget *> &buttons)
 
 void SupervisionPause::start(bool rereadFormulas)
 {
-    Global::instance()->stopConnectCheck();
+    if (m_running)
+        Global::instance()->stopConnectCheck();
+    else
+        holdSupervision();
     for (const QPointer<QWidget> &b : qAsConst(m_buttons)) {
         if (b)
             b->setEnabled(false);
     }
-    m_rereadFormulas = rereadFormulas;
+    m_rereadFormulas = m_rereadFormulas || rereadFormulas;
     m_running = true;
-    QTimer::singleShot(pauseMs(), this, &SupervisionPause::finish);
+    m_timer->start(pauseMs());
 }
 
 void SupervisionPause::finish()
@@ -45,10 +82,8 @@ void SupervisionPause::finish()
         if (b)
             b->setEnabled(true);
     }
-    Global *g = Global::instance();
-    g->startConnectCheck();
-    if (m_rereadFormulas && g->m_connectionState.load() == Opened)
-        g->updateFormulaODValue();
+    const bool reread = m_rereadFormulas;
     m_rereadFormulas = false;
+    releaseSupervision(reread);
     emit sigFinished();
 }

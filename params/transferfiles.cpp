@@ -6,6 +6,7 @@
 #include "core/myinifile.h"
 #include "core/prompt.h"
 #include "params/paramsetcodec.h"
+#include "params/supervisionpause.h"
 
 #include <QDebug>
 
@@ -13,9 +14,9 @@ namespace TransferFiles {
 
 const char *const kSysIni = "./sys/sys.ini";
 
-SupervisionHold::SupervisionHold() { Global::instance()->stopConnectCheck(); }
+SupervisionHold::SupervisionHold() { SupervisionPause::holdSupervision(); }
 
-SupervisionHold::~SupervisionHold() { Global::instance()->startConnectCheck(); }
+SupervisionHold::~SupervisionHold() { SupervisionPause::releaseSupervision(); }
 
 ReadResult askAndRead(QWidget *parent, const QString &iniKey, const QString &caption, const QString &filter,
                       QByteArray *bytes, QString *path)

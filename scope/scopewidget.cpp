@@ -111,7 +111,7 @@ ScopeWidget::~ScopeWidget()
     if (m_state != CaptureIdle)
         stopCapture();
     if (m_pollRunAdded)
-        Global::instance()->removePollRun(Global::ListB, m_scopeSettingsList);
+        Global::instance()->removePollRun(Global::ListB, m_scopeSettingsList, this);
     delete ui;
 }
 
@@ -527,7 +527,7 @@ void ScopeWidget::changeLanguage()
 void ScopeWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (Global::instance()->appendPollRun(Global::ListB, m_scopeSettingsList)) {
+    if (Global::instance()->appendPollRun(Global::ListB, m_scopeSettingsList, this)) {
         m_pollRunAdded = true;
         qDebug() << "ScopeWidget::showEvent: append success!";
     }
@@ -539,7 +539,7 @@ void ScopeWidget::closeEvent(QCloseEvent *event)
     if (m_state != CaptureIdle)
         stopCapture();
     Global *g = Global::instance();
-    if (m_pollRunAdded && g->removePollRun(Global::ListB, m_scopeSettingsList)) {
+    if (m_pollRunAdded && g->removePollRun(Global::ListB, m_scopeSettingsList, this)) {
         m_pollRunAdded = false;
         qDebug() << "ScopeWidget::hideEvent: remove success!" << g->pollList(Global::ListB);
     }

@@ -128,7 +128,7 @@ void ScopeWidget::armRecorder()
     m_awaitingArm = g->insertWriteOD(kArmOD, QStringLiteral("1"), QStringLiteral("DEC"));
     if (!m_awaitingArm)
         qDebug() << "ScopeWidget: arm write not queued";
-    if (g->appendPollRun(Global::ListA, {kArmOD}))
+    if (g->appendPollRun(Global::ListA, {kArmOD}, this))
         m_armPolled = true;
 }
 
@@ -197,7 +197,7 @@ void ScopeWidget::stopCapture()
     m_rearmClearTimer->stop();
     m_awaitingArm = false;
     if (m_armPolled) {
-        g->removePollKey(Global::ListA, kArmOD);
+        g->removePollKey(Global::ListA, kArmOD, this);
         m_armPolled = false;
     }
     g->m_isScopeRunning = false;
@@ -241,7 +241,7 @@ void ScopeWidget::on_pushButtonReread_clicked()
     m_uploadBegun = false;
     m_uploadRefusal.clear();
     g->m_driverScopeState = ControlRead;
-    if (g->appendPollRun(Global::ListA, {kArmOD}))
+    if (g->appendPollRun(Global::ListA, {kArmOD}, this))
         m_armPolled = true;
     m_plotTimer->start(kPlotIntervalMs);
 }
@@ -311,7 +311,7 @@ void ScopeWidget::endCapture()
     m_awaitingArm = false;
     m_plotTimer->stop();
     if (m_armPolled) {
-        g->removePollKey(Global::ListA, kArmOD);
+        g->removePollKey(Global::ListA, kArmOD, this);
         m_armPolled = false;
     }
     g->startConnectCheck();

@@ -68,6 +68,7 @@ private slots:
     void outputPage();
     void nothingBeforeVersionRead();
     void runsAcrossHideAndShow();
+    void togglesStartFromThisDrivesMask();
 
 private:
     static void links()
@@ -133,6 +134,15 @@ private:
         return page;
     }
     void clearLog() { m_sim->host().call([](SimDrive &d) { d.clearLog(); }); }
+    // The value a drive holds for od.
+    static uint held(SimDriveFixture &drive, uint od)
+    {
+        const QString answer = drive.host().command(QStringLiteral("get %1").arg(od, 6, 16, QLatin1Char('0')));
+        const QString text = answer.section(QLatin1Char(' '), 3, 3);
+        bool ok = false;
+        const uint value = text.toUInt(&ok, 0);
+        return ok ? value : 0xDEADBEEF;
+    }
 
     std::unique_ptr<TestWorkDir> m_work;
     std::unique_ptr<SimDriveFixture> m_sim;
@@ -215,6 +225,7 @@ void TstDigitalIoE2E::cleanup()
     RS232Protocol::instance()->close();
     PeakCanThread::instance()->closeDevice();
     g->stopConnectCheck();
+    Global::setSupervisionIntervalOverride(0);
     g->m_connectionState = Closed;
     g->m_language = 1;
     g->loadDigitIOSettings();
@@ -420,6 +431,67 @@ void TstDigitalIoE2E::runsAcrossHideAndShow()
     QCOMPARE(g->pollList(Global::ReadOnce), inRun.mid(2) + inRun);
     // Reading goes on from the reopened page.
     QVERIFY(waitForReads(0x201009, 2));
+}
+
+// The polarity toggles start from the value last written, so a quick second click keeps
+// the first; after the link is opened to another drive they start from that drive's mask,
+// never from the one read from the drive before.
+void TstDigitalIoE2E::togglesStartFromThisDrivesMask()
+{
+    constexpr uint kPolarity = 0x20100D;
+    Global *g = Global::instance();
+    // Slow replies must not count as a silent link here.
+    Global::setSupervisionIntervalOverride(5000);
+    sim(QStringLiteral("set 20100D 0x16"));
+    startLink(false);
+    auto *page = openPage<DigitalOutWidget>(m_window->form()->actionDigital_Out);
+    QVERIFY(page);
+    QTRY_COMPARE_WITH_TIMEOUT(buttonBits(page, "pushButtonPolarity_%1", 5), QStringLiteral("01101"), 15000);
+
+    // Two quick clicks: the second comes while the first write waits for its reply.
+    sim(QStringLiteral("delay 800"));
+    clearLog();
+    child<QPushButton>(page, "pushButtonPolarity_%1", 1)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(dioWrites().contains(sdoWrite(kPolarity, 0x17)), 10000);
+    child<QPushButton>(page, "pushButtonPolarity_%1", 4)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(dioWrites().size() == 2, 10000);
+    sim(QStringLiteral("delay 0"));
+    QTRY_COMPARE_WITH_TIMEOUT(held(*m_sim, kPolarity), 0x1Fu, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(buttonBits(page, "pushButtonPolarity_%1", 5), QStringLiteral("11111"), 15000);
+
+    // Another drive, with another mask that cannot be read at first.
+    SimDriveFixture other(QFileInfo(QStringLiteral("vorin.dat3")).absoluteFilePath());
+    QString error;
+    QVERIFY2(other.startSerial(&error), qPrintable(error));
+    QVERIFY(other.host().command(QStringLiteral("set 20100D 0x01")).startsWith(QLatin1String("ok")));
+    QVERIFY(other.host().command(QStringLiteral("abort 20100D 0x08000020")).startsWith(QLatin1String("ok")));
+    m_window->connectButton()->click();
+    QTRY_COMPARE(g->m_connectionState.load(), int(Closed));
+    qputenv(MySerialPort::kExtraPortsVariable, (m_sim->serialPath() + QLatin1Char(':') + other.serialPath()).toLocal8Bit());
+    MyIniFile::writeValue(QStringLiteral("./sys/sys.ini"), QStringLiteral("/RS232/serial"), other.serialPath());
+    CommDialog::instance()->updateSerialPort();
+    m_window->connectButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(g->m_connectionState.load(), int(Opened), 10000);
+    // At once, and after the refused reads: the mask of the drive before is no base.
+    child<QPushButton>(page, "pushButtonPolarity_%1", 2)->click();
+    const auto otherReads = [&other] {
+        int n = 0;
+        for (const SimDrive::LogEntry &e : other.host().requestLog())
+            n += e.bytes.size() == 10 && e.bytes.mid(1, 4) == QByteArray::fromHex("4010200D");
+        return n;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(otherReads() >= 2, 15000);
+    child<QPushButton>(page, "pushButtonPolarity_%1", 2)->click();
+    QVERIFY(other.host().command(QStringLiteral("abort 20100D off")).startsWith(QLatin1String("ok")));
+    QTRY_COMPARE_WITH_TIMEOUT(buttonBits(page, "pushButtonPolarity_%1", 5), QStringLiteral("10000"), 15000);
+    QCOMPARE(held(other, kPolarity), 0x01u);
+    // Read from this drive: the toggle builds on its mask.
+    child<QPushButton>(page, "pushButtonPolarity_%1", 2)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(held(other, kPolarity), 0x03u, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(buttonBits(page, "pushButtonPolarity_%1", 5), QStringLiteral("11000"), 15000);
+
+    m_window->connectButton()->click();
+    QTRY_COMPARE(g->m_connectionState.load(), int(Closed));
 }
 
 QTEST_MAIN(TstDigitalIoE2E)

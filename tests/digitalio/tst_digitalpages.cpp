@@ -115,6 +115,8 @@ void TstDigitalPages::init()
     g->m_pollListB = {0x60F91A, 0x100A00};
     g->m_pollIndexB = 0;
     g->m_readOnceList.clear();
+    // Each test on a link of its own: nothing written in an earlier one is a base.
+    g->beginLinkSession();
 }
 
 void TstDigitalPages::cleanup()

@@ -114,6 +114,8 @@ private slots:
         for (uint od : {kState1, kState2, kMask1, kMask2})
             g->setODValue(od, QString());
         takeWrites();
+        // Each test on a link of its own: nothing written before is a base.
+        g->beginLinkSession();
     }
 
     // ---- the comment parser ------------------------------------------------------------
@@ -285,6 +287,51 @@ private slots:
         box(page, tableNo, bit)->click();
         QCOMPARE(box(page, tableNo, bit)->isChecked(), bool(written & (1u << bit)));
         QCOMPARE(takeWrites(), (QList<QPair<uint, quint32>>{{maskOD, written}}));
+    }
+
+    void secondClickKeepsTheFirst_data()
+    {
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("first write still queued") << false << false;
+        QTest::newRow("first write on its way") << true << false;
+        QTest::newRow("first write answered") << true << true;
+    }
+    // Two quick clicks: the second starts from the word the first wrote, whether the drive
+    // has answered it yet or not.
+    void secondClickKeepsTheFirst()
+    {
+        QFETCH(bool, sent);
+        QFETCH(bool, answered);
+        ErrorDisplayWidget page;
+        deliver(kMask2, 0x0000);
+        box(page, 2, 1)->click();
+        if (sent) // the engine takes it out of the queue and sends it
+            QCOMPARE(takeWrites(), (QList<QPair<uint, quint32>>{{kMask2, 0x0002u}}));
+        if (answered) { // the echo, as the engine hands it on
+            g->setODValue(kMask2, QStringLiteral("2"));
+            MySubject::instance()->updateWriteReply(kMask2, 2, true);
+        }
+        box(page, 2, 4)->click();
+        QCOMPARE(takeWrites(), (QList<QPair<uint, quint32>>{{kMask2, 0x0012u}}));
+        QVERIFY(box(page, 2, 1)->isChecked() && box(page, 2, 4)->isChecked());
+    }
+
+    // The word read from the drive of the link before is no base: a click does nothing
+    // until this drive's word has been read.
+    void clickAfterNewLinkWaitsForTheWord()
+    {
+        ErrorDisplayWidget page;
+        deliver(kMask2, 0x007F);
+        box(page, 2, 0)->click();
+        QCOMPARE(takeWrites(), (QList<QPair<uint, quint32>>{{kMask2, 0x007Eu}}));
+        g->beginLinkSession(); // the link to another drive is opened
+        box(page, 2, 3)->click();
+        QVERIFY(takeWrites().isEmpty());
+        QVERIFY(box(page, 2, 3)->isChecked());
+        deliver(kMask2, 0x0009);
+        box(page, 2, 3)->click();
+        QCOMPARE(takeWrites(), (QList<QPair<uint, quint32>>{{kMask2, 0x0001u}}));
     }
 
     void clearingGreysLampAtOnce()

@@ -130,6 +130,8 @@ private slots:
         QHideEvent hide;
         QCoreApplication::sendEvent(&view, &hide);
         QCOMPARE(g->pollList(Global::ListB), withRun);
+        QVERIFY(Global::instance()->removePollRun(Global::ListB, view.odList()));
+        QCOMPARE(g->pollList(Global::ListB), (QList<uint>{0x100A00, 0x100900}));
         setListB({0x100A00, 0x100900}, 1);
 
         // Shown again after a hide: the run comes back; a view destroyed while shown

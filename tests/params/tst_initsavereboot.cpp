@@ -1,6 +1,7 @@
 // The command page: each button queues its write and pauses supervision with the
 // buttons off; a reboot reads the unit-formula inputs again when the pause ends.
 #include "params/initsaverebootwidget.h"
+#include "params/writesettingswidget.h"
 #include "tests/params/transferfixture.h"
 
 class TstInitSaveReboot : public QObject
@@ -15,6 +16,8 @@ private slots:
     void noLink_data();
     void noLink();
     void texts();
+    void overlappingPauses_data();
+    void overlappingPauses();
 
 private:
     std::unique_ptr<TransferFixture> f;
@@ -117,6 +120,70 @@ void TstInitSaveReboot::texts()
     QCOMPARE(page.findChild<QPushButton *>("pushButtonInitControl")->text(), QStringLiteral("Init Control Parameters"));
     QCOMPARE(page.findChild<QPushButton *>("pushButtonReboot")->text(), QStringLiteral("Reboot"));
     QCOMPARE(page.minimumSize(), QSize(230, 250));
+}
+
+void TstInitSaveReboot::overlappingPauses_data()
+{
+    QTest::addColumn<int>("rebootPauseMs");
+    QTest::addColumn<int>("savePauseMs");
+    QTest::newRow("the later pause ends last") << 200 << 600;
+    QTest::newRow("the earlier pause ends last") << 600 << 200;
+}
+
+// A reboot on this page and Save in EEPROM on the write page while the first pause runs:
+// supervision stays off until the last of the two pauses ends, and starts only then, with
+// the reboot's re-read of the formula inputs.
+void TstInitSaveReboot::overlappingPauses()
+{
+    QFETCH(int, rebootPauseMs);
+    QFETCH(int, savePauseMs);
+    Global *g = Global::instance();
+    g->m_formulaODList = {0x607A00};
+    InitSaveRebootWidget commands;
+    WriteSettingsWidget writePage;
+    QPushButton *reboot = commands.findChild<QPushButton *>("pushButtonReboot");
+    QPushButton *save = writePage.findChild<QPushButton *>("pushButtonSaveEEPROM");
+
+    // What the user would find at the moment each page's buttons come back.
+    struct End
+    {
+        bool supervision;
+        bool otherPauseRunning;
+        int requests;
+    };
+    QList<End> rebootEnd, saveEnd;
+    connect(commands.pause(), &SupervisionPause::sigFinished, this, [&] {
+        rebootEnd.append({SupervisedPrompts::supervisionRunning(), writePage.pause()->isRunning(),
+                          f->engine.requests().size()});
+    });
+    connect(writePage.pause(), &SupervisionPause::sigFinished, this, [&] {
+        saveEnd.append({SupervisedPrompts::supervisionRunning(), commands.pause()->isRunning(),
+                        f->engine.requests().size()});
+    });
+
+    SupervisionPause::setPauseOverride(rebootPauseMs);
+    reboot->click();
+    QVERIFY(!SupervisedPrompts::supervisionRunning());
+    SupervisionPause::setPauseOverride(savePauseMs);
+    save->click();
+    QVERIFY(!save->isEnabled());
+    QVERIFY(!SupervisedPrompts::supervisionRunning());
+
+    QTRY_COMPARE(rebootEnd.size() + saveEnd.size(), 2);
+    QVERIFY(reboot->isEnabled() && save->isEnabled());
+    const End first = rebootPauseMs < savePauseMs ? rebootEnd.first() : saveEnd.first();
+    const End last = rebootPauseMs < savePauseMs ? saveEnd.first() : rebootEnd.first();
+    QVERIFY(first.otherPauseRunning);
+    QVERIFY2(!first.supervision, "supervision resumed while another page's pause still ran");
+    QCOMPARE(first.requests, 0);
+    QVERIFY(!last.otherPauseRunning);
+    QVERIFY(last.supervision);
+    // The formula inputs are read once, when supervision resumes.
+    QCOMPARE(f->engine.requests().size(), 1);
+    QCOMPARE(f->engine.requests().first().od, 0x607A00u);
+    QCOMPARE(g->m_protocolMode.load(), int(FormulaMode));
+    g->m_protocolMode = NormalMode;
+    g->m_formulaODList.clear();
 }
 
 QTEST_MAIN(TstInitSaveReboot)

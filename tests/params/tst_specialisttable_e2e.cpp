@@ -2,6 +2,7 @@
 // pseudo-terminal: live values in the rows, writes reaching the drive byte for byte,
 // the mode chooser, aborts shown in red, and the PDO page polling only its visible tab.
 #include "comm/rs232protocol.h"
+#include "core/formula.h"
 #include "core/global.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/mylineedit.h"
@@ -31,6 +32,8 @@ private slots:
     void cleanup();
     void basicOperation();
     void pdoPagePollsVisibleTab();
+    void sharedRunsStayPolled_data();
+    void sharedRunsStayPolled();
 
 private:
     QString command(const QString &line) { return m_link.command(line); }
@@ -202,3 +205,66 @@ void TstSpecialistTableE2E::pdoPagePollsVisibleTab()
 
 QTEST_MAIN(TstSpecialistTableE2E)
 #include "tst_specialisttable_e2e.moc"
+
+void TstSpecialistTableE2E::sharedRunsStayPolled_data()
+{
+    QTest::addColumn<QString>("firstAction");
+    QTest::addColumn<QString>("secondAction");
+    QTest::addColumn<bool>("closeFirst");
+    QTest::addColumn<QList<uint>>("watched"); // objects of both tables the other one shows
+    const QList<uint> motor{0x641003, 0x641002}; // one read-only (list A), one writable (list B)
+    const QList<uint> position{0x606400};
+    QTest::newRow("identical tables, the first closed")
+        << "actionMotorSettings" << "actionF004Specialist" << true << motor;
+    QTest::newRow("identical tables, the second closed")
+        << "actionMotorSettings" << "actionF004Specialist" << false << motor;
+    QTest::newRow("inside Basic Operation's run, Basic Operation closed")
+        << "actionBasicOperationSpecialist" << "actionDINPositionModeSpecialist" << true << position;
+    QTest::newRow("inside Basic Operation's run, DIN Position Mode closed")
+        << "actionBasicOperationSpecialist" << "actionDINPositionModeSpecialist" << false << position;
+    QTest::newRow("inside Position Loop's run, Position Loop closed")
+        << "actionPositionLoopSpecialist" << "actionDINPositionModeSpecialist" << true << position;
+}
+
+// Two tables holding the same objects: closing either leaves the other one showing the
+// drive's new values.
+void TstSpecialistTableE2E::sharedRunsStayPolled()
+{
+    QFETCH(QString, firstAction);
+    QFETCH(QString, secondAction);
+    QFETCH(bool, closeFirst);
+    QFETCH(QList<uint>, watched);
+    SpecialistTable *first = openTable(m_window->findChild<QAction *>(firstAction));
+    SpecialistTable *second = openTable(m_window->findChild<QAction *>(secondAction));
+    QVERIFY(first && second && first != second);
+    SpecialistTable *kept = closeFirst ? second : first;
+    for (uint od : watched)
+        QVERIFY(rowOf(first, od) >= 0 && rowOf(second, od) >= 0);
+    const auto shown = [kept](uint od, int raw) {
+        const int row = rowOf(kept, od);
+        return Formula::toDisplay(od, kept->unitChooser(row)->currentText(), QString::number(raw));
+    };
+    const auto cell = [kept](uint od) { return kept->valueEditor(rowOf(kept, od))->text(); };
+
+    // Both tables are polled: each value reaches the table that stays.
+    int raw = 21;
+    for (uint od : watched) {
+        QVERIFY(command(QStringLiteral("set %1 %2").arg(od, 6, 16, QLatin1Char('0')).arg(raw)).startsWith("ok"));
+        QTRY_COMPARE_WITH_TIMEOUT(cell(od), shown(od, raw), 10000);
+        ++raw;
+    }
+
+    QMdiSubWindow *closing = m_window->getSubWindowByActionName(closeFirst ? firstAction : secondAction);
+    QVERIFY(closing);
+    closing->close();
+    QTRY_VERIFY(!m_window->getSubWindowByActionName(closeFirst ? firstAction : secondAction));
+    QVERIFY(kept->isVisible());
+
+    // The drive changes its values: the remaining table follows.
+    raw = 57;
+    for (uint od : watched) {
+        QVERIFY(command(QStringLiteral("set %1 %2").arg(od, 6, 16, QLatin1Char('0')).arg(raw)).startsWith("ok"));
+        QTRY_COMPARE_WITH_TIMEOUT(cell(od), shown(od, raw), 10000);
+        ++raw;
+    }
+}

@@ -383,7 +383,7 @@ public:
         verifyFourChannelRamp(120);
         // The number that may be read between segments was.
         QVERIFY(!Global::instance()->pollList(Global::ReadOnce).contains(0x60F612));
-        Global::instance()->removePollRun(Global::ReadOnce, {0x100A00, kStatus});
+        Global::instance()->removePollRun(Global::ReadOnce, {0x100A00, kStatus, 0x60F612});
     }
 
     // The user's panel changes: the drive's slots end as the panels say, and its read-backs
