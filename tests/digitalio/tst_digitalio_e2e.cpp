@@ -474,14 +474,18 @@ void TstDigitalIoE2E::togglesStartFromThisDrivesMask()
     QTRY_COMPARE_WITH_TIMEOUT(g->m_connectionState.load(), int(Opened), 10000);
     // At once, and after the refused reads: the mask of the drive before is no base.
     child<QPushButton>(page, "pushButtonPolarity_%1", 2)->click();
-    const auto otherReads = [&other] {
+    // Requests to the other drive for the polarity mask with the given command byte mask.
+    const auto otherRequests = [&other](quint8 kind) {
         int n = 0;
         for (const SimDrive::LogEntry &e : other.host().requestLog())
-            n += e.bytes.size() == 10 && e.bytes.mid(1, 4) == QByteArray::fromHex("4010200D");
+            n += e.bytes.size() == 10 && (quint8(e.bytes.at(1)) & 0xE0) == kind
+                 && e.bytes.mid(2, 3) == QByteArray::fromHex("10200D");
         return n;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(otherReads() >= 2, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(otherRequests(0x40) >= 2, 15000);
     child<QPushButton>(page, "pushButtonPolarity_%1", 2)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(otherRequests(0x40) >= 4, 15000);
+    QCOMPARE(otherRequests(0x20), 0); // no write
     QVERIFY(other.host().command(QStringLiteral("abort 20100D off")).startsWith(QLatin1String("ok")));
     QTRY_COMPARE_WITH_TIMEOUT(buttonBits(page, "pushButtonPolarity_%1", 5), QStringLiteral("10000"), 15000);
     QCOMPARE(held(other, kPolarity), 0x01u);
