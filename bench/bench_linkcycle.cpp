@@ -71,29 +71,32 @@ bool cycle(MainWindow *window, int *replies)
     return waitFor([&] { return g->m_connectionState == Closed; }, 5000);
 }
 
-// kB kept per cycle over cycles runs of step after warmUp runs; negative when a step fails.
+// kB kept per cycle over cycles runs of step after warmUp runs, in *kb (resident memory
+// may also shrink: the figure is then negative); false when a step fails.
 // Qt's pixmap cache (the style's drawn parts, bounded by QPixmapCache::cacheLimit()) is
 // emptied at both measuring points: a switch of language or a window shown again draws
 // with new palettes and fills it until its limit. withCache, when given, receives the
 // figure with what the cache took in meanwhile.
-double keptPerCycle(int warmUp, int cycles, const std::function<bool()> &step, double *withCache = nullptr)
+bool keptPerCycle(int warmUp, int cycles, const std::function<bool()> &step, double *kb,
+                  double *withCache = nullptr)
 {
     for (int i = 0; i < warmUp; ++i) {
         if (!step())
-            return -1;
+            return false;
     }
     runFor(200);
     QPixmapCache::clear();
     const double before = residentKb();
     for (int i = 0; i < cycles; ++i) {
         if (!step())
-            return -1;
+            return false;
     }
     runFor(200);
     if (withCache)
         *withCache = (residentKb() - before) / cycles;
     QPixmapCache::clear();
-    return (residentKb() - before) / cycles;
+    *kb = (residentKb() - before) / cycles;
+    return true;
 }
 
 // One switch to the other language through the menu.
@@ -185,8 +188,8 @@ int main(int argc, char **argv)
             MyIniFile::writeValue(ini, kv.first, kv.second);
         CommDialog::instance()->initFromSettings();
         CommDialog::instance()->updateCANPort();
-        const double kb = keptPerCycle(kWarmUp, kCycles, [&] { return cycle(window.get(), &replies); });
-        if (kb < 0) {
+        double kb = 0;
+        if (!keptPerCycle(kWarmUp, kCycles, [&] { return cycle(window.get(), &replies); }, &kb)) {
             std::fprintf(stderr, "bench_linkcycle: the %s link did not open and close\n", l.name);
             return 1;
         }
@@ -199,10 +202,9 @@ int main(int argc, char **argv)
 
     // The link is closed: what follows measures the windows alone.
     window->show();
-    double windowsWithCache = 0;
-    const double windows =
-        keptPerCycle(kWindowWarmUp, kWindowCycles, [&] { return cycleWindow(window.get()); }, &windowsWithCache);
-    if (windows < 0) {
+    double windows = 0, windowsWithCache = 0;
+    if (!keptPerCycle(kWindowWarmUp, kWindowCycles, [&] { return cycleWindow(window.get()); }, &windows,
+                      &windowsWithCache)) {
         std::fprintf(stderr, "bench_linkcycle: a kept window did not open and close\n");
         return 1;
     }
@@ -214,10 +216,9 @@ int main(int argc, char **argv)
     for (QAction *action : {form->actionScope, form->actionDigital_In, form->actionObject_Dictionary,
                             form->actionError_History, form->actionTPDO, form->actionRPDO})
         action->trigger();
-    double languageWithCache = 0;
-    const double language = keptPerCycle(kLanguageWarmUp, kLanguageSwitches,
-                                         [&] { return switchLanguage(window.get()); }, &languageWithCache);
-    if (language < 0) {
+    double language = 0, languageWithCache = 0;
+    if (!keptPerCycle(kLanguageWarmUp, kLanguageSwitches, [&] { return switchLanguage(window.get()); }, &language,
+                      &languageWithCache)) {
         std::fprintf(stderr, "bench_linkcycle: the language did not switch\n");
         return 1;
     }
