@@ -28,6 +28,7 @@
 #include <QPixmapCache>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstdio>
@@ -59,6 +60,14 @@ double residentKb()
     return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / 1024.0;
 }
 
+// Heap memory in use in kB (malloc's own count: what is allocated and not yet freed, the
+// holes between live blocks left out).
+double heapInUseKb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / 1024.0;
+}
+
 // One press opens the link and waits for replies; the next closes it.
 bool cycle(MainWindow *window, int *replies)
 {
@@ -76,9 +85,10 @@ bool cycle(MainWindow *window, int *replies)
 // Qt's pixmap cache (the style's drawn parts, bounded by QPixmapCache::cacheLimit()) is
 // emptied at both measuring points: a switch of language or a window shown again draws
 // with new palettes and fills it until its limit. withCache, when given, receives the
-// figure with what the cache took in meanwhile.
+// figure with what the cache took in meanwhile; heapKb the heap in use kept per cycle
+// (heapInUseKb).
 bool keptPerCycle(int warmUp, int cycles, const std::function<bool()> &step, double *kb,
-                  double *withCache = nullptr)
+                  double *withCache = nullptr, double *heapKb = nullptr)
 {
     for (int i = 0; i < warmUp; ++i) {
         if (!step())
@@ -87,6 +97,7 @@ bool keptPerCycle(int warmUp, int cycles, const std::function<bool()> &step, dou
     runFor(200);
     QPixmapCache::clear();
     const double before = residentKb();
+    const double heapBefore = heapInUseKb();
     for (int i = 0; i < cycles; ++i) {
         if (!step())
             return false;
@@ -96,17 +107,20 @@ bool keptPerCycle(int warmUp, int cycles, const std::function<bool()> &step, dou
         *withCache = (residentKb() - before) / cycles;
     QPixmapCache::clear();
     *kb = (residentKb() - before) / cycles;
+    if (heapKb)
+        *heapKb = (heapInUseKb() - heapBefore) / cycles;
     return true;
 }
 
-// One switch to the other language through the menu.
+// One switch to the other language through the menu, triggered from the running event
+// loop as a click on the entry is: what the switch hands to deleteLater goes as in the
+// program (triggered outside any event loop, it would pile up until the next one ran).
 bool switchLanguage(MainWindow *window)
 {
     Ui_MainWindow *form = window->form();
     const bool english = Global::instance()->m_language != 0;
-    (english ? form->actionChinese : form->actionEnglish)->trigger();
-    QCoreApplication::processEvents();
-    return (Global::instance()->m_language != 0) != english;
+    QTimer::singleShot(0, english ? form->actionChinese : form->actionEnglish, &QAction::trigger);
+    return waitFor([english] { return (Global::instance()->m_language != 0) != english; }, 5000);
 }
 
 // One kept window opened from its action, shown, and closed again (closing hides it); the
@@ -216,15 +230,29 @@ int main(int argc, char **argv)
     for (QAction *action : {form->actionScope, form->actionDigital_In, form->actionObject_Dictionary,
                             form->actionError_History, form->actionTPDO, form->actionRPDO})
         action->trigger();
-    double language = 0, languageWithCache = 0;
-    if (!keptPerCycle(kLanguageWarmUp, kLanguageSwitches, [&] { return switchLanguage(window.get()); }, &language,
-                      &languageWithCache)) {
+    // A switch repaints every window with new palettes, so Qt's pixmap cache takes in new
+    // pixmaps under new names each time; emptying the cache leaves those names until its
+    // own timer drops them, half a minute later. The program's figure is read with the
+    // cache off; the same switches with the cache on follow, printed apart.
+    const int cacheLimit = QPixmapCache::cacheLimit();
+    QPixmapCache::setCacheLimit(0);
+    double language = 0, languageHeap = 0;
+    bool switched = keptPerCycle(kLanguageWarmUp, kLanguageSwitches, [&] { return switchLanguage(window.get()); },
+                                 &language, nullptr, &languageHeap);
+    QPixmapCache::setCacheLimit(cacheLimit);
+    double languageCacheEmptied = 0, languageWithCache = 0;
+    switched = switched
+               && keptPerCycle(kLanguageWarmUp, kLanguageSwitches, [&] { return switchLanguage(window.get()); },
+                               &languageCacheEmptied, &languageWithCache);
+    if (!switched) {
         std::fprintf(stderr, "bench_linkcycle: the language did not switch\n");
         return 1;
     }
     std::printf("BENCH language_switch_kb_per_switch %.2f kB\n", language);
+    std::printf("BENCH language_switch_heap_kb_per_switch %.2f kB\n", languageHeap);
+    std::printf("BENCH language_switch_kb_per_switch_pixmap_cache_emptied %.2f kB\n", languageCacheEmptied);
     std::printf("BENCH language_switch_kb_per_switch_pixmap_cache_kept %.2f kB (cache limit %d kB)\n", languageWithCache,
-                QPixmapCache::cacheLimit());
+                cacheLimit);
     window.reset();
     stopSim(serialSim);
     stopSim(canSim);
