@@ -6,10 +6,12 @@
 //    "BENCH link_cycle_kb_per_cycle <kB> kB" (goal: at most 1 kB);
 //  - a kept sub-window (closing hides it) opened from its action and closed, 60 cycles:
 //    "BENCH window_cycle_kb_per_cycle <kB> kB" (goal: at most 4 kB);
-//  - the language switched through the menu with kept windows open, 60 switches:
-//    "BENCH language_switch_kb_per_switch <kB> kB" (goal: at most 16 kB).
+//  - the language switched through the menu with kept windows open, 60 switches, with Qt's
+//    pixmap cache off: "BENCH language_switch_kb_per_switch <kB> kB" (goal: at most 16 kB),
+//    and the heap in use kept as "BENCH language_switch_heap_kb_per_switch <kB> kB".
 // Qt's pixmap cache is emptied where memory is read (see keptPerCycle); the figures with
-// what it took in are printed too, as "..._pixmap_cache_kept".
+// what it took in are printed too, as "..._pixmap_cache_kept", and for the language the
+// figure with the cache on and emptied as "..._pixmap_cache_emptied".
 #include "bench/benchutil.h"
 #include "comm/commdialog.h"
 #include "comm/myserialport.h"
