@@ -2,6 +2,7 @@
 // the parameter set load without a refusal and name objects of the shipped dictionary
 // (the set only writable ones), and the firmware file's header names a kind and the CRC
 // the simulated drive reports for its image.
+#include "comm/rs232protocol.h"
 #include "core/global.h"
 #include "download/firmwarefile.h"
 #include "params/paramsetcodec.h"
@@ -83,6 +84,9 @@ private slots:
         // The CRC the page shows is the one the drive reads back after the download.
         const QString crc = QStringLiteral("%1").arg(SimSdoServer::crc32(file.image), 8, 16, QLatin1Char('0')).toUpper();
         QVERIFY2(file.display.endsWith(QStringLiteral("CRC: ") + crc), qPrintable(file.display));
+        // Over RS232 the bootloader takes the image in whole blocks, the line end after them.
+        const QString problem = RS232Protocol::bootImageProblem(file.image, file.kind);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 };
 
