@@ -55,8 +55,7 @@ DigitalRows::~DigitalRows()
 
 void DigitalRows::linkChanged()
 {
-    if (Global::instance()->m_connectionState.load() != Opened)
-        m_readOuts->setCurrent(false);
+    m_readOuts->linkChanged();
 }
 
 void DigitalRows::hideUnusedRows()

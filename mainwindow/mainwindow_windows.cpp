@@ -85,6 +85,17 @@ public:
     }
 };
 
+// A parameter table greys its values when the user closes the link; a lost link it
+// learns of by itself.
+void followClosedLink(SpecialistTable *table)
+{
+#ifdef VT_HAVE_COMMDIALOG
+    QObject::connect(CommDialog::instance(), &CommDialog::commSignal, table, &SpecialistTable::dealConnect);
+#else
+    Q_UNUSED(table)
+#endif
+}
+
 } // namespace
 
 // ---- sub-windows ------------------------------------------------------------------
@@ -322,8 +333,16 @@ void MainWindow::on_actionCommSetting_triggered()
 
 template<typename PdoPage> void MainWindow::openPdoWindow(const char *titleSource)
 {
-    QMdiSubWindow *window = openPageWindow(titleSource, [] { return new PdoPage; }, false, nullptr,
-                                           Qt::DirectConnection);
+    QMdiSubWindow *window = openPageWindow(
+        titleSource,
+        [] {
+            auto *page = new PdoPage;
+            const QList<SpecialistTable *> tables = page->template findChildren<SpecialistTable *>();
+            for (SpecialistTable *table : tables)
+                followClosedLink(table);
+            return page;
+        },
+        false, nullptr, Qt::DirectConnection);
     if (window)
         connect(this, &MainWindow::sigLanguageChanged, static_cast<PdoPage *>(window->widget()),
                 &PdoPage::sig_languageChanged);
@@ -454,6 +473,7 @@ void MainWindow::actionSpecialist_triggered_slot()
             Qt::DirectConnection);
     connect(table, &SpecialistTable::sigShowDictionary, this, &MainWindow::showDictionaryWidget);
     connect(this, &MainWindow::sigLanguageChanged, table, &SpecialistTable::changeLanguage, Qt::UniqueConnection);
+    followClosedLink(table);
 
     subWindow->setWindowTitle(title);
     subWindow->setWindowFlags(subWindow->windowFlags() & ~Qt::WindowMaximizeButtonHint);
@@ -496,6 +516,7 @@ void MainWindow::on_actionDriver_Properties_triggered()
             Qt::DirectConnection);
     connect(table, &SpecialistTable::sigShowDictionary, this, &MainWindow::showDictionaryWidget);
     connect(this, &MainWindow::sigLanguageChanged, table, &SpecialistTable::changeLanguage, Qt::UniqueConnection);
+    followClosedLink(table);
     subWindow->setWindowFlags(subWindow->windowFlags() & ~Qt::WindowMaximizeButtonHint);
     resizeSubWindow(table);
     subWindow->show();

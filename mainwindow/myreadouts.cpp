@@ -23,6 +23,12 @@ void MyReadOuts::setCurrent(bool current)
     }
 }
 
+void MyReadOuts::linkChanged()
+{
+    if (Global::instance()->m_connectionState.load() != Opened)
+        setCurrent(false);
+}
+
 void MyReadOuts::freshValue(uint od, bool ok)
 {
     // A refused read is no fresh value: its text is an abort name.

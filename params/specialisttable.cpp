@@ -8,6 +8,7 @@
 #include "core/mysubject.h"
 #include "core/prompt.h"
 #include "mainwindow/mylineedit.h"
+#include "mainwindow/myreadouts.h"
 #include "mainwindow/unitcombobox.h"
 #include "params/dictionarywidget.h"
 #include "params/opercombobox.h"
@@ -87,12 +88,12 @@ bool readObjectText(const QString &text, uint *od)
 
 const char kTextColorProperty[] = "vtTextColor";
 
+// A value that is not current (the editor disabled) keeps the style's greyed text.
 void applyTextColor(QWidget *editor, const QColor &color)
 {
     QPalette palette = editor->palette();
     palette.setColor(QPalette::Active, QPalette::Text, color);
     palette.setColor(QPalette::Inactive, QPalette::Text, color);
-    palette.setColor(QPalette::Disabled, QPalette::Text, color);
     editor->setPalette(palette);
 }
 
@@ -118,8 +119,7 @@ void setTextColor(QLineEdit *editor, const QColor &color)
 {
     editor->setProperty(kTextColorProperty, color);
     if (editor->palette().color(QPalette::Active, QPalette::Text) == color
-        && editor->palette().color(QPalette::Inactive, QPalette::Text) == color
-        && editor->palette().color(QPalette::Disabled, QPalette::Text) == color)
+        && editor->palette().color(QPalette::Inactive, QPalette::Text) == color)
         return;
     applyTextColor(editor, color);
 }
@@ -139,7 +139,10 @@ QStringList operModeItems()
 } // namespace
 
 SpecialistTable::SpecialistTable(QString tableName, QWidget *parent)
-    : QTableView(parent), m_model(new QStandardItemModel(0, 4, this)), m_tableName(tableName)
+    : QTableView(parent),
+      m_model(new QStandardItemModel(0, 4, this)),
+      m_tableName(tableName),
+      m_readOuts(new MyReadOuts(this))
 {
     setWindowIcon(QIcon(QStringLiteral(":/Pictures/rezadidiv.ico")));
     horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -307,6 +310,7 @@ void SpecialistTable::addRow(int row, uint od, const QString &unit)
     editor->setFont(tableFont(11));
     editor->setContextMenuPolicy(Qt::CustomContextMenu);
     setIndexWidget(m_model->index(row, 2), editor);
+    m_readOuts->add(od, editor);
     if (od == kOperModeOD) {
         connect(editor, &MyLineEdit::getFocus, this, &SpecialistTable::on_operModeClicked, Qt::UniqueConnection);
     } else if (!readOnly) {
@@ -380,6 +384,7 @@ MyLineEdit *SpecialistTable::newModeEditor(const QString &text)
     editor->setFont(tableFont(11));
     editor->setContextMenuPolicy(Qt::CustomContextMenu);
     editor->setText(text);
+    m_readOuts->add(kOperModeOD, editor);
     connect(editor, &MyLineEdit::getFocus, this, &SpecialistTable::on_operModeClicked, Qt::UniqueConnection);
     connect(editor, &MyLineEdit::lostFocus, this, &SpecialistTable::updateTableColor, Qt::DirectConnection);
     connect(editor, &QWidget::customContextMenuRequested, this, &SpecialistTable::showContextMenu);
@@ -416,6 +421,7 @@ void SpecialistTable::on_operModeClicked()
     }
     // The old editor is deleted later by the view: this runs inside its focus handler.
     setIndexWidget(cell, box);
+    m_readOuts->add(kOperModeOD, box);
     box->setCurrentText(current);
     box->lineEdit()->setFocus(Qt::OtherFocusReason);
     box->lineEdit()->selectAll();
@@ -575,6 +581,11 @@ void SpecialistTable::updateTableColor()
         setStyleIfChanged(editor, *style);
         setStyleIfChanged(chooser, *style);
     }
+}
+
+void SpecialistTable::dealConnect()
+{
+    m_readOuts->linkChanged();
 }
 
 // ---- context menu -------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QTableView>
 
 class MyLineEdit;
+class MyReadOuts;
 class OperComboBox;
 class QMenu;
 class QStandardItemModel;
@@ -22,6 +23,8 @@ class UnitComboBox;
 // list A, writable ones in list B, both once in the read-once list); replies arrive
 // through MySubject and show in each row's unit; Return in a writable row writes the
 // typed value. The row of object 606000 (operation mode) opens a mode chooser.
+// Without an open link the values are not current: they keep showing in a greyed look,
+// each row until its own object is read again.
 class SpecialistTable : public QTableView
 {
     Q_OBJECT
@@ -55,6 +58,8 @@ public slots:
     void updateTable();
     void changeLanguage();
     void updateTableColor();
+    // The link opened or closed.
+    void dealConnect();
 
 protected:
     bool event(QEvent *e) override;
@@ -102,4 +107,6 @@ private:
     QString m_operModePrevious;
     // Set while rows are built in bulk: colouring and sizing run once at the end.
     bool m_loading = false;
+    // The value cells (the mode chooser too), each greyed until its object is read again.
+    MyReadOuts *m_readOuts = nullptr;
 };

@@ -51,6 +51,18 @@ QColor textColor(const QLineEdit *edit)
     return edit->palette().color(QPalette::Active, QPalette::Text);
 }
 
+// The darkest grey level a widget paints: its text where it shows black text.
+int darkestGrey(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            darkest = qMin(darkest, qGray(image.pixel(x, y)));
+    }
+    return darkest;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Run)
@@ -679,6 +691,86 @@ private slots:
         reply(kMode, 1);
         QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(1)->text(), QStringLiteral("1"), 10000);
         QCOMPARE(textColor(table->valueEditor(1)), QColor(Qt::black));
+    }
+
+    void greyedUntilReadAgain_data()
+    {
+        QTest::addColumn<bool>("lost");     // lost (supervision) or closed by the user
+        QTest::addColumn<bool>("choosing"); // the mode chooser open when the link goes
+        QTest::newRow("link lost") << true << false;
+        QTest::newRow("link closed") << false << false;
+        QTest::newRow("link lost while choosing the mode") << true << true;
+        QTest::newRow("link closed while choosing the mode") << false << true;
+    }
+    // Without a link the values keep showing in a greyed look; each row looks current
+    // again once its own object is read.
+    void greyedUntilReadAgain()
+    {
+        QFETCH(bool, lost);
+        QFETCH(bool, choosing);
+        auto table = makeTable(QStringLiteral("G"), {kTargetVel, kStatus, kMode});
+        showActive(table.get());
+        const auto cell = [&table](int row) { return table->indexWidget(table->model()->index(row, 2)); };
+        // The writable row was red once (a refused read) and black again.
+        m_engine.abort(kTargetVel, 0x06020000);
+        reply(kTargetVel, 1500);
+        reply(kStatus, 0x1234);
+        reply(kMode, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(2)->text(), QStringLiteral("1"), 10000);
+        QCOMPARE(table->valueEditor(0)->text(), QStringLiteral("150"));
+        QCOMPARE(table->valueEditor(1)->text(), QStringLiteral("1234"));
+        // A choice puts a new editor into the mode cell; it may be open again when the link goes.
+        table->on_operModeClicked();
+        QVERIFY(table->modeChooser());
+        emit table->modeChooser()->activated(table->modeChooser()->findText(QStringLiteral("8:CSP")));
+        QCOMPARE(table->valueEditor(2)->text(), QStringLiteral("8"));
+        if (choosing) {
+            table->on_operModeClicked();
+            QVERIFY(table->modeChooser());
+        }
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(cell(row)->isEnabled());
+        const int velocityInk = darkestGrey(table->valueEditor(0));
+        const int statusInk = darkestGrey(table->valueEditor(1));
+
+        if (lost) {
+            g->m_connectionState = Offline;
+            emit g->sigDisconnected();
+        } else {
+            g->m_connectionState = Closed;
+            QVERIFY(QMetaObject::invokeMethod(table.get(), "dealConnect"));
+        }
+        for (int row = 0; row < 3; ++row)
+            QVERIFY2(!cell(row)->isEnabled(), qPrintable(QString::number(row)));
+        QCOMPARE(table->valueEditor(0)->text(), QStringLiteral("150"));
+        QCOMPARE(table->valueEditor(1)->text(), QStringLiteral("1234"));
+        if (choosing)
+            QCOMPARE(table->modeChooser()->currentText(), QStringLiteral("8:CSP"));
+        else
+            QCOMPARE(table->valueEditor(2)->text(), QStringLiteral("8"));
+        // The text itself is greyed, the read-only row's too.
+        QVERIFY2(darkestGrey(table->valueEditor(0)) > velocityInk + 60, "writable row not greyed");
+        QVERIFY2(darkestGrey(table->valueEditor(1)) > statusInk + 60, "read-only row not greyed");
+
+        // Open again: nothing is current until it is read; a refused read is no value.
+        g->m_connectionState = Opened;
+        QVERIFY(QMetaObject::invokeMethod(table.get(), "dealConnect"));
+        QVERIFY(!cell(0)->isEnabled());
+        m_engine.abort(kTargetVel, 0x06020000);
+        QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(0)->text(), QStringLiteral("Invalid_Index"), 10000);
+        QVERIFY(!cell(0)->isEnabled());
+        reply(kTargetVel, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(0)->text(), QStringLiteral("200"), 10000);
+        QVERIFY(cell(0)->isEnabled());
+        QVERIFY(darkestGrey(table->valueEditor(0)) <= velocityInk + 20);
+        QVERIFY(!cell(1)->isEnabled());
+        QVERIFY(!cell(2)->isEnabled());
+        reply(kMode, 3);
+        QTRY_VERIFY_WITH_TIMEOUT(cell(2)->isEnabled(), 10000);
+        QVERIFY(!cell(1)->isEnabled());
+        reply(kStatus, 0x4321);
+        QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(1)->text(), QStringLiteral("4321"), 10000);
+        QVERIFY(cell(1)->isEnabled());
     }
 
     // Return with the cursor on the mode row moves it up without writing the row above.

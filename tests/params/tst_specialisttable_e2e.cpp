@@ -34,6 +34,8 @@ private slots:
     void pdoPagePollsVisibleTab();
     void sharedRunsStayPolled_data();
     void sharedRunsStayPolled();
+    void closedLinkGreysValues_data();
+    void closedLinkGreysValues();
 
 private:
     QString command(const QString &line) { return m_link.command(line); }
@@ -267,4 +269,46 @@ void TstSpecialistTableE2E::sharedRunsStayPolled()
         QTRY_COMPARE_WITH_TIMEOUT(cell(od), shown(od, raw), 10000);
         ++raw;
     }
+}
+
+void TstSpecialistTableE2E::closedLinkGreysValues_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("parameter group") << "actionBasicOperationSpecialist";
+    QTest::newRow("Driver Properties") << "actionDriver_Properties";
+    QTest::newRow("PDO page") << "actionRPDO";
+}
+
+// Closing the link from the tool bar greys every kind of table's values; opening it
+// again brings them back as the drive answers.
+void TstSpecialistTableE2E::closedLinkGreysValues()
+{
+    QFETCH(QString, action);
+    m_window->findChild<QAction *>(action)->trigger();
+    QMdiSubWindow *window = m_window->getSubWindowByActionName(action);
+    QVERIFY(window);
+    auto *table = qobject_cast<SpecialistTable *>(window->widget());
+    if (!table) {
+        auto *tabs = window->widget()->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+        QVERIFY(tabs);
+        table = qobject_cast<SpecialistTable *>(tabs->currentWidget());
+    }
+    QVERIFY(table);
+    MyLineEdit *value = table->valueEditor(0);
+    QVERIFY(value);
+    QTRY_VERIFY_WITH_TIMEOUT(!value->text().isEmpty(), 10000);
+    QVERIFY(value->isEnabled());
+    const QString shown = value->text();
+
+    Global *g = Global::instance();
+    m_window->connectButton()->click();
+    QTRY_COMPARE(g->m_connectionState.load(), int(Closed));
+    QVERIFY(!value->isEnabled());
+    QCOMPARE(value->text(), shown);
+
+    m_window->connectButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(g->m_connectionState.load(), int(Opened), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(value->isEnabled(), 10000);
+    QCOMPARE(value->text(), shown);
+    QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->messages.value(0).text));
 }
