@@ -419,7 +419,11 @@ int Global::reReadDelayMs()
 
 void Global::startConnectCheck()
 {
-    if (m_connectionState.load() != Opened || !m_connectTimer || m_connectTimer->isActive())
+    // A firmware download runs under its own watchdog, and its end starts supervision
+    // (updateFormulaODValue): a page ending its hold meanwhile (a file dialog closed)
+    // must not have the download's frames repeated to a drive that is programming.
+    if (m_connectionState.load() != Opened || m_protocolMode.load() == DownloadMode || !m_connectTimer
+        || m_connectTimer->isActive())
         return;
     connect(m_connectTimer.data(), &QTimer::timeout, this, &Global::checkConnection, Qt::UniqueConnection);
     m_connectTimer->start(supervisionIntervalMs());

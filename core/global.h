@@ -217,6 +217,8 @@ public slots:
     bool insertWriteOD(uint od, QString strData, QString strUnit);
     void checkConnection();
     void resend();
+    // Response supervision; it starts only with the link open and no firmware download
+    // running.
     void startConnectCheck();
     void stopConnectCheck();
     void updateFormulaODValue();

@@ -163,9 +163,8 @@ bool DownloadPage::downloadModeOn() const { return Global::instance()->m_protoco
 
 void DownloadPage::resumeSupervision()
 {
-    // A download runs with the watchdog instead; its end starts supervision itself.
-    if (!downloadModeOn())
-        Global::instance()->startConnectCheck();
+    // Not while a download runs (its watchdog supervises it; its end starts supervision).
+    Global::instance()->startConnectCheck();
 }
 
 void DownloadPage::loadFirmwareFile() { loadFile(Reread); }

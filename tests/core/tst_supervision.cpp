@@ -63,6 +63,17 @@ private slots:
     }
 
     // A second start neither restarts the timer nor adds a second connection.
+    void noStartDuringDownload()
+    {
+        // A hold released while a firmware download runs (a file dialog closed meanwhile)
+        // starts nothing; the download's end does.
+        g->m_protocolMode = DownloadMode;
+        g->startConnectCheck();
+        QVERIFY(!g->m_connectTimer->isActive());
+        g->updateFormulaODValue();
+        QVERIFY(g->m_connectTimer->isActive());
+    }
+
     void startIsIdempotent()
     {
         // An interval the timer counts in milliseconds (a very long one counts in seconds).
@@ -94,9 +105,10 @@ private slots:
     {
         QFETCH(int, mode);
         QFETCH(int, expectedResends);
-        g->m_protocolMode = mode;
         QSignalSpy spy(g, &Global::sigDisconnected);
         g->startConnectCheck();
+        // A download that begins while supervision runs (no supervision starts during one).
+        g->m_protocolMode = mode;
         for (int i = 1; i <= Global::kMaxResends; ++i) {
             g->m_versionChecked = true;
             tick();
