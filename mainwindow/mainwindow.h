@@ -135,6 +135,9 @@ private:
     // What a workspace file may name: the window-opening actions and the known tables.
     QList<QAction *> workspaceActions() const;
     QStringList workspaceTableNames() const;
+    // True when the groups of a file name something a workspace holds: the main window,
+    // a window the program opens, or one of its tables.
+    bool namesWorkspaceContent(const QStringList &groups) const;
     static bool savesTableRows(const QString &actionName);
     static QString lastWorkspaceFolder();
     QString requestName() const;

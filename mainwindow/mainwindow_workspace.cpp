@@ -104,6 +104,26 @@ QStringList MainWindow::workspaceTableNames() const
     return names;
 }
 
+bool MainWindow::namesWorkspaceContent(const QStringList &groups) const
+{
+    const QStringList tables = workspaceTableNames();
+    const QList<QAction *> actions = workspaceActions();
+    for (const QString &group : groups) {
+        if (group == QLatin1String("MainWindow") || group == QLatin1String("CommSetting"))
+            return true;
+        if (group.contains(QLatin1String("Table"))) {
+            if (tables.contains(QString(group).remove(QStringLiteral("Table"))))
+                return true;
+            continue;
+        }
+        for (QAction *action : actions) {
+            if (action->objectName() == group)
+                return true;
+        }
+    }
+    return false;
+}
+
 bool MainWindow::savesTableRows(const QString &actionName)
 {
     return (actionName.contains(QLatin1String("Specialist"))
@@ -172,18 +192,31 @@ void MainWindow::on_actionOpen_triggered()
     const QString path = Prompt::getOpenFileName(this, tr("Open"), lastWorkspaceFolder(), tr("VP Files (*.vp)"));
     if (path.isEmpty())
         return;
+    // The file is checked before any window closes: one that is not a workspace (unreadable,
+    // empty, not in the store's format, or naming nothing of this program) changes nothing.
+    QSettings store(path, QSettings::IniFormat);
+    const QString shownPath = QDir::toNativeSeparators(path);
+    if (!QFileInfo(path).isFile() || !QFileInfo(path).isReadable() || store.status() != QSettings::NoError) {
+        Prompt::warning(this, tr("Error"),
+                        tr("Failed to open the VP file.") + QLatin1Char('\n')
+                            + tr("The file %1 cannot be read.").arg(shownPath),
+                        QMessageBox::Ok);
+        return;
+    }
+    const QStringList groups = store.childGroups();
+    if (!namesWorkspaceContent(groups)) {
+        Prompt::warning(this, tr("Error"),
+                        tr("Failed to open the VP file.") + QLatin1Char('\n')
+                            + tr("The file %1 is not a workspace file: it names no window of this program.")
+                                  .arg(shownPath),
+                        QMessageBox::Ok);
+        return;
+    }
     on_actionNew_triggered();
     // Windows that delete themselves on close go now, before any of them is asked for again.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-
-    QSettings store(path, QSettings::IniFormat);
-    if (!QFileInfo(path).isFile() || !QFileInfo(path).isReadable() || store.status() != QSettings::NoError) {
-        Prompt::warning(this, tr("Error"), tr("Failed to open the VP file."), QMessageBox::Ok);
-        return;
-    }
     QSettings().setValue(kLastWorkspaceKey, path);
 
-    const QStringList groups = store.childGroups();
     if (groups.contains(QStringLiteral("MainWindow"))) {
         store.beginGroup(QStringLiteral("MainWindow"));
         const QRect rect = store.value(QStringLiteral("geometry")).toRect();

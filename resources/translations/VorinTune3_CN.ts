@@ -595,6 +595,14 @@
         <translation>打开VP文件失败。</translation>
     </message>
     <message>
+        <source>The file %1 cannot be read.</source>
+        <translation>无法读取文件 %1。</translation>
+    </message>
+    <message>
+        <source>The file %1 is not a workspace file: it names no window of this program.</source>
+        <translation>文件 %1 不是工作区文件：其中没有本程序的任何窗口。</translation>
+    </message>
+    <message>
         <source>Open Successfully!</source>
         <translation>打开成功！</translation>
     </message>

@@ -5,6 +5,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -200,21 +201,60 @@ void TstWorkspace::failedSave()
 void TstWorkspace::unreadableFile_data()
 {
     QTest::addColumn<QString>("target");
-    QTest::newRow("missing file") << "nothing-here.vp";
-    QTest::newRow("a folder") << "sys";
+    QTest::addColumn<QByteArray>("content"); // written to target unless it is null
+    QTest::addColumn<QString>("reason");
+    QByteArray noise(4096, '\0');
+    QRandomGenerator random(39);
+    for (char &c : noise)
+        c = char(random.bounded(256));
+    const QString unreadable = QStringLiteral("cannot be read");
+    const QString foreign = QStringLiteral("is not a workspace file");
+    QTest::newRow("missing file") << "nothing-here.vp" << QByteArray() << unreadable;
+    QTest::newRow("a folder") << "sys" << QByteArray() << unreadable;
+    QTest::newRow("empty") << "empty.vp" << QByteArray("") << foreign;
+    QTest::newRow("random bytes") << "noise.vp" << noise << foreign;
+    QTest::newRow("text without groups") << "notes.vp" << QByteArray("just some notes\nkey=value\n") << foreign;
+    QTest::newRow("unknown groups only") << "other.vp"
+                                         << QByteArray("[Window]\ngeometry=@Rect(0 0 10 10)\n[actionNoSuchThing]\n"
+                                                       "[NotATableTable]\n0=x\n")
+                                         << foreign;
 }
 
+// A file that is not a workspace is refused with a message naming it before any window
+// closes: the windows, the table copies and the last path stay as they were.
 void TstWorkspace::unreadableFile()
 {
     QFETCH(QString, target);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    const QString file = QDir(m_fx->path()).filePath(target);
+    if (!content.isNull())
+        QVERIFY(writeText(file, content));
     m_fx->ui()->actionScope->trigger();
-    m_fx->prompts.files << QDir(m_fx->path()).filePath(target);
+    m_fx->ui()->actionBasicOperationSpecialist->trigger();
+    QMdiSubWindow *scope = m_fx->window->getSubWindowByActionName(QStringLiteral("actionScope"));
+    scope->setGeometry(15, 25, 420, 310);
+    QSettings().setValue(QStringLiteral("vpFilePath"), QStringLiteral("/somewhere/else.vp"));
+    const QStringList before = snapshot(m_fx->path());
+
+    m_fx->prompts.files << file;
     m_fx->ui()->actionOpen->trigger();
     QCOMPARE(m_fx->prompts.messages.size(), 1);
-    QCOMPARE(m_fx->prompts.messages.first().title, QStringLiteral("Error"));
-    QCOMPARE(m_fx->prompts.messages.first().text, QStringLiteral("Failed to open the VP file."));
-    // The windows were closed before the file was read.
-    QVERIFY(m_fx->window->getSubWindowByActionName(QStringLiteral("actionScope"))->isHidden());
+    const PromptRecorder::Message message = m_fx->prompts.messages.first();
+    QCOMPARE(message.kind, Prompt::Warning);
+    QCOMPARE(message.title, QStringLiteral("Error"));
+    QVERIFY2(message.text.startsWith(QStringLiteral("Failed to open the VP file.")), qPrintable(message.text));
+    QVERIFY2(message.text.contains(QDir::toNativeSeparators(file)), qPrintable(message.text));
+    QVERIFY2(message.text.contains(reason), qPrintable(message.text));
+    // Nothing was closed, moved or written.
+    QCOMPARE(m_fx->window->getSubWindowByActionName(QStringLiteral("actionScope")), scope);
+    QVERIFY(scope->isVisible());
+    QCOMPARE(scope->geometry(), QRect(15, 25, 420, 310));
+    QMdiSubWindow *table = m_fx->window->getSubWindowByActionName(QStringLiteral("actionBasicOperationSpecialist"));
+    QVERIFY(table && table->isVisible());
+    QCOMPARE(m_fx->mdi()->subWindowList().size(), 2);
+    QCOMPARE(QSettings().value(QStringLiteral("vpFilePath")).toString(), QStringLiteral("/somewhere/else.vp"));
+    QCOMPARE(snapshot(m_fx->path()), before);
 }
 
 void TstWorkspace::hostileFile()
