@@ -84,6 +84,7 @@ void ReadSettingsWidget::on_pushButtonOpenFile_clicked()
 
     m_table->clearForLoad();
     m_readState = Loaded;
+    m_notRead = 0;
     m_lines = list.keys;
     QList<QStringList> rows;
     rows.reserve(m_lines.size());
@@ -112,6 +113,7 @@ void ReadSettingsWidget::on_pushButtonReadFromDriver_clicked()
     }
     m_table->startRun();
     m_readState = Reading;
+    m_notRead = 0;
     m_currentRow = 0;
     // The first row is read whatever its name.
     readOD();
@@ -173,11 +175,14 @@ void ReadSettingsWidget::finishRead(bool stopped)
         Global::instance()->removePollKey(Global::ListA, m_currentOD, this);
         m_keyInList = false;
     }
+    // A stopped read never reads as a clean one: the rows from the one awaiting its reply
+    // on were not read.
+    m_notRead = stopped ? m_table->rowCount() - m_currentRow : 0;
     m_readState = Finished;
     m_currentOD = 0;
     m_currentRow = 0;
     setButtonsEnabled(true);
-    m_table->finish(stopped ? tr("Stopped! Fail: %1").arg(m_table->failCount())
+    m_table->finish(stopped ? tr("Stopped! Fail: %1, not read: %2").arg(m_table->failCount()).arg(m_notRead)
                             : tr("Finished! Fail: %1").arg(m_table->failCount()),
                     !stopped);
 }
@@ -192,6 +197,19 @@ void ReadSettingsWidget::on_pushButtonSave_clicked()
     if (m_readState != Finished) {
         Prompt::warning(this, tr("Warning"), tr("Please read data first!"));
         return;
+    }
+    if (m_notRead > 0) {
+        // The rows of a stopped read that have no value are saved as a key alone.
+        int empty = 0;
+        for (int r = 0; r < m_table->rowCount(); ++r)
+            empty += m_table->text(r, ValueColumn).isEmpty();
+        const QString question = tr("The read was stopped: %1 of %2 rows have no value and are saved without one. "
+                                    "Save anyway?")
+                                     .arg(empty)
+                                     .arg(m_table->rowCount());
+        if (Prompt::question(this, tr("Warning"), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes)
+            return;
     }
     SupervisionHold hold;
     const QString ini = QString::fromLatin1(kSysIni);

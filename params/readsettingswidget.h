@@ -57,4 +57,6 @@ private:
     int m_readState = Loaded;
     // The key this page put at the front of poll list A and has not removed yet.
     bool m_keyInList = false;
+    // Rows the last read did not reach (it was stopped); 0 after a whole read.
+    int m_notRead = 0;
 };

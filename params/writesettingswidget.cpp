@@ -189,12 +189,17 @@ void WriteSettingsWidget::dealConnect()
 
 void WriteSettingsWidget::finishWrite(bool stopped)
 {
+    // A stopped write never reads as a clean one: the rows from the one awaiting its answer
+    // on were not written.
+    const int notWritten = stopped ? m_table->rowCount() - m_currentRow : 0;
     m_writeState = Finished;
     m_currentOD = 0;
     m_currentRow = 0;
     setButtonsEnabled(true);
     const int fails = m_table->failCount();
-    m_table->finish(stopped ? tr("Stopped! Fail: %1").arg(fails) : tr("Finished! Fail: %1").arg(fails), !stopped);
+    m_table->finish(stopped ? tr("Stopped! Fail: %1, not written: %2").arg(fails).arg(notWritten)
+                            : tr("Finished! Fail: %1").arg(fails),
+                    !stopped);
     if (stopped)
         return;
 

@@ -1,6 +1,6 @@
 // The transfer window and the command page in the real program against the simulated
 // drive on a pseudo-terminal: a parameter set read, saved, written back and checked;
-// an object the drive refuses; a link that falls silent in mid-read; the bytes of the
+// an object the drive refuses; a link that falls silent in mid-read or mid-write; the bytes of the
 // reboot, save and restore commands on the wire.
 #include "comm/commdialog.h"
 #include "comm/myserialport.h"
@@ -52,6 +52,7 @@ private slots:
     void commandFrames();
     void rebootFromWritePage();
     void silenceEndsRead();
+    void silenceEndsWrite();
 
 private:
     bool sim(const QString &line) { return m_sim->command(line).startsWith(QLatin1String("ok")); }
@@ -321,11 +322,68 @@ void TstTransferE2E::silenceEndsRead()
     QTRY_VERIFY_WITH_TIMEOUT(reader->progressBar()->progress() >= 5, kLong);
     QVERIFY(sim(QStringLiteral("silence 4000")));
     QTRY_COMPARE_WITH_TIMEOUT(reader->readState(), int(ReadSettingsWidget::Finished), 10000);
-    QVERIFY(resultText(reader).startsWith(QLatin1String("Stopped! Fail: ")));
+    // The rows not read are counted beside the failed ones.
+    int notRead = 0;
+    for (int r = 0; r < kRows; ++r)
+        notRead += reader->model()->item(r, 3)->text().isEmpty();
+    QVERIFY(notRead > 0 && notRead < kRows);
+    QCOMPARE(resultText(reader), QStringLiteral("Stopped! Fail: 0, not read: %1").arg(notRead));
     QVERIFY(reader->progressBar()->progress() < 100);
     QVERIFY(reader->findChild<QPushButton *>("pushButtonReadFromDriver")->isEnabled());
     QVERIFY(!Global::instance()->pollList(Global::ListA).contains(reader->currentOD()) || reader->currentOD() == 0);
     QCOMPARE(reader->currentOD(), 0u);
+
+    // Save says how many rows have no value before it writes them as a key alone.
+    const QString saved = m_work->filePath("cut.cdi");
+    QFile::remove(saved);
+    m_prompts->messages.clear();
+    m_prompts->answers << QMessageBox::Yes;
+    m_prompts->files << saved;
+    reader->on_pushButtonSave_clicked();
+    QCOMPARE(m_prompts->texts(),
+             QStringList{QStringLiteral("The read was stopped: %1 of %2 rows have no value and are saved without one. "
+                                        "Save anyway?")
+                             .arg(notRead)
+                             .arg(kRows)});
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.size(), kRows + 1);
+    int keyOnly = 0;
+    for (const QByteArray &line : lines)
+        keyOnly += line.endsWith(",,\r");
+    QCOMPARE(keyOnly, notRead);
+}
+
+// The drive falls silent in the middle of a write: the end message counts the rows not
+// written, so the stop does not read as a clean run.
+void TstTransferE2E::silenceEndsWrite()
+{
+    m_window->findChild<QAction *>("actionR_W_Driver_Configuration")->trigger();
+    WriteSettingsWidget *writer = TransferSettingsWidget::instance()->writePage();
+    QByteArray set;
+    for (int i = 0; i < kRows; ++i)
+        set += QStringLiteral("%1,%2,True\r\n").arg(m_keys.at(i)).arg(i % 120 + 2).toLatin1();
+    QFile file(m_work->filePath("all.cdi"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(set);
+    file.close();
+    m_prompts->files << file.fileName();
+    writer->on_pushButtonOpenFile_clicked();
+    QCOMPARE(writer->model()->rowCount(), kRows);
+    writer->findChild<QPushButton *>("pushButtonWrite2Driver")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(writer->progressBar()->progress() >= 5, kLong);
+    QVERIFY(sim(QStringLiteral("silence 4000")));
+    QTRY_COMPARE_WITH_TIMEOUT(writer->writeState(), int(WriteSettingsWidget::Finished), 10000);
+    int notWritten = 0;
+    for (int r = 0; r < kRows; ++r)
+        notWritten += writer->model()->item(r, 4)->text().isEmpty();
+    QVERIFY(notWritten > 0 && notWritten < kRows);
+    QVERIFY2(resultText(writer).startsWith(QStringLiteral("Stopped! Fail: ")), qPrintable(resultText(writer)));
+    QVERIFY2(resultText(writer).endsWith(QStringLiteral(", not written: %1").arg(notWritten)),
+             qPrintable(resultText(writer)));
+    QVERIFY(writer->progressBar()->progress() < 100);
+    QVERIFY(writer->findChild<QPushButton *>("pushButtonWrite2Driver")->isEnabled());
 }
 
 QTEST_MAIN(TstTransferE2E)

@@ -418,11 +418,24 @@ void TstTransferSettings::readStopsOnLinkLoss()
         window.dealConnect();
     }
     QCOMPARE(page.readState(), int(ReadSettingsWidget::Finished));
-    QCOMPARE(resultLabel(&page)->text(), QStringLiteral("Stopped! Fail: 0"));
+    // The rows not read are counted: a stop never reads as a clean run.
+    QCOMPARE(resultLabel(&page)->text(), QStringLiteral("Stopped! Fail: 0, not read: 2"));
     QVERIFY(button(&page, "pushButtonSave")->isEnabled());
     QCOMPARE(TransferFixture::listA(), before);
+    // Save says how many rows have no value; No saves nothing and asks for no file.
+    const QString question =
+        QStringLiteral("The read was stopped: 2 of 3 rows have no value and are saved without one. Save anyway?");
+    const int dialogs = f->prompts.fileDialogs.size();
+    f->prompts.answers << QMessageBox::No;
+    page.on_pushButtonSave_clicked();
+    QCOMPARE(f->prompts.texts(), QStringList{question});
+    QCOMPARE(f->prompts.messages.first().kind, Prompt::Question);
+    QCOMPARE(f->prompts.fileDialogs.size(), dialogs);
+    QVERIFY(!QFileInfo::exists(f->filePath("part.cdi")));
+    f->prompts.answers << QMessageBox::Yes;
     f->prompts.files << f->filePath("part.cdi");
     page.on_pushButtonSave_clicked();
+    QCOMPARE(f->prompts.texts(), (QStringList{question, question}));
     QCOMPARE(TransferFixture::readFile(f->filePath("part.cdi")),
              QByteArray("60400010,4,True\r\n60410010,,\r\n60600008,,\r\n"));
 }
@@ -680,7 +693,7 @@ void TstTransferSettings::writeStopsOnLinkLoss()
     g->m_connectionState = Offline;
     emit g->sigDisconnected();
     QCOMPARE(page.writeState(), int(WriteSettingsWidget::Finished));
-    QCOMPARE(resultLabel(&page)->text(), QStringLiteral("Stopped! Fail: 1"));
+    QCOMPARE(resultLabel(&page)->text(), QStringLiteral("Stopped! Fail: 1, not written: 2"));
     QVERIFY(button(&page, "pushButtonWrite2Driver")->isEnabled());
     QVERIFY(f->prompts.messages.isEmpty());
 }

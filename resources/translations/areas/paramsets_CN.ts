@@ -40,8 +40,12 @@
         <translation>请先连接驱动器！</translation>
     </message>
     <message>
-        <source>Stopped! Fail: %1</source>
-        <translation>已停止！失败：%1</translation>
+        <source>Stopped! Fail: %1, not read: %2</source>
+        <translation>已停止！失败：%1，未读取：%2</translation>
+    </message>
+    <message>
+        <source>The read was stopped: %1 of %2 rows have no value and are saved without one. Save anyway?</source>
+        <translation>读取已停止：%2 行中有 %1 行没有值，将不带值保存。仍要保存吗？</translation>
     </message>
     <message>
         <source>Finished! Fail: %1</source>
@@ -129,8 +133,8 @@
         <translation>请先连接驱动器！</translation>
     </message>
     <message>
-        <source>Stopped! Fail: %1</source>
-        <translation>已停止！失败：%1</translation>
+        <source>Stopped! Fail: %1, not written: %2</source>
+        <translation>已停止！失败：%1，未写入：%2</translation>
     </message>
     <message>
         <source>Finished! Fail: %1</source>

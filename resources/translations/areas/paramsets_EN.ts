@@ -40,8 +40,12 @@
         <translation>You should connect to driver first!</translation>
     </message>
     <message>
-        <source>Stopped! Fail: %1</source>
-        <translation>Stopped! Fail: %1</translation>
+        <source>Stopped! Fail: %1, not read: %2</source>
+        <translation>Stopped! Fail: %1, not read: %2</translation>
+    </message>
+    <message>
+        <source>The read was stopped: %1 of %2 rows have no value and are saved without one. Save anyway?</source>
+        <translation>The read was stopped: %1 of %2 rows have no value and are saved without one. Save anyway?</translation>
     </message>
     <message>
         <source>Finished! Fail: %1</source>
@@ -129,8 +133,8 @@
         <translation>You should connect to driver first!</translation>
     </message>
     <message>
-        <source>Stopped! Fail: %1</source>
-        <translation>Stopped! Fail: %1</translation>
+        <source>Stopped! Fail: %1, not written: %2</source>
+        <translation>Stopped! Fail: %1, not written: %2</translation>
     </message>
     <message>
         <source>Finished! Fail: %1</source>
