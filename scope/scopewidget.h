@@ -80,6 +80,8 @@ public:
     // ---- recordings (".scope3" saved, ".scope3" and ".scope" opened into the import view)
     // What Save writes: the mode, trigger fields, formula inputs, channels and samples.
     ScopeRecording::Record currentRecording() const;
+    // Sample rows held: the length of the longest channel.
+    int heldRows() const;
     // Reads, checks and shows the file; false (and nothing changed) when it is refused.
     bool openRecording(const QString &path);
     bool isImportView() const { return m_isImportView; }
@@ -304,6 +306,11 @@ private:
     bool m_uploadBegun = false;
     // The abort's name when the drive refused the recording's upload (shown at its end).
     QString m_uploadRefusal;
+    // The samples held came from the drive's recorder, which held this many rows (-1: the
+    // samples are no upload, or the drive's count is not known): what a save declares and
+    // what a cut upload is measured against.
+    int m_uploadRowsExpected = -1;
+    bool m_uploadShown = false;
     bool m_edgeKnown = false;
     bool m_sourceKnown = false;
     double m_samplePeriodUs = kSampleTickUs;

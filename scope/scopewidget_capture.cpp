@@ -283,6 +283,8 @@ void ScopeWidget::dealDriverSampleFinish()
     plot()->replot(QCustomPlot::rpRefreshHint);
     keepAxisRanges();
     g->resetScopeBuffers();
+    // An upload that ends with the link gone is cut: the window says so.
+    const bool cut = m_uploadBegun && g->m_connectionState.load() != Opened;
     m_uploadBegun = false;
     // A refused upload ends a continuous recording too: the next would be refused alike.
     const QString refusal = m_uploadRefusal;
@@ -301,6 +303,15 @@ void ScopeWidget::dealDriverSampleFinish()
     updateInfo();
     if (!refusal.isEmpty())
         Prompt::warning(this, tr("Warning"), tr("The drive refused to upload the recording: %1").arg(refusal));
+    if (cut) {
+        const int rows = heldRows();
+        Prompt::warning(this, tr("Warning"),
+                        m_uploadRowsExpected > 0
+                            ? tr("The upload of the recording was cut: %1 of %2 rows received.")
+                                  .arg(rows)
+                                  .arg(m_uploadRowsExpected)
+                            : tr("The upload of the recording was cut after %1 rows.").arg(rows));
+    }
 }
 
 void ScopeWidget::endCapture()
@@ -358,6 +369,8 @@ void ScopeWidget::on_comboBoxSampleMode_currentIndexChanged(int index)
         m_rawValues[i].clear();
         m_rawTexts[i].clear();
     }
+    m_uploadShown = false;
+    m_uploadRowsExpected = -1;
     const bool computer = index == 1;
     ui->widgetDriverSetting->setEnabled(!computer);
     ui->pushButtonReread->setVisible(!computer);
@@ -440,6 +453,11 @@ void ScopeWidget::dealReceiveData(uint od, QString strData, bool isReadSuccess)
         return;
     if (mode == DriverScopeMode && od == kBufferOD) {
         m_uploadBegun = true;
+        // The drive records as many rows as its sample count says.
+        bool known = false;
+        const int expected = ui->lineEditSamples->text().toInt(&known);
+        m_uploadRowsExpected = known && expected > 0 ? expected : -1;
+        m_uploadShown = true;
         return;
     }
     const int channel = m_captureODs.indexOf(od);
@@ -502,6 +520,14 @@ void ScopeWidget::comboBoxUnit_currentIndexChanged_slot(int index)
     updateInfo();
 }
 
+int ScopeWidget::heldRows() const
+{
+    int rows = 0;
+    for (int i = 0; i < kChannels; ++i)
+        rows = qMax(rows, m_rawValues[i].size());
+    return rows;
+}
+
 void ScopeWidget::clearCustomPlot()
 {
     plot()->clearData();
@@ -509,6 +535,8 @@ void ScopeWidget::clearCustomPlot()
         m_rawValues[i].clear();
         m_rawTexts[i].clear();
     }
+    m_uploadShown = false;
+    m_uploadRowsExpected = -1;
     updateInfo();
 }
 

@@ -88,7 +88,9 @@ Record ScopeWidget::currentRecording() const
         Trigger &t = r.trigger;
         t.control = g->getODValue(kTrigControlOD);
         t.sampleTime = ui->lineEditSampleTime->text();
-        t.samples = ui->lineEditSamples->text();
+        // A recording uploaded from the drive declares the rows it holds (an upload cut
+        // short holds fewer than the drive's sample count).
+        t.samples = m_uploadShown ? QString::number(heldRows()) : ui->lineEditSamples->text();
         t.sourceOn = ui->checkBoxTriggerSource->isChecked();
         if (t.sourceOn) {
             t.sourceOD = triggerSourceOD();

@@ -30,6 +30,7 @@ private slots:
     void stopInStartDelay();
     void stopMidUpload();
     void linkLostWhileSampling();
+    void linkLostDuringUpload();
 
 private:
     SerialE2ELink m_link;
@@ -201,6 +202,40 @@ void TstScopeWindowE2E::linkLostWhileSampling()
     QVERIFY(Global::instance()->m_connectionState.load() != Opened);
     QVERIFY(Global::instance()->m_protocolMode.load() != PcScopeMode);
     QCOMPARE(startButton()->text(), QStringLiteral("Start"));
+}
+
+// The drive falls silent while its recording is uploaded: the window says the upload was cut
+// (rows received of rows recorded), and a save declares the rows it holds.
+void TstScopeWindowE2E::linkLostDuringUpload()
+{
+    constexpr int kRecorded = 1000;
+    startUploadUnderway(kRecorded);
+    if (QTest::currentTestFailed())
+        return;
+    sim(QStringLiteral("silence 5000"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_scope->captureState(), ScopeWidget::CaptureIdle, 20000);
+    QVERIFY(Global::instance()->m_connectionState.load() != Opened);
+    const int received = m_scope->rawValues(1).size();
+    QVERIFY(received >= 3 && received < kRecorded);
+    for (int n = 2; n <= 4; ++n)
+        QCOMPARE(m_scope->rawValues(n).size(), received);
+    QStringList cut;
+    for (const PromptRecorder::Message &m : m_prompts->messages) {
+        if (m.text.startsWith(QLatin1String("The upload of the recording was cut")))
+            cut << m.text;
+    }
+    QCOMPARE(cut, QStringList{QStringLiteral("The upload of the recording was cut: %1 of %2 rows received.")
+                                  .arg(received)
+                                  .arg(kRecorded)});
+
+    const QString path = QDir(m_link.path()).filePath(QStringLiteral("cut.scope3"));
+    QFile::remove(path);
+    m_prompts->files << path;
+    child<QPushButton>(QStringLiteral("pushButtonSave"))->click();
+    const ScopeRecording::ParseResult saved = ScopeRecording::parseFile(path);
+    QVERIFY2(saved.ok(), qPrintable(saved.detail));
+    QCOMPARE(saved.record.rowCount(), received);
+    QCOMPARE(saved.record.trigger.samples, QString::number(received));
 }
 
 QTEST_MAIN(TstScopeWindowE2E)

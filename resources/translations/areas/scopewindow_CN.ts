@@ -32,6 +32,14 @@
         <translation>驱动器拒绝上传录制数据：%1</translation>
     </message>
     <message>
+        <source>The upload of the recording was cut: %1 of %2 rows received.</source>
+        <translation>录波数据上传被中断：已收到 %1 行，共 %2 行。</translation>
+    </message>
+    <message>
+        <source>The upload of the recording was cut after %1 rows.</source>
+        <translation>录波数据上传在 %1 行后被中断。</translation>
+    </message>
+    <message>
         <source>CH%1 and CH%2</source>
         <translation>CH%1 和 CH%2</translation>
     </message>
