@@ -32,6 +32,8 @@ const QString kRedBar = QStringLiteral("QProgressBar::chunk { background-color: 
 
 constexpr uint kSoftwareVersion = 0x100A00;
 constexpr uint kFirmwareCrc = 0x1F5601;
+// The text bootloader's stage once every block is programmed: "go" sent, its result awaited.
+constexpr int kBootAwaitsResult = 6;
 
 bool isCanLink(int type) { return type == PeakCAN || type == ChuangxinCAN || type == ZlgCAN; }
 
@@ -75,6 +77,16 @@ std::atomic<int> &DownloadPage::stageWord() const
 bool DownloadPage::ownDownloadArmed() const
 {
     return DownloadConnectionChecker::instance()->armedDialogue() == m_profile.family;
+}
+
+bool DownloadPage::engineAwaitsEnd() const
+{
+    const int stage = stageWord().load();
+    // The text bootloader waits for the result of "go"; the object download for the last
+    // segment's acknowledgement and the program start.
+    if (m_profile.family == Rs232Family)
+        return stage == kBootAwaitsResult;
+    return stage == RS485_232DownloadState::Finished || stage == RS485_232DownloadState::Success;
 }
 
 QString DownloadPage::text(const char *source) const
@@ -129,7 +141,12 @@ void DownloadPage::initWidget()
         m_header = origin.header;
         m_path->setText(m_filePath);
         m_info->setPlainText(m_header);
-        m_downloadButton->setEnabled(true);
+        // Once the whole image is sent the engine's end is awaited: the page that started
+        // the download showed 100 and took Stop away, and so does this one.
+        const bool imageSent = engineAwaitsEnd();
+        if (imageSent)
+            m_bar->setValue(100);
+        m_downloadButton->setEnabled(!imageSent);
         showBusy();
         return;
     }

@@ -100,6 +100,9 @@ private:
     // Ends a download armed for the other family served by this page's engine.
     void releaseEngine();
     bool ownDownloadArmed() const;
+    // The whole image of this family's download is sent and the engine is finishing it (the
+    // last acknowledgement, the program start): progress 100 has been reported.
+    bool engineAwaitsEnd() const;
     void startDownload();
     void stopDownload();
     // The button row of a download that is armed or running, and of none.

@@ -60,6 +60,8 @@ private slots:
     void nothingSentAfterStop();
     void stageZeroStartsNothing_data();
     void stageZeroStartsNothing();
+    void endDisarms_data();
+    void endDisarms();
     void clockAtMostEvery10ms();
     void watchdogGivesUp_data();
     void watchdogGivesUp();
@@ -419,6 +421,59 @@ void TstDownload::stageZeroStartsNothing()
     QCOMPARE(m_engine->sentCount(), sent);
     QVERIFY(!checker()->isChecking());
     QVERIFY(!m_engine->isDownloadClockRunning());
+}
+
+void TstDownload::endDisarms_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("atStage");
+    QTest::newRow("refused in Firmware") << "abort" << int(CANDownloadState::Firmware);
+    QTest::newRow("refused in Downloading") << "abort" << int(CANDownloadState::Downloading);
+    QTest::newRow("refused in Success") << "abort" << int(CANDownloadState::Success);
+    QTest::newRow("drive silent") << "watchdog" << int(CANDownloadState::Downloading);
+    QTest::newRow("finished") << "finish" << int(CANDownloadState::Success);
+}
+
+// However a download ends, the engine (or its watchdog) disarms it with no page open: a link
+// opened later in download mode does not start the transfer again by itself.
+void TstDownload::endDisarms()
+{
+    QFETCH(QString, how);
+    QFETCH(int, atStage);
+    QVERIFY(driveTo(atStage));
+    QCOMPARE(checker()->armedDialogue(), int(DownloadConnectionChecker::CanDialogue));
+    Global *g = Global::instance();
+    if (how == QLatin1String("abort")) {
+        m_engine->reply(payload(0x80, atStage == CANDownloadState::Downloading ? kProgramData : kProgramControl,
+                                0x08000022u));
+        QCOMPARE(stage(), int(CANDownloadState::Failed));
+        QCOMPARE(m_msgs->size(), 1);
+        QCOMPARE(m_msgs->at(0).at(0).toString(), QStringLiteral("Warning"));
+    } else if (how == QLatin1String("watchdog")) {
+        g->m_replySeen = false;
+        for (int tick = 0; tick < DownloadConnectionChecker::kGiveUpTick; ++tick)
+            checker()->checkDownloadConnection();
+        QCOMPARE(stage(), int(CANDownloadState::Failed));
+    } else {
+        m_engine->reply(payload(0x60, kProgramControl, 1));
+        QTRY_COMPARE(m_msgs->size(), 1);
+        QCOMPARE(m_msgs->at(0).at(1).toString(), QStringLiteral("Download Finished!"));
+        // Reading starts again (posted to Global's thread).
+        QTRY_VERIFY(g->m_protocolMode.load() != DownloadMode);
+    }
+    QCOMPARE(checker()->armedDialogue(), int(DownloadConnectionChecker::NoDialogue));
+
+    // The link comes back in download mode and the drive answers the first read: nothing of
+    // a download follows.
+    g->m_connectionState = Opened;
+    g->m_protocolMode = DownloadMode;
+    checker()->m_canStage = CANDownloadState::Firmware;
+    m_engine->request(kProgramId, 0x40, 0);
+    const int sent = m_engine->sentCount();
+    m_engine->reply(payload(0x43, kProgramId, 0x1234));
+    QCOMPARE(stage(), int(CANDownloadState::Firmware));
+    QCOMPARE(m_engine->sentCount(), sent);
+    QVERIFY(!checker()->isChecking());
 }
 
 // The clock emits the elapsed milliseconds at most every 10 ms and stops when the page

@@ -93,6 +93,8 @@ private slots:
     void noNewImageDuringTransfer();
     void clickBeforeEngineEnd_data();
     void clickBeforeEngineEnd();
+    void rebuiltBeforeEngineEnd_data();
+    void rebuiltBeforeEngineEnd();
 
 private:
     // The drive serving a link: the CAN drive where a test has one beside the serial one.
@@ -724,6 +726,51 @@ void TstDownloadPageE2E::clickBeforeEngineEnd()
     QCOMPARE(downloadButton(page())->text(), QStringLiteral("Download"));
     QVERIFY(downloadButton(page())->isEnabled());
     QVERIFY(loadButton(page())->isEnabled());
+}
+
+void TstDownloadPageE2E::rebuiltBeforeEngineEnd_data() { clickBeforeEngineEnd_data(); }
+
+// The window closed and opened again between progress 100 and the engine's end: the new page
+// is as busy as the one that started the download (the bar full, Stop shown but off, Load
+// File off), a click changes nothing, and the finish message comes.
+void TstDownloadPageE2E::rebuiltBeforeEngineEnd()
+{
+    QFETCH(int, type);
+    // Long enough for the window to be built again under load.
+    constexpr int kEndMs = 2000;
+    openLink(type);
+    buildWindow();
+    const QByteArray image(type == RS232 ? kBlock : 600, 'E');
+    loadFile(firmwareFile(image + '\n'));
+    if (type == RS232)
+        RS232Protocol::setBootResultDelayOverride(kEndMs);
+    else
+        ProtocolEngine::setDownloadPauseOverride(kEndMs);
+    QTest::mouseClick(downloadButton(page()), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(bar(page())->value(), 100, 30000);
+    QVERIFY(!downloadButton(page())->isEnabled());
+
+    m_window.reset();
+    buildWindow();
+    QVERIFY2(!log(page())->toPlainText().contains(QLatin1String("Download Finished!")),
+             "the end came before the window was opened again");
+    QCOMPARE(downloadButton(page())->text(), QStringLiteral("Stop"));
+    QVERIFY(!downloadButton(page())->isEnabled());
+    QVERIFY(!loadButton(page())->isEnabled());
+    QCOMPARE(bar(page())->value(), 100);
+    QTest::mouseClick(downloadButton(page()), Qt::LeftButton);
+    QCOMPARE(downloadButton(page())->text(), QStringLiteral("Stop"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(lastLogLine(), QStringLiteral("Download Status: Download Finished!"), 15000);
+    QVERIFY(!log(page())->toPlainText().contains(QLatin1String("Download stopped!")));
+    if (type == RS232)
+        QCOMPARE(m_sim->host().bootloaderImage(), image.toLower());
+    else
+        QCOMPARE(sim(type).host().firmwareImage(), image.toLower() + '\n');
+    QCOMPARE(downloadButton(page())->text(), QStringLiteral("Download"));
+    QVERIFY(downloadButton(page())->isEnabled());
+    QVERIFY(loadButton(page())->isEnabled());
+    QVERIFY(!barIsRed(page()));
 }
 
 QTEST_MAIN(TstDownloadPageE2E)
