@@ -14,6 +14,7 @@
 #include "tests/support/seriale2elink.h"
 #include "ui_mainwindow.h"
 
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QSet>
 #include <QTabWidget>
@@ -38,6 +39,7 @@ private slots:
     void closedLinkGreysValues();
     void refusedValuesNeverReachTheDrive_data();
     void refusedValuesNeverReachTheDrive();
+    void modeChooserRefusesWhatTheModeDoesNotTake();
 
 private:
     QString command(const QString &line) { return m_link.command(line); }
@@ -401,5 +403,54 @@ void TstSpecialistTableE2E::refusedValuesNeverReachTheDrive()
     QTRY_COMPARE_WITH_TIMEOUT(command(QStringLiteral("get %1").arg(key)).section(QLatin1Char(' '), 3, 3), stored,
                               10000);
     QCOMPARE(m_prompts->messages.size(), refused.size());
+    m_prompts->messages.clear();
+}
+
+// The mode chooser: a typed mode the object does not take is explained, the cell shows
+// the drive's mode again and nothing reaches the drive; a mode that fits is written.
+void TstSpecialistTableE2E::modeChooserRefusesWhatTheModeDoesNotTake()
+{
+    QVERIFY(command(QStringLiteral("set 606000 1")).startsWith(QLatin1String("ok")));
+    SpecialistTable *table = openTable(m_window->form()->actionBasicOperationSpecialist);
+    QVERIFY(table);
+    const int modeRow = rowOf(table, 0x606000);
+    QVERIFY(modeRow >= 0);
+    QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(modeRow)->text(), QStringLiteral("1"), 10000);
+    QVERIFY(command(QStringLiteral("log clear")).startsWith(QLatin1String("ok")));
+    const auto modeFrames = [this](bool writes) {
+        int count = 0;
+        for (const QByteArray &frame : frames()) {
+            const quint8 cmd = quint8(frame[1]);
+            if (frameOD(frame) == 0x606000 && (writes ? cmd == 0x2F : cmd == 0x40))
+                ++count;
+        }
+        return count;
+    };
+
+    table->on_operModeClicked();
+    OperComboBox *chooser = table->modeChooser();
+    QVERIFY(chooser);
+    chooser->lineEdit()->setText(QStringLiteral("300"));
+    QTest::keyClick(chooser->lineEdit(), Qt::Key_Return);
+    QTRY_VERIFY(!table->modeChooser());
+    QCOMPARE(m_prompts->texts(), QStringList{"Modes of Operation (606000): 300 DEC is out of range. The object "
+                                             "takes -128 to 127 DEC."});
+    QCOMPARE(table->valueEditor(modeRow)->text(), QStringLiteral("1"));
+    QTRY_VERIFY_WITH_TIMEOUT(modeFrames(false) >= 2, 10000);
+    QCOMPARE(modeFrames(true), 0);
+    QCOMPARE(command(QStringLiteral("get 606000")).section(QLatin1Char(' '), 3, 3), QStringLiteral("1"));
+
+    table->on_operModeClicked();
+    chooser = table->modeChooser();
+    QVERIFY(chooser);
+    chooser->lineEdit()->setText(QStringLiteral("-4"));
+    QTest::keyClick(chooser->lineEdit(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(sentPayload("2F606000FCFFFFFF"), 10000);
+    QCOMPARE(modeFrames(true), 1);
+    // The drive holds the byte 0xFC, read back as the signed mode -4.
+    QTRY_COMPARE_WITH_TIMEOUT(command(QStringLiteral("get 606000")).section(QLatin1Char(' '), 3, 3),
+                              QStringLiteral("252"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(modeRow)->text(), QStringLiteral("-4"), 10000);
+    QCOMPARE(m_prompts->messages.size(), 1);
     m_prompts->messages.clear();
 }
