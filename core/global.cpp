@@ -276,8 +276,7 @@ bool Global::convertWriteText(uint od, const QString &strData, const QString &st
         }
         if (strData.size() > bits / 8) {
             *reason = tr("%1: \"%2\" is longer than the %3 characters the object takes.")
-                          .arg(object, strData)
-                          .arg(bits / 8);
+                          .arg(object, strData, QString::number(bits / 8));
             return false;
         }
         for (int i = 0; i < strData.size(); ++i)
