@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <algorithm>
 #include <atomic>
@@ -212,61 +213,106 @@ QList<QPair<uint, quint32>> Global::pendingWrites() const
 
 // ---- write path -----------------------------------------------------------------------
 
+bool Global::dataTypeRange(const QString &dataType, qint64 *min, qint64 *max, int *bits)
+{
+    struct Range
+    {
+        const char *type;
+        qint64 min, max;
+        int bits;
+    };
+    static const Range ranges[] = {
+        {"Unsigned8", 0, 0xFF, 8},
+        {"Unsigned16", 0, 0xFFFF, 16},
+        {"Unsigned32", 0, 0xFFFFFFFFll, 32},
+        {"Integer8", -0x80, 0x7F, 8},
+        {"Integer16", -0x8000, 0x7FFF, 16},
+        {"Integer32", -0x80000000ll, 0x7FFFFFFF, 32},
+    };
+    for (const Range &r : ranges) {
+        if (dataType == QLatin1String(r.type)) {
+            if (min)
+                *min = r.min;
+            if (max)
+                *max = r.max;
+            if (bits)
+                *bits = r.bits;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Global::convertWriteText(uint od, const QString &strData, const QString &strUnit, quint32 *value,
                               QString *reason) const
 {
-    // Reads a decimal whole number; the 32-bit range covers signed and unsigned values.
-    auto readDecimal = [&](const QString &text) -> bool {
-        if (text.isEmpty()) {
-            *value = 0;
-            return true;
-        }
-        bool ok = false;
-        const qint64 v = text.toLongLong(&ok, 10);
-        if (!ok) {
-            *reason = QStringLiteral("not a decimal number");
-            return false;
-        }
-        if (v < qint64(INT32_MIN) || v > qint64(UINT32_MAX)) {
-            *reason = QStringLiteral("outside the 32-bit range");
-            return false;
-        }
-        *value = quint32(v);
-        return true;
+    const QString odText = getODText(od).isEmpty() ? QStringLiteral("%1").arg(od, 6, 16, QLatin1Char('0')).toUpper()
+                                                   : getODText(od);
+    const QString name = getODName(od);
+    const QString object = name.isEmpty() ? odText : QStringLiteral("%1 (%2)").arg(name, odText);
+    qint64 min = 0, max = 0;
+    int bits = 0;
+    if (getODSdoCommand(od) == 0 || !dataTypeRange(getODDataType(od), &min, &max, &bits)) {
+        *reason = tr("%1 cannot be written.").arg(object);
+        return false;
+    }
+    // The words for a value outside the object's range, the bounds given in the unit the
+    // value was typed in.
+    auto outOfRange = [&](const QString &low, const QString &high) {
+        *reason = tr("%1: %2 %3 is out of range. The object takes %4 to %5 %3.")
+                      .arg(object, strData.trimmed(), strUnit, low, high)
+                      .simplified();
+        return false;
     };
+    auto rawRange = [&] { return outOfRange(QString::number(min), QString::number(max)); };
 
     if (strUnit == QLatin1String("ASCII")) {
         quint32 packed = 0;
-        const int count = qMin(4, strData.size());
-        for (int i = 0; i < count; ++i) {
-            const ushort c = strData.at(i).unicode();
-            if (c > 0xFF) {
-                *reason = QStringLiteral("character outside Latin-1");
+        for (int i = 0; i < strData.size(); ++i) {
+            if (strData.at(i).unicode() > 0xFF) {
+                *reason = tr("%1: \"%2\" holds a character that cannot be sent.").arg(object, strData);
                 return false;
             }
-            packed |= quint32(c) << (8 * i);
         }
+        if (strData.size() > bits / 8) {
+            *reason = tr("%1: \"%2\" is longer than the %3 characters the object takes.")
+                          .arg(object, strData, QString::number(bits / 8));
+            return false;
+        }
+        for (int i = 0; i < strData.size(); ++i)
+            packed |= quint32(strData.at(i).unicode()) << (8 * i);
         *value = packed;
         return true;
     }
 
+    const quint64 widthMax = bits == 32 ? 0xFFFFFFFFull : (1ull << bits) - 1;
     if (strUnit == QLatin1String("HEX")) {
-        // The rules of DataConvert::hexToUInt, but a text that does not read is refused.
+        // The rules of DataConvert::hexToUInt, but a text that does not read is refused,
+        // and the value must fit the object's width.
         QString text = strData;
         if (text.startsWith(QLatin1String("0x")))
             text.remove(0, 2);
         text.remove(QLatin1Char(' '));
-        if (text.trimmed().isEmpty()) {
+        text = text.trimmed();
+        if (text.isEmpty()) {
             *value = 0;
             return true;
         }
-        bool ok = false;
-        text.toUInt(&ok, 16);
-        if (!ok) {
-            *reason = QStringLiteral("not a hexadecimal number of 32 bits");
+        static const QRegularExpression hexDigits(QStringLiteral("^[0-9a-fA-F]+$"));
+        if (!hexDigits.match(text).hasMatch()) {
+            *reason = tr("%1: \"%2\" is not a hexadecimal number.").arg(object, strData);
             return false;
         }
-        *value = DataConvert::hexToUInt(strData);
+        while (text.size() > 1 && text.at(0) == QLatin1Char('0'))
+            text.remove(0, 1);
+        bool ok = false;
+        const quint64 v = text.toULongLong(&ok, 16);
+        if (!ok || text.size() > 16 || v > widthMax) {
+            const int digits = bits / 4;
+            return outOfRange(QStringLiteral("0").repeated(digits),
+                              QString::number(widthMax, 16).toUpper().rightJustified(digits, QLatin1Char('0')));
+        }
+        *value = quint32(v);
         return true;
     }
 
@@ -277,8 +323,24 @@ bool Global::convertWriteText(uint od, const QString &strData, const QString &st
         ++zeros;
     text.remove(0, zeros);
 
-    if (strUnit == QLatin1String("DEC"))
-        return readDecimal(text);
+    if (strUnit == QLatin1String("DEC")) {
+        if (text.isEmpty()) {
+            *value = 0;
+            return true;
+        }
+        static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
+        if (!wholeNumber.match(text).hasMatch()) {
+            *reason = tr("%1: \"%2\" is not a whole number.").arg(object, strData);
+            return false;
+        }
+        bool ok = false;
+        const qint64 v = text.toLongLong(&ok, 10);
+        // A number beyond 64 bits does not read: it is out of range as well.
+        if (!ok || v < min || v > max)
+            return rawRange();
+        *value = quint32(v);
+        return true;
+    }
 
     // A value typed in a unit is a number. Any other text would run as a script
     // ("x=5" or a loop that never ends), so it is refused before evaluation.
@@ -286,7 +348,7 @@ bool Global::convertWriteText(uint od, const QString &strData, const QString &st
         bool isNumber = false;
         const double typed = text.toDouble(&isNumber);
         if (!isNumber || !std::isfinite(typed)) {
-            *reason = QStringLiteral("not a number");
+            *reason = tr("%1: \"%2\" is not a number.").arg(object, strData);
             return false;
         }
     }
@@ -297,33 +359,51 @@ bool Global::convertWriteText(uint od, const QString &strData, const QString &st
     bool ok = false;
     const double d = result.toDouble(&ok);
     if (!ok || !std::isfinite(d)) {
-        *reason = QStringLiteral("formula result %1").arg(result);
+        qDebug().noquote() << "formula result" << result;
+        *reason = tr("%1: %2 %3 cannot be converted to the object's value.").arg(object, strData.trimmed(), strUnit);
         return false;
     }
     // Halves round upward: 2.5 -> 3, -2.5 -> -2, -2.6 -> -3.
     const double rounded = std::floor(d + 0.5);
-    if (rounded < double(INT32_MIN) || rounded > double(UINT32_MAX)) {
-        *reason = QStringLiteral("formula result %1 outside the 32-bit range").arg(result);
-        return false;
+    if (rounded < double(min) || rounded > double(max)) {
+        // The range in the unit typed; a formula that does not give numbers for the
+        // bounds leaves them in the drive's own units.
+        const QString low = Formula::toDisplay(od, strUnit, QString::number(min));
+        const QString high = Formula::toDisplay(od, strUnit, QString::number(max));
+        bool lowOk = false, highOk = false;
+        const double lowValue = low.toDouble(&lowOk);
+        const double highValue = high.toDouble(&highOk);
+        if (!lowOk || !highOk) {
+            *reason = tr("%1: %2 %3 is out of range. The object takes %4 to %5 in its own units.")
+                          .arg(object, strData.trimmed(), strUnit, QString::number(min), QString::number(max));
+            return false;
+        }
+        // A formula with a negative factor turns the bounds round.
+        return lowValue <= highValue ? outOfRange(low, high) : outOfRange(high, low);
     }
     *value = quint32(qint64(rounded));
     return true;
 }
 
-bool Global::insertWriteOD(uint od, QString strData, QString strUnit)
+QString Global::writeRefusal(uint od, const QString &strData, const QString &strUnit) const
 {
+    quint32 value = 0;
+    QString reason;
+    return convertWriteText(od, strData, strUnit, &value, &reason) ? QString() : reason;
+}
+
+bool Global::insertWriteOD(uint od, QString strData, QString strUnit, QString *refusal)
+{
+    if (refusal)
+        refusal->clear();
     if (m_connectionState.load() != Opened)
         return false;
-    const QString odText = QStringLiteral("%1").arg(od, 6, 16, QLatin1Char('0')).toUpper();
-    if (getODSdoCommand(od) == 0) {
-        qDebug().noquote() << "write of" << odText << "refused: the object has no write command";
-        return false;
-    }
     quint32 value = 0;
     QString reason;
     if (!convertWriteText(od, strData, strUnit, &value, &reason)) {
-        qDebug().noquote() << "write of" << odText << "refused:" << QStringLiteral("\"%1\"").arg(strData)
-                           << "in" << strUnit << "-" << reason;
+        qDebug().noquote() << "write refused:" << reason;
+        if (refusal)
+            *refusal = reason;
         return false;
     }
     enqueueWrite(od, value);

@@ -213,8 +213,21 @@ public:
     QList<uint> pollList(PollList list) const;
     int pollCursor(PollList list) const;
 
+    // ---- values typed for a write --------------------------------------------------------
+    // The range of values a data type holds and its width; false for a type without one
+    // (strings). Any pointer may be null.
+    static bool dataTypeRange(const QString &dataType, qint64 *min, qint64 *max, int *bits = nullptr);
+    // Why the value text typed in strUnit (a unit of the object or "DEC", "HEX", "ASCII")
+    // cannot be written to od, in words for the user: the object, the value and the
+    // object's range in that unit. Empty when it converts and fits the object's data type.
+    QString writeRefusal(uint od, const QString &strData, const QString &strUnit) const;
+
 public slots:
-    bool insertWriteOD(uint od, QString strData, QString strUnit);
+    // Queues the value text typed in a unit or format word for od; false when nothing was
+    // queued. A value that does not convert or does not fit the object's data type is
+    // refused, and refusal (when given) receives the reason in words for the user; it
+    // stays empty when the write was dropped because the link is not open.
+    bool insertWriteOD(uint od, QString strData, QString strUnit, QString *refusal = nullptr);
     void checkConnection();
     void resend();
     // Response supervision; it starts only with the link open and no firmware download

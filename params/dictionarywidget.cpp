@@ -214,10 +214,14 @@ void DictionaryWidget::writeValue()
     if (!m_valueEdit || !m_unitBox || m_valueEdit->isReadOnly())
         return;
     const QString text = m_valueEdit->text();
-    // An empty or blank text would be written as 0; a refused one is not written at all.
-    // Either way the editor shows the last value again.
-    if (text.trimmed().isEmpty() || !Global::instance()->insertWriteOD(m_od, text, m_unitBox->currentText()))
+    // An empty or blank text would be written as 0; a refused one is not written at all
+    // and is explained. Either way the editor shows the last value again.
+    QString refusal;
+    if (text.trimmed().isEmpty()
+        || !Global::instance()->insertWriteOD(m_od, text, m_unitBox->currentText(), &refusal))
         m_valueEdit->setText(cachedValueText());
+    if (!refusal.isEmpty())
+        Prompt::warning(this, tr("Warning"), refusal);
 }
 
 void DictionaryWidget::dealRS232Data(uint od, QString strData, bool isReadSuccess)

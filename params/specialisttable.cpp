@@ -370,12 +370,16 @@ void SpecialistTable::commitRowValue(MyLineEdit *editor)
     const QString unit = chooser ? chooser->currentText() : QString();
     setStyleIfChanged(editor, kCommittedStyle);
     // An empty or blank text would be written as 0, and a text the unit cannot convert
-    // writes nothing: either way the last value read returns.
+    // or that does not fit the object writes nothing: either way the last value read
+    // returns, and a refused value is explained.
     const QString text = editor->text();
-    if (text.trimmed().isEmpty() || !Global::instance()->insertWriteOD(od, text, unit))
+    QString refusal;
+    if (text.trimmed().isEmpty() || !Global::instance()->insertWriteOD(od, text, unit, &refusal))
         editor->setText(Formula::toDisplay(od, unit, Global::instance()->getODValue(od)));
     setFocus(Qt::OtherFocusReason);
     m_enterEdits = false;
+    if (!refusal.isEmpty())
+        Prompt::warning(this, tr("Warning"), refusal);
 }
 
 MyLineEdit *SpecialistTable::newModeEditor(const QString &text)
@@ -446,20 +450,21 @@ void SpecialistTable::commitOperMode(OperComboBox *box, const QString &text, con
     if (m_operModeRow < 0 || indexWidget(m_model->index(m_operModeRow, 2)) != box)
         return;
     const QString value = text.section(QLatin1Char(':'), 0, 0).trimmed();
-    bool ok = false;
-    const int mode = value.toInt(&ok);
-    // The mode is a signed byte: anything else (words, an empty number, 300) writes
-    // nothing and the value shown before returns.
-    const bool valid = ok && mode >= -128 && mode <= 127;
+    // A value the mode object does not take (words, 300) writes nothing and is explained;
+    // like an empty number, it brings back the value shown before.
+    QString refusal;
+    const bool valid = !value.isEmpty()
+                       && (Global::instance()->insertWriteOD(kOperModeOD, value, QStringLiteral("DEC"), &refusal)
+                           || refusal.isEmpty());
     MyLineEdit *editor = newModeEditor(valid ? value : m_operModePrevious);
     editor->clearFocus();
     setIndexWidget(m_model->index(m_operModeRow, 2), editor);
     editor->setStyleSheet(kCommittedStyle);
-    if (valid)
-        Global::instance()->insertWriteOD(kOperModeOD, value, QStringLiteral("DEC"));
     setFocus(Qt::OtherFocusReason);
     m_enterEdits = false;
     qDebug() << how;
+    if (!refusal.isEmpty())
+        Prompt::warning(this, tr("Warning"), refusal);
 }
 
 // ---- replies ------------------------------------------------------------------------

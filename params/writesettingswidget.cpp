@@ -150,11 +150,12 @@ void WriteSettingsWidget::writeOD()
             continue;
         }
         m_currentOD = ParamSetCodec::odFromKey(m_table->text(m_currentRow, IndexColumn));
-        if (g->insertWriteOD(m_currentOD, m_table->text(m_currentRow, SourceColumn), QStringLiteral("DEC")))
+        QString refusal;
+        if (g->insertWriteOD(m_currentOD, m_table->text(m_currentRow, SourceColumn), QStringLiteral("DEC"), &refusal))
             return; // judged when the drive answers the write
-        // Not a number, or an object without a write command: nothing goes out and no
-        // answer will come.
-        judgeRow(m_currentRow, QString(), false);
+        // Not a number, a value the object does not take, or an object without a write
+        // command: nothing goes out and no answer will come. The row says why.
+        judgeRow(m_currentRow, refusal, false);
         ++m_currentRow;
     }
     if (m_writeState == Writing)

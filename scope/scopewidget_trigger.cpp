@@ -10,7 +10,6 @@
 
 #include <QDebug>
 #include <QRegularExpression>
-#include <limits>
 
 namespace {
 
@@ -19,41 +18,11 @@ constexpr uint kUnsignedBit = 0x2;
 constexpr uint kMaskBit = 0x4;
 constexpr uint kBothEdgesBit = 0x8;
 
-// The range of values an object of this data type holds; false for a type without one.
-bool typeRange(const QString &type, qint64 *min, qint64 *max)
-{
-    struct Range { const char *type; qint64 min, max; };
-    static const Range ranges[] = {
-        {"Unsigned8", 0, 0xFF},           {"Unsigned16", 0, 0xFFFF},       {"Unsigned32", 0, 0xFFFFFFFFll},
-        {"Integer8", -128, 127},          {"Integer16", -32768, 32767},
-        {"Integer32", std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()},
-    };
-    for (const Range &r : ranges) {
-        if (type == QLatin1String(r.type)) {
-            *min = r.min;
-            *max = r.max;
-            return true;
-        }
-    }
-    return false;
-}
-
-// The whole number a text holds when it fits the object's type.
-bool fitsObject(uint od, const QString &text, qint64 *value)
-{
-    bool ok = false;
-    const qint64 v = text.trimmed().toLongLong(&ok);
-    qint64 min = 0, max = 0;
-    if (!ok || !typeRange(Global::instance()->getODDataType(od), &min, &max) || v < min || v > max)
-        return false;
-    *value = v;
-    return true;
-}
-
+// What to enter when nothing was: a whole number in the object's range.
 QString rangeText(uint od)
 {
     qint64 min = 0, max = 0;
-    typeRange(Global::instance()->getODDataType(od), &min, &max);
+    Global::dataTypeRange(Global::instance()->getODDataType(od), &min, &max);
     return ScopeWidget::tr("Please enter a whole number from %1 to %2.").arg(min).arg(max);
 }
 
@@ -111,17 +80,16 @@ void ScopeWidget::writeControlWord(uint value)
 bool ScopeWidget::writeCheckedNumber(QLineEdit *edit, uint od)
 {
     Global *g = Global::instance();
-    qint64 value = 0;
-    if (!fitsObject(od, edit->text(), &value)) {
-        Prompt::information(this, tr("Notice"), rangeText(od));
-        edit->clearFocus();
-        edit->setText(g->getODValue(od));
-        return false;
-    }
-    const bool queued = g->insertWriteOD(od, QString::number(value), QStringLiteral("DEC"));
+    const QString typed = edit->text().trimmed();
+    // Nothing typed would be written as 0; a value the object does not take is refused
+    // by the write path, which says why.
+    QString refusal = typed.isEmpty() ? rangeText(od) : QString();
+    const bool queued = refusal.isEmpty() && g->insertWriteOD(od, typed, QStringLiteral("DEC"), &refusal);
     edit->clearFocus();
     if (!queued)
         edit->setText(g->getODValue(od));
+    if (!refusal.isEmpty())
+        Prompt::information(this, tr("Notice"), refusal);
     return queued;
 }
 
@@ -196,10 +164,20 @@ void ScopeWidget::on_lineEditTrigLevel_returnPressed()
     Global *g = Global::instance();
     QLineEdit *edit = ui->lineEditTrigLevel;
     const QString typed = edit->text().trimmed();
-    auto refuse = [&] {
-        Prompt::information(this, tr("Notice"), rangeText(kTrigLevelOD));
+    auto refuse = [&](const QString &why) {
         edit->clearFocus();
         updateTriggerLevel(g->getODValue(kTrigLevelOD));
+        Prompt::information(this, tr("Notice"), why.isEmpty() ? rangeText(kTrigLevelOD) : why);
+    };
+    // Queues the level; a value the level object does not take is refused with the reason.
+    auto write = [&](const QString &text, const QString &format) {
+        QString refusal;
+        const bool queued = g->insertWriteOD(kTrigLevelOD, text, format, &refusal);
+        if (!refusal.isEmpty())
+            return refuse(refusal);
+        edit->clearFocus();
+        if (!queued)
+            updateTriggerLevel(g->getODValue(kTrigLevelOD));
     };
     // The level is in the source's units: it waits until the drive's source is known.
     if (!m_sourceKnown) {
@@ -211,28 +189,18 @@ void ScopeWidget::on_lineEditTrigLevel_returnPressed()
     if (unit == QLatin1String("HEX")) {
         static const QRegularExpression hex(QStringLiteral("^(0[xX])?[0-9a-fA-F]{1,8}$"));
         if (!hex.match(typed).hasMatch())
-            return refuse();
-        const bool queued = g->insertWriteOD(kTrigLevelOD, typed, QStringLiteral("HEX"));
-        edit->clearFocus();
-        if (!queued)
-            updateTriggerLevel(g->getODValue(kTrigLevelOD));
-        return;
+            return refuse(QString());
+        return write(typed, QStringLiteral("HEX"));
     }
     bool isNumber = false;
     typed.toDouble(&isNumber);
     if (!isNumber)
-        return refuse();
+        return refuse(QString());
     const bool plain = unit.isEmpty() || unit == QLatin1String("DEC") || unit == QLatin1String("inc");
     QString raw = plain ? typed : Formula::evaluate(od, unit + QStringLiteral(" DEC"), typed);
     if (raw.contains(QLatin1Char('.')))
         raw = QString::number(raw.toDouble(), 'f', 0);
-    qint64 value = 0;
-    if (!fitsObject(kTrigLevelOD, raw, &value))
-        return refuse();
-    const bool queued = g->insertWriteOD(kTrigLevelOD, QString::number(value), QStringLiteral("DEC"));
-    edit->clearFocus();
-    if (!queued)
-        updateTriggerLevel(g->getODValue(kTrigLevelOD));
+    write(raw, QStringLiteral("DEC"));
 }
 
 void ScopeWidget::on_lineEditMask_returnPressed()
@@ -248,10 +216,14 @@ void ScopeWidget::on_lineEditMask_returnPressed()
         return;
     }
     // An empty mask is 0 (a mask of 0 shows as an empty line).
-    const bool queued = g->insertWriteOD(kTrigMaskOD, text.isEmpty() ? QStringLiteral("0") : text, QStringLiteral("HEX"));
+    QString refusal;
+    const bool queued = g->insertWriteOD(kTrigMaskOD, text.isEmpty() ? QStringLiteral("0") : text,
+                                         QStringLiteral("HEX"), &refusal);
     edit->clearFocus();
     if (!queued)
         updateTriggerMask(g->getODValue(kTrigMaskOD));
+    if (!refusal.isEmpty())
+        Prompt::information(this, tr("Notice"), refusal);
 }
 
 void ScopeWidget::on_comboBoxTrigLevelUnit_currentIndexChanged(int index)

@@ -215,6 +215,42 @@
         <source>Pos_Actual</source>
         <translation>实际位置</translation>
     </message>
+    <message>
+        <source>%1 cannot be written.</source>
+        <translation>%1 不可写入。</translation>
+    </message>
+    <message>
+        <source>%1: %2 %3 is out of range. The object takes %4 to %5 %3.</source>
+        <translation>%1：%2 %3 超出范围。该对象的取值范围为 %4 到 %5 %3。</translation>
+    </message>
+    <message>
+        <source>%1: %2 %3 is out of range. The object takes %4 to %5 in its own units.</source>
+        <translation>%1：%2 %3 超出范围。该对象的取值范围为 %4 到 %5（对象自身单位）。</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; holds a character that cannot be sent.</source>
+        <translation>%1：“%2”含有无法发送的字符。</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is longer than the %3 characters the object takes.</source>
+        <translation>%1：“%2”超过该对象可容纳的 %3 个字符。</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not a hexadecimal number.</source>
+        <translation>%1：“%2”不是十六进制数。</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not a whole number.</source>
+        <translation>%1：“%2”不是整数。</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not a number.</source>
+        <translation>%1：“%2”不是数字。</translation>
+    </message>
+    <message>
+        <source>%1: %2 %3 cannot be converted to the object&apos;s value.</source>
+        <translation>%1：%2 %3 无法换算为该对象的值。</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

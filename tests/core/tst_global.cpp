@@ -21,6 +21,17 @@ void writeFile(const QString &path, const QByteArray &content)
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(content);
 }
+
+// The core dictionary with units that scale by ten, as the torque and current objects'
+// do, and one that turns the sign.
+QList<TestObject> objectsWithRanges()
+{
+    QList<TestObject> objects = testObjects();
+    objects.append({"2010", "00", "Integer16", "RW", "[DEC %](N)/10\n[% DEC](N)*10"});
+    objects.append({"2011", "00", "Unsigned16", "RW", "[DEC %](N)/10\n[% DEC](N)*10"});
+    objects.append({"2012", "00", "Integer16", "RW", "[DEC neg](0-N)\n[neg DEC](0-N)"});
+    return objects;
+}
 } // namespace
 
 class TstGlobal : public QObject
@@ -47,7 +58,7 @@ private slots:
         Global::setLocaleNameOverride(QStringLiteral("en_US"));
         Global::setReReadDelayOverride(5);
         g = Global::instance();
-        QVERIFY(loadTestDictionary());
+        QVERIFY(loadTestDictionary(objectsWithRanges()));
         g->setSerialEngine(&m_serial);
         g->setCanEngine(&m_can);
     }
@@ -114,7 +125,8 @@ private slots:
         QTest::newRow("HEX letters") << 0x200100u << "GG" << "HEX" << false << 0u;
         QTest::newRow("HEX too long") << 0x200200u << "100000000" << "HEX" << false << 0u;
         QTest::newRow("ASCII") << 0x200200u << "AB" << "ASCII" << true << 0x4241u;
-        QTest::newRow("ASCII first four") << 0x200200u << "ABCDE" << "ASCII" << true << 0x44434241u;
+        QTest::newRow("ASCII four") << 0x200200u << "ABCD" << "ASCII" << true << 0x44434241u;
+        QTest::newRow("ASCII longer than the object") << 0x200200u << "ABCDE" << "ASCII" << false << 0u;
         QTest::newRow("ASCII keeps leading 0") << 0x200200u << "0A" << "ASCII" << true << 0x4130u;
         QTest::newRow("ASCII Latin-1") << 0x200200u << QString(QChar(0xE9)) << "ASCII" << true << 0xE9u;
         QTest::newRow("ASCII beyond Latin-1") << 0x200200u << QString(QChar(0x4E2D)) << "ASCII" << false << 0u;
@@ -151,6 +163,134 @@ private slots:
         const QList<QPair<uint, quint32>> expected = queued ? QList<QPair<uint, quint32>>{{od, value}}
                                                             : QList<QPair<uint, quint32>>{};
         QCOMPARE(g->pendingWrites(), expected);
+    }
+
+    // After the unit conversion a value is written only when it fits the object's data
+    // type; otherwise nothing is queued and the user is told why: the object, the value
+    // typed and the object's range in the unit typed.
+    void writeRange_data()
+    {
+        QTest::addColumn<uint>("od");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<uint>("value");
+        QTest::addColumn<QString>("refusal"); // empty: queued
+        const auto object = [](uint od) {
+            const QString key = QStringLiteral("%1").arg(od, 6, 16, QLatin1Char('0')).toUpper();
+            return QStringLiteral("Object_%1 (%1)").arg(key);
+        };
+        const auto range = [&object](uint od, const QString &typed, const QString &unit, const QString &low,
+                                     const QString &high) {
+            return QStringLiteral("%1: %2 %3 is out of range. The object takes %4 to %5 %3.")
+                .arg(object(od), typed, unit, low, high);
+        };
+        // Each type at its bounds and one past them.
+        QTest::newRow("U8 min") << 0x200000u << "0" << "DEC" << 0u << "";
+        QTest::newRow("U8 max") << 0x200000u << "255" << "DEC" << 255u << "";
+        QTest::newRow("U8 max+1") << 0x200000u << "256" << "DEC" << 0u << range(0x200000, "256", "DEC", "0", "255");
+        QTest::newRow("U8 -1") << 0x200000u << "-1" << "DEC" << 0u << range(0x200000, "-1", "DEC", "0", "255");
+        QTest::newRow("U16 max") << 0x200100u << "65535" << "DEC" << 0xFFFFu << "";
+        QTest::newRow("U16 max+1") << 0x200100u << "65536" << "DEC" << 0u
+                                   << range(0x200100, "65536", "DEC", "0", "65535");
+        QTest::newRow("U16 -1") << 0x200100u << "-1" << "DEC" << 0u << range(0x200100, "-1", "DEC", "0", "65535");
+        QTest::newRow("U32 max, not read as signed") << 0x200200u << "4294967295" << "DEC" << 0xFFFFFFFFu << "";
+        QTest::newRow("U32 max+1") << 0x200200u << "4294967296" << "DEC" << 0u
+                                   << range(0x200200, "4294967296", "DEC", "0", "4294967295");
+        QTest::newRow("U32 -5") << 0x200200u << "-5" << "DEC" << 0u
+                                << range(0x200200, "-5", "DEC", "0", "4294967295");
+        QTest::newRow("I8 min") << 0x200300u << "-128" << "DEC" << 0xFFFFFF80u << "";
+        QTest::newRow("I8 max") << 0x200300u << "127" << "DEC" << 127u << "";
+        QTest::newRow("I8 min-1") << 0x200300u << "-129" << "DEC" << 0u
+                                  << range(0x200300, "-129", "DEC", "-128", "127");
+        QTest::newRow("I8 max+1") << 0x200300u << "128" << "DEC" << 0u << range(0x200300, "128", "DEC", "-128", "127");
+        QTest::newRow("I16 min") << 0x200400u << "-32768" << "DEC" << 0xFFFF8000u << "";
+        QTest::newRow("I16 max") << 0x200400u << "32767" << "DEC" << 32767u << "";
+        QTest::newRow("I16 min-1") << 0x200400u << "-32769" << "DEC" << 0u
+                                   << range(0x200400, "-32769", "DEC", "-32768", "32767");
+        QTest::newRow("I16 max+1") << 0x200400u << "32768" << "DEC" << 0u
+                                   << range(0x200400, "32768", "DEC", "-32768", "32767");
+        QTest::newRow("I32 min") << 0x200500u << "-2147483648" << "DEC" << 0x80000000u << "";
+        QTest::newRow("I32 max") << 0x200500u << "2147483647" << "DEC" << 0x7FFFFFFFu << "";
+        QTest::newRow("I32 min-1") << 0x200500u << "-2147483649" << "DEC" << 0u
+                                   << range(0x200500, "-2147483649", "DEC", "-2147483648", "2147483647");
+        QTest::newRow("I32 max+1") << 0x200500u << "2147483648" << "DEC" << 0u
+                                   << range(0x200500, "2147483648", "DEC", "-2147483648", "2147483647");
+        // Beyond 32 bits, and beyond 64: refused in words, not dropped silently.
+        QTest::newRow("DEC beyond 32 bits") << 0x200200u << "99999999999" << "DEC" << 0u
+                                            << range(0x200200, "99999999999", "DEC", "0", "4294967295");
+        QTest::newRow("DEC beyond 64 bits") << 0x200500u << "99999999999999999999999" << "DEC" << 0u
+                                            << range(0x200500, "99999999999999999999999", "DEC", "-2147483648",
+                                                     "2147483647");
+        QTest::newRow("DEC words") << 0x200500u << "12a" << "DEC" << 0u
+                                   << object(0x200500) + ": \"12a\" is not a whole number.";
+        // HEX fits the object's width (a signed object takes its bit pattern).
+        QTest::newRow("HEX U8 max") << 0x200000u << "FF" << "HEX" << 0xFFu << "";
+        QTest::newRow("HEX U8 too wide") << 0x200000u << "100" << "HEX" << 0u
+                                         << range(0x200000, "100", "HEX", "00", "FF");
+        QTest::newRow("HEX U16 too wide") << 0x200100u << "0x1FFFF" << "HEX" << 0u
+                                          << range(0x200100, "0x1FFFF", "HEX", "0000", "FFFF");
+        QTest::newRow("HEX I16 pattern") << 0x200400u << "FFFF" << "HEX" << 0xFFFFu << "";
+        QTest::newRow("HEX U32 max") << 0x200200u << "FFFFFFFF" << "HEX" << 0xFFFFFFFFu << "";
+        QTest::newRow("HEX U32 too wide") << 0x200200u << "1FFFFFFFF" << "HEX" << 0u
+                                          << range(0x200200, "1FFFFFFFF", "HEX", "00000000", "FFFFFFFF");
+        QTest::newRow("HEX zeros in front fit") << 0x200000u << "000000FF" << "HEX" << 0xFFu << "";
+        QTest::newRow("HEX words") << 0x200100u << "GG" << "HEX" << 0u
+                                   << object(0x200100) + ": \"GG\" is not a hexadecimal number.";
+        // ASCII fits the object's width.
+        QTest::newRow("ASCII U16 two") << 0x200100u << "AB" << "ASCII" << 0x4241u << "";
+        QTest::newRow("ASCII U16 three")
+            << 0x200100u << "ABC" << "ASCII" << 0u
+            << object(0x200100) + ": \"ABC\" is longer than the 2 characters the object takes.";
+        QTest::newRow("ASCII U32 five")
+            << 0x200200u << "ABCDE" << "ASCII" << 0u
+            << object(0x200200) + ": \"ABCDE\" is longer than the 4 characters the object takes.";
+        // A unit formula that scales into and out of range; the range in the unit typed.
+        QTest::newRow("% I16 max") << 0x201000u << "3276.7" << "%" << 32767u << "";
+        QTest::newRow("% I16 min") << 0x201000u << "-3276.8" << "%" << 0xFFFF8000u << "";
+        QTest::newRow("% I16 rounds into range") << 0x201000u << "3276.74" << "%" << 32767u << "";
+        QTest::newRow("% I16 rounds out of range") << 0x201000u << "3276.75" << "%" << 0u
+                                                   << range(0x201000, "3276.75", "%", "-3276.8", "3276.7");
+        QTest::newRow("% I16 4000") << 0x201000u << "4000" << "%" << 0u
+                                    << range(0x201000, "4000", "%", "-3276.8", "3276.7");
+        QTest::newRow("% U16 max") << 0x201100u << "6553.5" << "%" << 0xFFFFu << "";
+        QTest::newRow("% U16 rounds to 0") << 0x201100u << "-0.04" << "%" << 0u << "";
+        QTest::newRow("% U16 negative") << 0x201100u << "-0.1" << "%" << 0u
+                                        << range(0x201100, "-0.1", "%", "0", "6553.5");
+        QTest::newRow("% U16 7000") << 0x201100u << "7000" << "%" << 0u << range(0x201100, "7000", "%", "0", "6553.5");
+        QTest::newRow("negative factor in range") << 0x201200u << "-32767" << "neg" << 32767u << "";
+        QTest::newRow("negative factor, bounds turned") << 0x201200u << "-32768" << "neg" << 0u
+                                                        << range(0x201200, "-32768", "neg", "-32767", "32768");
+        QTest::newRow("rpm I32 max") << 0x200700u << "214748364.7" << "rpm" << 0x7FFFFFFFu << "";
+        QTest::newRow("rpm I32 max+1") << 0x200700u << "214748364.8" << "rpm" << 0u
+                                       << range(0x200700, "214748364.8", "rpm", "-214748364.8", "214748364.7");
+        QTest::newRow("object without a write command") << 0x200600u << "5" << "DEC" << 0u
+                                                        << object(0x200600) + " cannot be written.";
+    }
+    void writeRange()
+    {
+        QFETCH(uint, od);
+        QFETCH(QString, text);
+        QFETCH(QString, unit);
+        QFETCH(uint, value);
+        QFETCH(QString, refusal);
+        QCOMPARE(g->writeRefusal(od, text, unit), refusal);
+        QString told = QStringLiteral("untouched");
+        QCOMPARE(g->insertWriteOD(od, text, unit, &told), refusal.isEmpty());
+        QCOMPARE(told, refusal);
+        const QList<QPair<uint, quint32>> expected = refusal.isEmpty() ? QList<QPair<uint, quint32>>{{od, value}}
+                                                                       : QList<QPair<uint, quint32>>{};
+        QCOMPARE(g->pendingWrites(), expected);
+    }
+
+    // Nothing is said when the link is not open, where nothing is written anyway.
+    void writeRefusalNeedsNoLink()
+    {
+        g->m_connectionState = Closed;
+        QString told = QStringLiteral("untouched");
+        QVERIFY(!g->insertWriteOD(0x200000, QStringLiteral("256"), QStringLiteral("DEC"), &told));
+        QCOMPARE(told, QString());
+        QVERIFY(!g->writeRefusal(0x200000, QStringLiteral("256"), QStringLiteral("DEC")).isEmpty());
+        QCOMPARE(g->writeQueueSize(), 0);
     }
 
     void insertWriteODNeedsOpenLink_data()
@@ -241,7 +381,7 @@ private slots:
         QCOMPARE(g->m_pollIndexA.load(), 0);
         QVERIFY(g->m_connectTimer->isActive());
         QCOMPARE(m_serial.requests(), sends ? QList<Request>({selectA(), read(0x200000)}) : QList<Request>());
-        QVERIFY(loadTestDictionary());
+        QVERIFY(loadTestDictionary(objectsWithRanges()));
     }
 
     void reRead_data()

@@ -371,15 +371,24 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("state");
-        QTest::newRow("empty") << "" << int(Opened);
-        QTest::newRow("blank") << "   " << int(Opened);
-        QTest::newRow("not a number") << "abc" << int(Opened);
-        QTest::newRow("link closed") << "55" << int(Closed);
+        QTest::addColumn<QString>("told"); // the reason the user reads
+        const QString object = QStringLiteral("Speed Gain (200000)");
+        QTest::newRow("empty") << "" << int(Opened) << "";
+        QTest::newRow("blank") << "   " << int(Opened) << "";
+        QTest::newRow("not a number") << "abc" << int(Opened) << object + ": \"abc\" is not a number.";
+        QTest::newRow("link closed") << "55" << int(Closed) << "";
+        // Unsigned16 shown in rpm (raw / 10): 0 to 6553.5 rpm.
+        QTest::newRow("past the top") << "6553.6" << int(Opened)
+                                      << object + ": 6553.6 rpm is out of range. The object takes 0 to 6553.5 rpm.";
+        QTest::newRow("below 0") << "-1" << int(Opened)
+                                 << object + ": -1 rpm is out of range. The object takes 0 to 6553.5 rpm.";
     }
     void refusedTextWritesNothing()
     {
         QFETCH(QString, text);
         QFETCH(int, state);
+        QFETCH(QString, told);
+        PromptRecorder prompts;
         g->setODValue(0x200000, QStringLiteral("1234"));
         DictionaryWidget w;
         showActive(w);
@@ -392,6 +401,9 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Return);
         QVERIFY(g->pendingWrites().isEmpty());
         QCOMPARE(edit->text(), QStringLiteral("123.40")); // the last value again
+        QCOMPARE(prompts.texts(), told.isEmpty() ? QStringList() : QStringList{told});
+        if (!told.isEmpty())
+            QCOMPARE(prompts.titles(), QStringList{"Warning"});
     }
 
     void unitChangeShowsTheCachedValue()

@@ -1,5 +1,7 @@
 #include "core/apppaths.h"
 #include "core/global.h"
+#include "mainwindow/mylineedit.h"
+#include "mainwindow/unitcombobox.h"
 #include "params/dictionarywidget.h"
 #include "params/rpdowidget.h"
 #include "params/specialisttable.h"
@@ -126,6 +128,37 @@ private slots:
         QCOMPARE(prompts.menus.size(), 2);
         emit DictionaryWidget::instance()->sigAddOD(0x608100, 0, table->windowTitle());
         QCOMPARE(table->model()->rowCount(), 11);
+    }
+
+    // A value typed on a PDO tab that the object does not take is explained and not
+    // written; the row shows the drive's value again. One that fits is queued.
+    void outOfRangeValueOnATab()
+    {
+        PromptRecorder prompts;
+        RPDOWidget page;
+        page.show();
+        auto *table = qobject_cast<SpecialistTable *>(tabsOf(page)->widget(0));
+        QVERIFY(table);
+        const int row = 1;
+        QCOMPARE(table->rowOD(row), 0x140002u); // Unsigned8
+        g->setODValue(0x140002, QStringLiteral("254"));
+        g->m_connectionState = Opened;
+        table->unitChooser(row)->setCurrentText(QStringLiteral("DEC"));
+        QCOMPARE(table->unitChooser(row)->currentText(), QStringLiteral("DEC"));
+        MyLineEdit *editor = table->valueEditor(row);
+        editor->setText(QStringLiteral("256"));
+        emit editor->returnPressed();
+        QVERIFY(g->pendingWrites().isEmpty());
+        QCOMPARE(editor->text(), QStringLiteral("254"));
+        QCOMPARE(prompts.texts(), QStringList{"RPDO1 Transmission Type (140002): 256 DEC is out of range. The object "
+                                             "takes 0 to 255 DEC."});
+        editor->setText(QStringLiteral("255"));
+        emit editor->returnPressed();
+        QCOMPARE(g->pendingWrites(), (QList<QPair<uint, quint32>>{{0x140002u, 255u}}));
+        QCOMPARE(prompts.messages.size(), 1);
+        g->m_connectionState = Closed;
+        while (g->takeWrite(nullptr, nullptr)) {
+        }
     }
 };
 

@@ -119,6 +119,8 @@ private:
         QTRY_VERIFY(table->hasFocus());
     }
     std::unique_ptr<QWidget> m_host;
+    // Answers the boxes of each test (a refused value is explained in one).
+    std::unique_ptr<PromptRecorder> m_prompts;
     // A shown table of a position row and the mode row, the mode read as 1, its chooser
     // opened by the focus on the mode's value.
     void openModeChooser(std::unique_ptr<SpecialistTable> &table)
@@ -154,9 +156,11 @@ private slots:
     void cleanup()
     {
         m_host.reset();
+        m_prompts.reset();
     }
     void init()
     {
+        m_prompts = std::make_unique<PromptRecorder>();
         QDir(AppPaths::temporaryDir()).removeRecursively();
         g->m_connectionType = RS232;
         g->m_connectionState = Opened;
@@ -496,13 +500,25 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("queued");
         QTest::addColumn<quint32>("raw");
-        QTest::newRow("rpm") << "rpm" << "150" << true << 1500u;
-        QTest::newRow("DEC") << "DEC" << "-2" << true << 0xFFFFFFFEu;
-        QTest::newRow("HEX") << "HEX" << "1F" << true << 0x1Fu;
-        QTest::newRow("word in rpm") << "rpm" << "abc" << false << 0u;
-        QTest::newRow("word in DEC") << "DEC" << "abc" << false << 0u;
-        QTest::newRow("empty") << "DEC" << "" << false << 0u;
-        QTest::newRow("blank") << "rpm" << "   " << false << 0u;
+        QTest::addColumn<QString>("told"); // the reason shown for a refused value
+        const QString object = QStringLiteral("Target Velocity (60FF00)");
+        QTest::newRow("rpm") << "rpm" << "150" << true << 1500u << "";
+        QTest::newRow("DEC") << "DEC" << "-2" << true << 0xFFFFFFFEu << "";
+        QTest::newRow("HEX") << "HEX" << "1F" << true << 0x1Fu << "";
+        QTest::newRow("word in rpm") << "rpm" << "abc" << false << 0u << object + ": \"abc\" is not a number.";
+        QTest::newRow("word in DEC") << "DEC" << "abc" << false << 0u << object + ": \"abc\" is not a whole number.";
+        QTest::newRow("empty") << "DEC" << "" << false << 0u << "";
+        QTest::newRow("blank") << "rpm" << "   " << false << 0u << "";
+        QTest::newRow("rpm at the top") << "rpm" << "214748364.7" << true << 0x7FFFFFFFu << "";
+        QTest::newRow("rpm past the top")
+            << "rpm" << "214748364.8" << false << 0u
+            << object + ": 214748364.8 rpm is out of range. The object takes -214748364.8 to 214748364.7 rpm.";
+        QTest::newRow("DEC beyond 32 bits")
+            << "DEC" << "99999999999" << false << 0u
+            << object + ": 99999999999 DEC is out of range. The object takes -2147483648 to 2147483647 DEC.";
+        QTest::newRow("HEX too wide") << "HEX" << "100000000" << false << 0u
+                                      << object + ": 100000000 HEX is out of range. The object takes 00000000 to "
+                                                  "FFFFFFFF HEX.";
     }
     void returnWritesInTheRowUnit()
     {
@@ -510,6 +526,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, queued);
         QFETCH(quint32, raw);
+        QFETCH(QString, told);
         auto table = makeTable(QStringLiteral("E"), {kTargetVel});
         table->show();
         table->unitChooser(0)->setCurrentText(unit);
@@ -531,6 +548,10 @@ private slots:
             QCOMPARE(editor->text(), before);
         }
         QVERIFY(!editor->hasFocus());
+        // A refused value is explained; nothing typed needs no words.
+        QCOMPARE(m_prompts->texts(), told.isEmpty() ? QStringList() : QStringList{told});
+        if (!told.isEmpty())
+            QCOMPARE(m_prompts->messages.first().kind, Prompt::Warning);
     }
 
     // The Return that commits does not reopen the editor; the next one does.
@@ -571,17 +592,20 @@ private slots:
         QTest::addColumn<bool>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("queued");
-        QTest::newRow("8:CSP chosen") << "8:CSP" << false << "8" << true;
-        QTest::newRow("-4 chosen") << "-4:Pulse train Control" << false << "-4" << true;
-        QTest::newRow("typed 3") << "3" << true << "3" << true;
-        QTest::newRow("typed -128") << "-128" << true << "-128" << true;
-        QTest::newRow("typed 127") << "127" << true << "127" << true;
-        QTest::newRow("typed 128") << "128" << true << "1" << false;
-        QTest::newRow("typed -129") << "-129" << true << "1" << false;
-        QTest::newRow("typed word") << "abc" << true << "1" << false;
-        QTest::newRow("typed :x") << ":x" << true << "1" << false;
-        QTest::newRow("typed nothing") << "" << true << "1" << false;
-        QTest::newRow("typed 300") << "300" << true << "1" << false;
+        QTest::addColumn<QString>("told"); // the reason shown for a refused value
+        const QString object = QStringLiteral("Modes of Operation (606000)");
+        const QString range = QStringLiteral(" DEC is out of range. The object takes -128 to 127 DEC.");
+        QTest::newRow("8:CSP chosen") << "8:CSP" << false << "8" << true << "";
+        QTest::newRow("-4 chosen") << "-4:Pulse train Control" << false << "-4" << true << "";
+        QTest::newRow("typed 3") << "3" << true << "3" << true << "";
+        QTest::newRow("typed -128") << "-128" << true << "-128" << true << "";
+        QTest::newRow("typed 127") << "127" << true << "127" << true << "";
+        QTest::newRow("typed 128") << "128" << true << "1" << false << object + ": 128" + range;
+        QTest::newRow("typed -129") << "-129" << true << "1" << false << object + ": -129" + range;
+        QTest::newRow("typed word") << "abc" << true << "1" << false << object + ": \"abc\" is not a whole number.";
+        QTest::newRow("typed :x") << ":x" << true << "1" << false << "";
+        QTest::newRow("typed nothing") << "" << true << "1" << false << "";
+        QTest::newRow("typed 300") << "300" << true << "1" << false << object + ": 300" + range;
     }
     void modeChooserCommits()
     {
@@ -589,6 +613,7 @@ private slots:
         QFETCH(bool, typed);
         QFETCH(QString, shown);
         QFETCH(bool, queued);
+        QFETCH(QString, told);
         std::unique_ptr<SpecialistTable> table;
         openModeChooser(table);
         OperComboBox *box = table ? table->modeChooser() : nullptr;
@@ -613,6 +638,7 @@ private slots:
         } else {
             QVERIFY(writes.isEmpty());
         }
+        QCOMPARE(m_prompts->texts(), told.isEmpty() ? QStringList() : QStringList{told});
         // The new editor opens the chooser again.
         table->valueEditor(1)->setFocus();
         QVERIFY(table->modeChooser());

@@ -14,6 +14,7 @@
 #include "tests/support/seriale2elink.h"
 #include "ui_mainwindow.h"
 
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QSet>
 #include <QTabWidget>
@@ -36,6 +37,9 @@ private slots:
     void sharedRunsStayPolled();
     void closedLinkGreysValues_data();
     void closedLinkGreysValues();
+    void refusedValuesNeverReachTheDrive_data();
+    void refusedValuesNeverReachTheDrive();
+    void modeChooserRefusesWhatTheModeDoesNotTake();
 
 private:
     QString command(const QString &line) { return m_link.command(line); }
@@ -311,4 +315,142 @@ void TstSpecialistTableE2E::closedLinkGreysValues()
     QTRY_VERIFY_WITH_TIMEOUT(value->isEnabled(), 10000);
     QCOMPARE(value->text(), shown);
     QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->messages.value(0).text));
+}
+
+void TstSpecialistTableE2E::refusedValuesNeverReachTheDrive_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<uint>("od");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QStringList>("refused"); // typed one after the other
+    QTest::addColumn<QStringList>("told");    // what the user reads for each
+    QTest::addColumn<QString>("fits");
+    QTest::addColumn<QByteArray>("payload"); // the write of the value that fits
+    QTest::addColumn<QString>("stored");     // the drive's value afterwards
+    QTest::newRow("Target Torque 4000 %")
+        << "actionBasicOperationSpecialist" << 0x607100u << "%" << QStringList{"4000"}
+        << QStringList{"Target Torque (607100): 4000 % is out of range. The object takes -3276.8 to 3276.7 %."}
+        << "300" << QByteArray("2B716000B80B0000") << "3000";
+    QTest::newRow("Max Current 70000 and -1")
+        << "actionCurrentLoopSpecialist" << 0x607300u << "DEC" << QStringList{"70000", "-1"}
+        << QStringList{"Max Current (607300): 70000 DEC is out of range. The object takes 0 to 65535 DEC.",
+                       "Max Current (607300): -1 DEC is out of range. The object takes 0 to 65535 DEC."}
+        << "1500" << QByteArray("2B736000DC050000") << "1500";
+    QTest::newRow("Position Window -5, 4294967295 taken")
+        << "actionPositionLoopSpecialist" << 0x606700u << "inc" << QStringList{"-5", "99999999999"}
+        << QStringList{"Position Window (606700): -5 inc is out of range. The object takes 0 to 4294967295 inc.",
+                       "Position Window (606700): 99999999999 inc is out of range. The object takes 0 to "
+                       "4294967295 inc."}
+        << "4294967295" << QByteArray("23676000FFFFFFFF") << "4294967295";
+}
+
+// Values the object does not take never reach the drive: the user is told why, the row
+// shows the drive's value again, the drive's log holds no write of the object while it
+// is read again, and a value that fits is written as typed.
+void TstSpecialistTableE2E::refusedValuesNeverReachTheDrive()
+{
+    QFETCH(QString, action);
+    QFETCH(uint, od);
+    QFETCH(QString, unit);
+    QFETCH(QStringList, refused);
+    QFETCH(QStringList, told);
+    QFETCH(QString, fits);
+    QFETCH(QByteArray, payload);
+    QFETCH(QString, stored);
+    const QString key = QStringLiteral("%1").arg(od, 6, 16, QLatin1Char('0'));
+    QVERIFY(command(QStringLiteral("set %1 100").arg(key)).startsWith(QLatin1String("ok")));
+    SpecialistTable *table = openTable(m_window->findChild<QAction *>(action));
+    QVERIFY(table);
+    const int row = rowOf(table, od);
+    QVERIFY(row >= 0);
+    table->unitChooser(row)->setCurrentText(unit);
+    QCOMPARE(table->unitChooser(row)->currentText(), unit);
+    MyLineEdit *editor = table->valueEditor(row);
+    const QString shown = Formula::toDisplay(od, unit, QStringLiteral("100"));
+    QTRY_COMPARE_WITH_TIMEOUT(editor->text(), shown, 10000);
+
+    const auto framesOf = [this, od](bool writes) {
+        int count = 0;
+        for (const QByteArray &frame : frames()) {
+            const quint8 cmd = quint8(frame[1]);
+            const bool isWrite = cmd == 0x2F || cmd == 0x2B || cmd == 0x23;
+            if (frameOD(frame) == od && (writes ? isWrite : cmd == 0x40))
+                ++count;
+        }
+        return count;
+    };
+    QVERIFY(command(QStringLiteral("log clear")).startsWith(QLatin1String("ok")));
+    for (int i = 0; i < refused.size(); ++i) {
+        editor->setFocus();
+        editor->setText(refused[i]);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(m_prompts->texts().value(i), told[i]);
+        QCOMPARE(m_prompts->messages.value(i).kind, Prompt::Warning);
+        QCOMPARE(editor->text(), shown);
+    }
+    QCOMPARE(m_prompts->messages.size(), refused.size());
+    // The object is read twice more, a whole poll round: no write of it went out.
+    QTRY_VERIFY_WITH_TIMEOUT(framesOf(false) >= 2, 10000);
+    QCOMPARE(framesOf(true), 0);
+    QCOMPARE(command(QStringLiteral("get %1").arg(key)).section(QLatin1Char(' '), 3, 3), QStringLiteral("100"));
+    QTRY_COMPARE_WITH_TIMEOUT(editor->text(), shown, 10000);
+
+    editor->setFocus();
+    editor->setText(fits);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(sentPayload(payload), 10000);
+    QCOMPARE(framesOf(true), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(command(QStringLiteral("get %1").arg(key)).section(QLatin1Char(' '), 3, 3), stored,
+                              10000);
+    QCOMPARE(m_prompts->messages.size(), refused.size());
+    m_prompts->messages.clear();
+}
+
+// The mode chooser: a typed mode the object does not take is explained, the cell shows
+// the drive's mode again and nothing reaches the drive; a mode that fits is written.
+void TstSpecialistTableE2E::modeChooserRefusesWhatTheModeDoesNotTake()
+{
+    QVERIFY(command(QStringLiteral("set 606000 1")).startsWith(QLatin1String("ok")));
+    SpecialistTable *table = openTable(m_window->form()->actionBasicOperationSpecialist);
+    QVERIFY(table);
+    const int modeRow = rowOf(table, 0x606000);
+    QVERIFY(modeRow >= 0);
+    QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(modeRow)->text(), QStringLiteral("1"), 10000);
+    QVERIFY(command(QStringLiteral("log clear")).startsWith(QLatin1String("ok")));
+    const auto modeFrames = [this](bool writes) {
+        int count = 0;
+        for (const QByteArray &frame : frames()) {
+            const quint8 cmd = quint8(frame[1]);
+            if (frameOD(frame) == 0x606000 && (writes ? cmd == 0x2F : cmd == 0x40))
+                ++count;
+        }
+        return count;
+    };
+
+    table->on_operModeClicked();
+    OperComboBox *chooser = table->modeChooser();
+    QVERIFY(chooser);
+    chooser->lineEdit()->setText(QStringLiteral("300"));
+    QTest::keyClick(chooser->lineEdit(), Qt::Key_Return);
+    QTRY_VERIFY(!table->modeChooser());
+    QCOMPARE(m_prompts->texts(), QStringList{"Modes of Operation (606000): 300 DEC is out of range. The object "
+                                             "takes -128 to 127 DEC."});
+    QCOMPARE(table->valueEditor(modeRow)->text(), QStringLiteral("1"));
+    QTRY_VERIFY_WITH_TIMEOUT(modeFrames(false) >= 2, 10000);
+    QCOMPARE(modeFrames(true), 0);
+    QCOMPARE(command(QStringLiteral("get 606000")).section(QLatin1Char(' '), 3, 3), QStringLiteral("1"));
+
+    table->on_operModeClicked();
+    chooser = table->modeChooser();
+    QVERIFY(chooser);
+    chooser->lineEdit()->setText(QStringLiteral("-4"));
+    QTest::keyClick(chooser->lineEdit(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(sentPayload("2F606000FCFFFFFF"), 10000);
+    QCOMPARE(modeFrames(true), 1);
+    // The drive holds the byte 0xFC, read back as the signed mode -4.
+    QTRY_COMPARE_WITH_TIMEOUT(command(QStringLiteral("get 606000")).section(QLatin1Char(' '), 3, 3),
+                              QStringLiteral("252"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(modeRow)->text(), QStringLiteral("-4"), 10000);
+    QCOMPARE(m_prompts->messages.size(), 1);
+    m_prompts->messages.clear();
 }

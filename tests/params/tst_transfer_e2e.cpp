@@ -53,6 +53,7 @@ private slots:
     void rebootFromWritePage();
     void silenceEndsRead();
     void silenceEndsWrite();
+    void outOfRangeRowsNotWritten();
 
 private:
     bool sim(const QString &line) { return m_sim->command(line).startsWith(QLatin1String("ok")); }
@@ -388,3 +389,51 @@ void TstTransferE2E::silenceEndsWrite()
 
 QTEST_MAIN(TstTransferE2E)
 #include "tst_transfer_e2e.moc"
+
+// Rows whose values the objects do not take are not written: the drive's log holds no
+// write of them, each fails with its reason, and the rows that fit arrive.
+void TstTransferE2E::outOfRangeRowsNotWritten()
+{
+    for (const char *od : {"607100", "607300", "606700"})
+        QVERIFY(sim(QStringLiteral("set %1 100").arg(QLatin1String(od))));
+    m_window->findChild<QAction *>("actionR_W_Driver_Configuration")->trigger();
+    WriteSettingsWidget *writer = TransferSettingsWidget::instance()->writePage();
+    QFile set(m_work->filePath("range.cdi"));
+    QVERIFY(set.open(QIODevice::WriteOnly));
+    set.write("60710010,40000,True\r\n60730010,70000,True\r\n60730010,-1,True\r\n60670020,-5,True\r\n"
+              "60670020,4294967295,True\r\n60730010,1500,True\r\n");
+    set.close();
+    m_prompts->files << set.fileName();
+    writer->on_pushButtonOpenFile_clicked();
+    QCOMPARE(writer->model()->rowCount(), 6);
+    QVERIFY(sim(QStringLiteral("log clear")));
+    writer->findChild<QPushButton *>("pushButtonWrite2Driver")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(writer->writeState(), int(WriteSettingsWidget::Finished), kLong);
+
+    QCOMPARE(resultText(writer), QStringLiteral("Finished! Fail: 4"));
+    const QStringList reasons{
+        "Target Torque (607100): 40000 DEC is out of range. The object takes -32768 to 32767 DEC.",
+        "Max Current (607300): 70000 DEC is out of range. The object takes 0 to 65535 DEC.",
+        "Max Current (607300): -1 DEC is out of range. The object takes 0 to 65535 DEC.",
+        "Position Window (606700): -5 DEC is out of range. The object takes 0 to 4294967295 DEC."};
+    for (int r = 0; r < reasons.size(); ++r) {
+        QCOMPARE(writer->model()->item(r, 4)->text(), QStringLiteral("False"));
+        QCOMPARE(writer->model()->item(r, 3)->text(), reasons[r]);
+    }
+    QCOMPARE(writer->model()->item(4, 4)->text(), QStringLiteral("True"));
+    QCOMPARE(writer->model()->item(5, 4)->text(), QStringLiteral("True"));
+    QCOMPARE(writer->failModel()->rowCount(), 4);
+
+    // On the wire: only the two writes that fit.
+    QList<QByteArray> writes;
+    for (const QByteArray &payload : requestPayloads()) {
+        const quint8 cmd = quint8(payload[0]);
+        if (cmd == 0x2F || cmd == 0x2B || cmd == 0x23)
+            writes << payload.toHex().toUpper();
+    }
+    QCOMPARE(writes, (QList<QByteArray>{"23676000FFFFFFFF", "2B736000DC050000"}));
+    QVERIFY(m_sim->command(QStringLiteral("get 607100")).startsWith(QLatin1String("ok get 607100 100 (")));
+    QVERIFY(m_sim->command(QStringLiteral("get 606700")).startsWith(QLatin1String("ok get 606700 4294967295 (")));
+    QVERIFY(m_sim->command(QStringLiteral("get 607300")).startsWith(QLatin1String("ok get 607300 1500 (")));
+    QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->texts().value(0)));
+}

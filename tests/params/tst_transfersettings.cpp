@@ -56,6 +56,7 @@ private slots:
     void writeSkipsInvalidRows_data();
     void writeSkipsInvalidRows();
     void writeRefusedFailsAtOnce();
+    void writeOutOfRangeFailsWithReason();
     void writeIgnoresStalePoll();
     void writeMotorWarning_data();
     void writeMotorWarning();
@@ -585,6 +586,49 @@ void TstTransferSettings::writeRefusedFailsAtOnce()
     QCOMPARE(resultLabel(&page)->text(), QStringLiteral("Finished! Fail: 2"));
     QCOMPARE(page.failModel()->rowCount(), 2);
     QCOMPARE(page.progressBar()->failedProgress(), 66);
+}
+
+// Values the objects do not take are not written: each such row fails at once and its
+// Check Value says why, in the full table and among the failed rows.
+void TstTransferSettings::writeOutOfRangeFailsWithReason()
+{
+    WriteSettingsWidget page;
+    loadSet(page, "60730010,70000,True\r\n60730010,-1,True\r\n60670020,4294967295,True\r\n"
+                  "60670020,-5,True\r\n60600008,99999999999,True\r\n60730010,1500,True\r\n");
+    page.on_pushButtonWrite2Driver_clicked();
+    const QString current = QStringLiteral("Max Current (607300): %1 DEC is out of range. The object takes 0 to 65535 DEC.");
+    const QStringList reasons{
+        current.arg(70000), current.arg(-1), QString(),
+        QStringLiteral("Position Window (606700): -5 DEC is out of range. The object takes 0 to 4294967295 DEC."),
+        QStringLiteral("Modes of Operation (606000): 99999999999 DEC is out of range. The object takes -128 to 127 DEC."),
+        QString()};
+    // Rows 0 and 1 fail at once; the Unsigned32 at its top is written as it is.
+    uint od = 0;
+    quint32 value = 0;
+    QVERIFY(TransferFixture::takeWrite(&od, &value));
+    QCOMPARE(od, 0x606700u);
+    QCOMPARE(value, 0xFFFFFFFFu);
+    QCOMPARE(Global::instance()->writeQueueSize(), 0);
+    f->engine.writeReply(od, value);
+    // Rows 3 and 4 fail at once; the last one fits.
+    QTRY_COMPARE(page.currentOD(), 0x607300u);
+    QVERIFY(TransferFixture::takeWrite(&od, &value));
+    QCOMPARE(od, 0x607300u);
+    QCOMPARE(value, 1500u);
+    f->engine.writeReply(od, value);
+    QTRY_COMPARE(page.writeState(), int(WriteSettingsWidget::Finished));
+    QCOMPARE(Global::instance()->writeQueueSize(), 0);
+    QCOMPARE(TransferFixture::cell(page.model(), 2, 3), QStringLiteral("4294967295"));
+    for (int r = 0; r < reasons.size(); ++r) {
+        QCOMPARE(TransferFixture::cell(page.model(), r, 4), reasons[r].isEmpty() ? QStringLiteral("True")
+                                                                                 : QStringLiteral("False"));
+        if (!reasons[r].isEmpty())
+            QCOMPARE(TransferFixture::cell(page.model(), r, 3), reasons[r]);
+    }
+    QCOMPARE(resultLabel(&page)->text(), QStringLiteral("Finished! Fail: 4"));
+    QCOMPARE(page.failModel()->rowCount(), 4);
+    QCOMPARE(TransferFixture::cell(page.failModel(), 0, 3), reasons[0]);
+    QCOMPARE(TransferFixture::cell(page.failModel(), 3, 3), reasons[4]);
 }
 
 void TstTransferSettings::writeIgnoresStalePoll()

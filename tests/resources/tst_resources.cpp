@@ -240,6 +240,10 @@ void TestResources::knownPairs_data()
     QTest::newRow("cn link state") << cn << "Global" << "<font color='red'> Offline </font>"
                                    << QStringLiteral("<font color='red'> 离线 </font>");
     QTest::newRow("cn position name") << cn << "Global" << "Pos_Actual" << QStringLiteral("实际位置");
+    QTest::newRow("cn value out of range") << cn << "Global"
+                                           << "%1: %2 %3 is out of range. The object takes %4 to %5 %3."
+                                           << QStringLiteral("%1：%2 %3 超出范围。该对象的取值范围为 %4 到 %5 %3。");
+    QTest::newRow("cn table refusal title") << cn << "SpecialistTable" << "Warning" << QStringLiteral("警告");
     QTest::newRow("cn open failure") << cn << "CommDialog" << "Serial open failed!" << QStringLiteral("串口打开失败！");
     QTest::newRow("en dialog title") << en << "CommDialog" << "Dialog" << "Select";
     QTest::newRow("en password dialog") << en << "SwitchModePasswordDialog" << "Dialog" << "Select";

@@ -766,16 +766,26 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("written");
         QTest::addColumn<quint32>("raw");
-        QTest::newRow("mask hex") << "lineEditMask" << "ff" << true << quint32(0xFF);
-        QTest::newRow("mask empty is 0") << "lineEditMask" << "" << true << quint32(0);
-        QTest::newRow("mask not hex") << "lineEditMask" << "fg" << false << quint32(0);
-        QTest::newRow("mask too long") << "lineEditMask" << "1FFFFFFFF" << false << quint32(0);
-        QTest::newRow("samples") << "lineEditSamples" << "500" << true << quint32(500);
-        QTest::newRow("samples empty") << "lineEditSamples" << "" << false << quint32(0);
-        QTest::newRow("samples too big") << "lineEditSamples" << "70000" << false << quint32(0);
-        QTest::newRow("samples text") << "lineEditSamples" << "abc" << false << quint32(0);
-        QTest::newRow("offset negative") << "lineEditTrigOffset" << "-5" << true << quint32(0xFFFFFFFB);
-        QTest::newRow("sample time") << "lineEditSampleTime" << "4" << true << quint32(4);
+        QTest::addColumn<QString>("told"); // the notice of a value not written
+        const QString notHex = QStringLiteral("Please input a Hex Value, and the value cannot greater than FFFFFFFF!");
+        QTest::newRow("mask hex") << "lineEditMask" << "ff" << true << quint32(0xFF) << "";
+        QTest::newRow("mask empty is 0") << "lineEditMask" << "" << true << quint32(0) << "";
+        QTest::newRow("mask not hex") << "lineEditMask" << "fg" << false << quint32(0) << notHex;
+        QTest::newRow("mask too long") << "lineEditMask" << "1FFFFFFFF" << false << quint32(0) << notHex;
+        QTest::newRow("samples") << "lineEditSamples" << "500" << true << quint32(500) << "";
+        QTest::newRow("samples max") << "lineEditSamples" << "65535" << true << quint32(65535) << "";
+        QTest::newRow("samples empty") << "lineEditSamples" << "" << false << quint32(0)
+                                       << "Please enter a whole number from 0 to 65535.";
+        QTest::newRow("samples too big")
+            << "lineEditSamples" << "70000" << false << quint32(0)
+            << "Scope Samples (23000A): 70000 DEC is out of range. The object takes 0 to 65535 DEC.";
+        QTest::newRow("samples text") << "lineEditSamples" << "abc" << false << quint32(0)
+                                      << "Scope Samples (23000A): \"abc\" is not a whole number.";
+        QTest::newRow("offset negative") << "lineEditTrigOffset" << "-5" << true << quint32(0xFFFFFFFB) << "";
+        QTest::newRow("offset too small")
+            << "lineEditTrigOffset" << "-32769" << false << quint32(0)
+            << "Scope Trigger Offset (230009): -32769 DEC is out of range. The object takes -32768 to 32767 DEC.";
+        QTest::newRow("sample time") << "lineEditSampleTime" << "4" << true << quint32(4) << "";
     }
     void maskAndNumbers()
     {
@@ -783,6 +793,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, written);
         QFETCH(quint32, raw);
+        QFETCH(QString, told);
         PromptRecorder &prompts = *m_prompts;
         reply(0x23000C, 0x60630020); // a source: the mask row is usable
         auto *line = child<QLineEdit>(edit);
@@ -805,6 +816,7 @@ private slots:
             QVERIFY(writes().isEmpty());
             QCOMPARE(prompts.messages.size(), 1);
             QCOMPARE(prompts.messages[0].title, QStringLiteral("Notice"));
+            QCOMPARE(prompts.messages[0].text, told);
             QCOMPARE(line->text(), shown);
         }
     }
@@ -862,6 +874,13 @@ private slots:
         QTest::keyClick(level, Qt::Key_Return);
         QVERIFY(writes().isEmpty());
         QCOMPARE(prompts.messages.size(), 1);
+        // A level the object does not take: not written, and the notice says why.
+        level->setText("2147483648");
+        QTest::keyClick(level, Qt::Key_Return);
+        QVERIFY(writes().isEmpty());
+        QCOMPARE(prompts.messages.size(), 2);
+        QCOMPARE(prompts.messages[1].text, QStringLiteral("Scope Trigger Level (23000D): 2147483648 DEC is out of "
+                                                          "range. The object takes -2147483648 to 2147483647 DEC."));
     }
 
     void noWritesWhileIdle()

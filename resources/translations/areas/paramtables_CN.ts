@@ -11,6 +11,10 @@
 <context>
     <name>SpecialistTable</name>
     <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
         <source>Context menu</source>
         <translation>右键菜单</translation>
     </message>

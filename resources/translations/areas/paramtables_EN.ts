@@ -11,6 +11,10 @@
 <context>
     <name>SpecialistTable</name>
     <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
         <source>Context menu</source>
         <translation>Context menu</translation>
     </message>
