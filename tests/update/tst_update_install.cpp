@@ -68,7 +68,11 @@ class TestUpdateInstall : public QObject
         ThroughLink,
         OverLink,
         PastBound,
-        MoveFails
+        MoveFails,
+        BackupEntry,
+        BackupEntryOtherCase,
+        CaseOnlyNames,
+        CaseOnlyFolders
     };
 
 private:
@@ -309,9 +313,10 @@ private slots:
         QTest::newRow("a\\..\\..\\x") << int(Backslashes) << "is not allowed";
         QTest::newRow("C:/x") << int(DriveLetter) << "is not allowed";
         QTest::newRow("symlink") << int(SymlinkEntry) << "is a symbolic link";
-        QTest::newRow("truncated zip") << int(Truncated) << "";
+        const QString notAZip = QStringLiteral("the archive cannot be opened: the file is empty, cut short or not a zip archive");
+        QTest::newRow("truncated zip") << int(Truncated) << notAZip;
         QTest::newRow("flipped byte") << int(FlippedByte) << "is damaged";
-        QTest::newRow("not a zip") << int(NotAZip) << "cannot be opened";
+        QTest::newRow("not a zip") << int(NotAZip) << notAZip;
         QTest::newRow("program named twice") << int(DuplicateName) << "names \"VorinTune3\" twice";
         QTest::newRow("file and folder of one name") << int(FileAndFolder) << "as a file and as a folder";
         QTest::newRow("file over folder sys") << int(FileOverSys) << "would replace a folder";
@@ -321,6 +326,16 @@ private slots:
         QTest::newRow("file over a link") << int(OverLink) << "is a symbolic link";
         QTest::newRow("past the bound") << int(PastBound) << "unpacks to more than 1 MB";
         QTest::newRow("move fails halfway") << int(MoveFails) << "\"sub/b.txt\" cannot be put in place";
+        // The backup taken before the update survives it: nothing of the archive goes there.
+        const QString backup = QStringLiteral("would go into the folder \"backup\", which keeps the dictionary as it was "
+                                              "before the update");
+        QTest::newRow("backup/vorin.dat3") << int(BackupEntry) << "the entry \"backup/vorin.dat3\" " + backup;
+        QTest::newRow("Backup/Vorin.dat3") << int(BackupEntryOtherCase) << "the entry \"Backup/Vorin.dat3\" " + backup;
+        // Names that only a case-sensitive file system tells apart are refused everywhere.
+        QTest::newRow("names differing in case") << int(CaseOnlyNames)
+                                                 << "names \"VorinTune3\" and \"vorintune3\", which differ only in letter case";
+        QTest::newRow("folders differing in case") << int(CaseOnlyFolders)
+                                                   << "names \"Lib\" and \"lib\", which differ only in letter case";
     }
     void hostileArchiveChangesNothing()
     {
@@ -403,6 +418,20 @@ private slots:
                     QFile::remove(from);
             });
             break;
+        case BackupEntry:
+        case BackupEntryOtherCase:
+            archive = readFile(makeArchive(QList<ZipEntry>(good) << ZipEntry{Kind(kind) == BackupEntry
+                                                                                 ? QStringLiteral("backup/vorin.dat3")
+                                                                                 : QStringLiteral("Backup/Vorin.dat3"),
+                                                                             "the archive's backup"}));
+            break;
+        case CaseOnlyNames:
+            archive = readFile(makeArchive(QList<ZipEntry>(good) << ZipEntry{QStringLiteral("vorintune3"), "again"}));
+            break;
+        case CaseOnlyFolders:
+            archive = readFile(makeArchive(QList<ZipEntry>(good) << ZipEntry{QStringLiteral("Lib/a.so"), "a"}
+                                                                 << ZipEntry{QStringLiteral("lib/b.so"), "b"}));
+            break;
         }
         const auto before = treeOf(m_program->path());
         serve(QStringLiteral("/u.zip"), archive);
@@ -482,6 +511,10 @@ private slots:
         QTest::newRow("http from an https manifest") << "/u.zip" << "https://127.0.0.1/updates.json"
                                                      << "is not encrypted, while the one it came from is";
         QTest::newRow("six redirects") << "/r0" << "" << "";
+        // Said as what they are: a redirect to a refused scheme, nothing or part of the archive.
+        QTest::newRow("redirect to ftp") << "/toftp" << "" << "only http and https addresses are followed, not \"ftp:";
+        QTest::newRow("redirect to file") << "/tofile" << "" << "only http and https addresses are followed, not \"file:";
+        QTest::newRow("empty body") << "/empty.zip" << "" << "the server sent an empty file";
     }
     void failedDownloadSaysWhy()
     {
@@ -499,6 +532,13 @@ private slots:
         serve(QStringLiteral("/u.zip"), readFile(makeArchive({{QStringLiteral("a.txt"), "a"}})));
         serveRedirects(*m_server, 6);
         serve(QStringLiteral("/r6"), readFile(makeArchive({{QStringLiteral("a.txt"), "a"}})));
+        r.closeAfter = -1;
+        r.status = 302;
+        r.location = "ftp://127.0.0.1/u.zip";
+        serve(QStringLiteral("/toftp"), QByteArray(), r);
+        r.location = "file:///etc/hostname";
+        serve(QStringLiteral("/tofile"), QByteArray(), r);
+        serve(QStringLiteral("/empty.zip"), QByteArray());
         const auto before = treeOf(m_program->path());
 
         Downloader *d = newDownloader();
