@@ -281,10 +281,18 @@ private slots:
                  QStringLiteral("Click \"OK\" to begin installing the update"));
     }
 
+    // Unticked, the dictionary stays, in whatever letter case the archive names it (a
+    // case-insensitive file system would take "VORIN.DAT3" for it).
+    void untickedDictionaryIsKept_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("vorin.dat3") << "vorin.dat3";
+        QTest::newRow("VORIN.DAT3") << "VORIN.DAT3";
+    }
     void untickedDictionaryIsKept()
     {
-        const QString zip = makeArchive({{QStringLiteral("vorin.dat3"), "new dictionary"},
-                                         {QStringLiteral("VorinTune3"), "new program"}});
+        QFETCH(QString, entry);
+        const QString zip = makeArchive({{entry, "new dictionary"}, {QStringLiteral("VorinTune3"), "new program"}});
         serve(QStringLiteral("/u.zip"), readFile(zip));
         Downloader *d = newDownloader();
         d->setUpdateDat(false);
@@ -292,6 +300,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_desktop->quits, 1, 20000);
         QCOMPARE(readFile(program(QStringLiteral("vorin.dat3"))), QByteArray("old dictionary"));
         QCOMPARE(readFile(program(QStringLiteral("VorinTune3"))), QByteArray("new program"));
+        QVERIFY(!QFileInfo::exists(program(QStringLiteral("VORIN.DAT3"))));
     }
 
     void missingRestartScriptAsksForAManualStart()
