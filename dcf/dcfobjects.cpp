@@ -1,6 +1,7 @@
 #include "dcf/dcfobjects.h"
 
 #include "core/global.h"
+#include "core/textbytes.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -23,7 +24,22 @@ uint odOf(const QString &line)
     return hexValue(line.left(6));
 }
 
+// A size text as every line of a list needs it: two hexadecimal digits (not a typo such
+// as "2O" in the dictionary).
+bool isSizeText(const QString &size)
+{
+    static const QRegularExpression twoHex(QStringLiteral("^[0-9A-Fa-f]{2}$"));
+    return twoHex.match(size).hasMatch();
+}
+
 } // namespace
+
+QString DcfObjects::badSizeMessage(uint od)
+{
+    return tr("The size %1 of %2 in the dictionary is not a hexadecimal number!")
+        .arg(Global::instance()->getODSize(od))
+        .arg(QStringLiteral("%1").arg(od, 6, 16, QLatin1Char('0')).toUpper());
+}
 
 QStringList DcfObjects::fixedLines()
 {
@@ -138,7 +154,11 @@ bool DcfObjects::parse(const QByteArray &data, DcfObjectSet *out, QString *messa
 {
     Global *g = Global::instance();
     static const QRegularExpression eightHex(QStringLiteral("^[0-9A-F]{8}$"));
-    QString text = QString::fromUtf8(data);
+    if (const int nul = TextBytes::firstNulLine(data)) {
+        *message = TextBytes::nulRefusal(nul);
+        return false;
+    }
+    QString text = TextBytes::utf8(data);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -167,6 +187,10 @@ bool DcfObjects::parse(const QByteArray &data, DcfObjectSet *out, QString *messa
         }
         const uint od = odOf(line);
         const QString size = g->getODSize(od);
+        if (!isSizeText(size)) {
+            *message = badSizeMessage(od);
+            return false;
+        }
         if (line.mid(6, 2) != size) {
             *message = tr("The size of %1 in line %2 should be %3!").arg(asRead).arg(number).arg(size);
             return false;
@@ -187,8 +211,34 @@ bool DcfObjects::parse(const QByteArray &data, DcfObjectSet *out, QString *messa
         }
     }
 
-    if (withMandatory)
+    // The lines made from the dictionary take its size texts: every object of the indexes
+    // the groups complete must have a true one, or the file would list it under a line
+    // that sorts and counts as no object.
+    if (withMandatory) {
+        QSet<uint> indexes;
+        for (const DcfObjectGroup *group : {&set.mandatory, &set.manufacturer, &set.optional}) {
+            for (const QString &line : group->cdoList)
+                indexes.insert(hexValue(line.left(4)));
+        }
+        for (const QString &line : qAsConst(set.mandatory.cdoList)) {
+            if (!isSizeText(line.mid(6))) {
+                *message = badSizeMessage(odOf(line));
+                return false;
+            }
+        }
+        const QHash<uint, QList<uint>> named = namedObjectsByIndex();
+        QList<uint> sorted = indexes.values();
+        std::sort(sorted.begin(), sorted.end());
+        for (const uint index : qAsConst(sorted)) {
+            for (const uint od : named.value(index)) {
+                if (!isSizeText(g->getODSize(od))) {
+                    *message = badSizeMessage(od);
+                    return false;
+                }
+            }
+        }
         set.rows = fixedLines();
+    }
     for (DcfObjectGroup *group : {&set.mandatory, &set.manufacturer, &set.optional}) {
         group->objectList = buildObjectGroup(group->cdoList, group->indexList, group->subCountHash, withMandatory);
         group->cdoSet = QSet<QString>(group->cdoList.cbegin(), group->cdoList.cend());

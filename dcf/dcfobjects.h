@@ -67,5 +67,11 @@ public:
     // the load: false with the message (its line number counts blank lines too).
     // withMandatory = false reads for the converter: no Mandatory group, no header lines
     // and no subindexes added from the dictionary beyond a missing subindex 00.
+    // A size text of the dictionary that is not two hexadecimal digits refuses the list as
+    // well (badSizeMessage), when a line of the list or of the groups' completion takes it.
     static bool parse(const QByteArray &data, DcfObjectSet *out, QString *message, bool withMandatory = true);
+
+    // What the user is told of an object whose size text in the dictionary is not two
+    // hexadecimal digits.
+    static QString badSizeMessage(uint od);
 };

@@ -1,5 +1,7 @@
 #include "params/paramsetcodec.h"
 
+#include "core/textbytes.h"
+
 #include <QRegularExpression>
 #include <QTextCodec>
 
@@ -32,6 +34,12 @@ QStringList splitLines(const QByteArray &bytes)
 ObjectList parseObjectList(const QByteArray &bytes)
 {
     ObjectList list;
+    if (const int nul = TextBytes::firstNulLine(bytes)) {
+        list.ok = false;
+        list.badLine = nul;
+        list.nulByte = true;
+        return list;
+    }
     const QStringList lines = splitLines(bytes);
     for (int i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
@@ -52,6 +60,12 @@ ObjectList parseObjectList(const QByteArray &bytes)
 ParamSet parseParameterSet(const QByteArray &bytes)
 {
     ParamSet set;
+    if (const int nul = TextBytes::firstNulLine(bytes)) {
+        set.ok = false;
+        set.badLine = nul;
+        set.nulByte = true;
+        return set;
+    }
     const QStringList lines = splitLines(bytes);
     set.rows.reserve(lines.size());
     for (int i = 0; i < lines.size(); ++i) {

@@ -30,9 +30,10 @@ struct ObjectList
     QStringList keys;   // the kept lines, in file order
     int badLine = 0;    // 1-based line number of the refused line (empty lines counted)
     QString badText;    // the refused line
+    bool nulByte = false; // refused for a NUL byte in line badLine
 };
 // Every non-empty line must have exactly 8 characters; the first that has not refuses
-// the whole list.
+// the whole list, and so does a NUL byte anywhere.
 ObjectList parseObjectList(const QByteArray &bytes);
 
 struct ParamRow
@@ -49,10 +50,11 @@ struct ParamSet
     int badLine = 0;      // 1-based line number of the refused line (empty lines counted)
     bool keyRefused = false; // the line was refused for its key's length
     QString badKey;          // that key
+    bool nulByte = false;    // refused for a NUL byte in line badLine
 };
 // Every non-empty line is split at each comma; the first three parts are key, value and
 // result, further parts are ignored. A line of fewer than three parts, or whose key is not
-// kKeyLength characters long, refuses the file.
+// kKeyLength characters long, refuses the file; so does a NUL byte anywhere.
 ParamSet parseParameterSet(const QByteArray &bytes);
 
 // The file's bytes: "key,value,result" and CR LF for every row, in the locale's code page.

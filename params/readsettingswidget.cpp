@@ -6,6 +6,7 @@
 #include "core/myinifile.h"
 #include "core/mysubject.h"
 #include "core/prompt.h"
+#include "core/textbytes.h"
 #include "params/paramsetcodec.h"
 #include "params/transferfiles.h"
 #include "params/transfertable.h"
@@ -76,9 +77,10 @@ void ReadSettingsWidget::on_pushButtonOpenFile_clicked()
     const ParamSetCodec::ObjectList list = ParamSetCodec::parseObjectList(bytes);
     if (!list.ok) {
         Prompt::warning(this, tr("Warning"),
-                        tr("The length of %1 in line %2 is not 8!")
-                            .arg(ParamSetCodec::lineForMessage(list.badText))
-                            .arg(list.badLine));
+                        list.nulByte ? TextBytes::nulRefusal(list.badLine)
+                                     : tr("The length of %1 in line %2 is not 8!")
+                                           .arg(ParamSetCodec::lineForMessage(list.badText))
+                                           .arg(list.badLine));
         return;
     }
 

@@ -4,6 +4,7 @@
 #include "core/global.h"
 #include "core/mysubject.h"
 #include "core/prompt.h"
+#include "core/textbytes.h"
 #include "params/paramsetcodec.h"
 #include "params/supervisionpause.h"
 #include "params/transferfiles.h"
@@ -88,7 +89,8 @@ void WriteSettingsWidget::on_pushButtonOpenFile_clicked()
                             ? QCoreApplication::translate("ReadSettingsWidget", "The length of %1 in line %2 is not 8!")
                                   .arg(ParamSetCodec::lineForMessage(set.badKey))
                                   .arg(set.badLine)
-                            : tr("Line %1 does not hold a key, a value and a result!").arg(set.badLine));
+                            : set.nulByte ? TextBytes::nulRefusal(set.badLine)
+                                          : tr("Line %1 does not hold a key, a value and a result!").arg(set.badLine));
         return;
     }
 

@@ -1,6 +1,7 @@
 #include "scope/scoperecording.h"
 
 #include "core/boundedfile.h"
+#include "core/textbytes.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -163,7 +164,9 @@ qint64 sampleToInteger(double value)
 
 ParseResult parse(const QByteArray &bytes, Kind kind)
 {
-    const QString text = QString::fromUtf8(bytes);
+    if (const int nul = TextBytes::firstNulLine(bytes))
+        return refuse(Fault::NulByte, nul, QStringLiteral("a NUL byte"));
+    const QString text = TextBytes::utf8(bytes);
     const QVector<QStringRef> lines = splitLines(text);
     if (lines.isEmpty() || (lines.size() == 1 && lines.at(0).isEmpty()))
         return refuse(Fault::Empty, 1, QStringLiteral("empty file"));

@@ -91,7 +91,7 @@ struct Record
 };
 
 // Why a file was refused; Ok when it was taken.
-enum class Fault { Ok, Empty, BadHeader, MissingLines, BadChannelLine, BadSample, Unreadable, TooLarge };
+enum class Fault { Ok, Empty, BadHeader, MissingLines, BadChannelLine, BadSample, Unreadable, TooLarge, NulByte };
 
 struct ParseResult
 {
@@ -105,7 +105,8 @@ struct ParseResult
 };
 
 // The whole file checked and read; nothing is half-taken: on a fault the record is empty.
-// Lines may end in "\n" or "\r\n"; a last empty line is ignored.
+// Lines may end in "\n" or "\r\n"; a last empty line is ignored. A NUL byte refuses the
+// file (NulByte, with its line).
 ParseResult parse(const QByteArray &bytes, Kind kind);
 
 // The file at path read whole and parsed as its suffix names it. One that cannot be opened

@@ -7,6 +7,7 @@
 #include "core/global.h"
 #include "core/myinifile.h"
 #include "core/prompt.h"
+#include "core/textbytes.h"
 #include "scope/scopeplotwidget.h"
 #include "ui_scopewidget.h"
 
@@ -196,7 +197,10 @@ bool ScopeWidget::openRecording(const QString &path)
         qDebug() << "ScopeWidget:" << path << note;
     if (!result.ok()) {
         qDebug() << "ScopeWidget: refused" << path << "line" << result.line << result.detail;
-        Prompt::warning(this, tr("Warning"), refusalText(kind), QMessageBox::Ok);
+        QString text = refusalText(kind);
+        if (result.fault == Fault::NulByte)
+            text += QLatin1Char('\n') + TextBytes::nulRefusal(result.line);
+        Prompt::warning(this, tr("Warning"), text, QMessageBox::Ok);
         return false;
     }
     showRecording(result.record, path);

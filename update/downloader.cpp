@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QLayout>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -131,8 +132,9 @@ void Downloader::startRequest(const QUrl &url, const QUrl &from)
     }
 
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(UpdateNetwork::kMaxRedirects);
+    // Redirects are followed by saveFile, by the rule of UpdateNetwork, so that a refused
+    // one is named as such (the network layer would only say "Unknown protocol specified").
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (!m_userAgentString.isEmpty())
         request.setRawHeader("User-Agent", m_userAgentString.toUtf8());
     m_reply = m_manager->get(request);
@@ -316,12 +318,22 @@ void Downloader::finished()
                                         : m_failure);
         return;
     }
-    QFile::remove(archivePath());
-    if (!QFile::exists(partPath())) {
-        // Nothing arrived: an empty archive.
-        QFile empty(partPath());
-        empty.open(QIODevice::WriteOnly);
+    // What arrived must be the whole archive: nothing at all, or less than the server
+    // announced, is a failed download, not a finished one.
+    const qint64 stored = QFileInfo(partPath()).size(); // 0 when nothing arrived
+    // The announced length counts the bytes sent, which are the archive's own unless the
+    // server compressed them for the transfer.
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    const qint64 announced = encoding.isEmpty() || encoding == "identity"
+                                 ? reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()
+                                 : 0;
+    if (stored == 0 || (announced > 0 && stored != announced)) {
+        QFile::remove(partPath());
+        showFailure(stored == 0 ? tr("the server sent an empty file")
+                                : tr("the download is incomplete: %1 of %2 bytes arrived").arg(stored).arg(announced));
+        return;
     }
+    QFile::remove(archivePath());
     if (!QFile::rename(partPath(), archivePath())) {
         QFile::remove(partPath());
         Prompt::critical(this, tr("Error"), tr("Cannot store the downloaded update!"));

@@ -45,6 +45,12 @@ QString parentOf(const QString &relPath)
     return slash < 0 ? QString() : relPath.left(slash);
 }
 
+// The dictionary beside the program, in whatever letter case the archive writes it.
+bool isDictionary(const QString &relPath)
+{
+    return relPath.compare(kDat, Qt::CaseInsensitive) == 0;
+}
+
 QString megabytes(qint64 bytes)
 {
     return QString::number(bytes / (1024 * 1024));
@@ -262,7 +268,8 @@ bool UpdateInstaller::unpack(const QString &zipPath, const QString &targetDir, q
 {
     QuaZip zip(zipPath);
     if (!zip.open(QuaZip::mdUnzip)) {
-        *error = tr("the archive cannot be opened (%1)").arg(zip.getZipError());
+        qDebug() << "update: QuaZip cannot open" << zipPath << zip.getZipError();
+        *error = tr("the archive cannot be opened: the file is empty, cut short or not a zip archive");
         return false;
     }
     const QDir target(targetDir);
@@ -281,6 +288,20 @@ bool UpdateInstaller::unpack(const QString &zipPath, const QString &targetDir, q
             names.insert(f, true);
         }
         return QString();
+    };
+    // The same names case-folded: names that differ only in letter case would replace each
+    // other on a file system that does not tell them apart, so they are refused everywhere.
+    QHash<QString, QString> foldedNames;
+    auto caseTwin = [&foldedNames](const QString &path) {
+        for (QString p = path; !p.isEmpty(); p = parentOf(p)) {
+            const QString folded = p.toCaseFolded();
+            const auto it = foldedNames.constFind(folded);
+            if (it == foldedNames.constEnd())
+                foldedNames.insert(folded, p);
+            else if (it.value() != p)
+                return qMakePair(it.value(), p);
+        }
+        return qMakePair(QString(), QString());
     };
     qint64 written = 0;
     bool ok = true;
@@ -310,6 +331,13 @@ bool UpdateInstaller::unpack(const QString &zipPath, const QString &targetDir, q
         if (twice || (known != names.constEnd() && known.value() != isFolder)) {
             *error = twice ? tr("the archive names \"%1\" twice").arg(path)
                            : tr("the archive names \"%1\" as a file and as a folder").arg(path);
+            ok = false;
+            break;
+        }
+        const QPair<QString, QString> twin = caseTwin(path);
+        if (!twin.first.isEmpty()) {
+            *error = tr("the archive names \"%1\" and \"%2\", which differ only in letter case")
+                         .arg(twin.first, twin.second);
             ok = false;
             break;
         }
@@ -389,7 +417,8 @@ bool UpdateInstaller::unpack(const QString &zipPath, const QString &targetDir, q
             entries->append({path, false});
     }
     if (ok && zip.getZipError() != 0) {
-        *error = tr("the archive is damaged (%1)").arg(zip.getZipError());
+        qDebug() << "update: QuaZip error" << zipPath << zip.getZipError();
+        *error = tr("the archive is damaged");
         ok = false;
     }
     zip.close();
@@ -430,7 +459,7 @@ bool UpdateInstaller::install(const QString &archivePath, const QString &program
     QStringList entryPaths;
     entryPaths.reserve(entries.size());
     for (const Entry &entry : qAsConst(entries)) {
-        if (!updateDat && entry.path == kDat)
+        if (!updateDat && isDictionary(entry.path))
             continue;
         if (entry.path.section(QLatin1Char('/'), 0, 0) == stagingName) {
             *error = tr("the entry \"%1\" is not allowed").arg(entry.path);
@@ -439,6 +468,15 @@ bool UpdateInstaller::install(const QString &archivePath, const QString &program
         *error = check.check(entry.path, entry.isFolder);
         if (!error->isEmpty())
             return false;
+        // The backup folder keeps the dictionary as it was before this update (and older
+        // ones): nothing of the archive goes there.
+        if (!entry.isFolder
+            && entry.path.section(QLatin1Char('/'), 0, 0).compare(kBackupFolder, Qt::CaseInsensitive) == 0) {
+            *error = tr("the entry \"%1\" would go into the folder \"%2\", which keeps the dictionary as it was "
+                        "before the update")
+                         .arg(entry.path, kBackupFolder);
+            return false;
+        }
         entryPaths.append(entry.path);
     }
     const QString dat = app.filePath(kDat);
@@ -484,7 +522,7 @@ bool UpdateInstaller::install(const QString &archivePath, const QString &program
         return fail(tr("the archive cannot be copied into \"%1\"").arg(programDir));
 
     for (const Entry &entry : qAsConst(entries)) {
-        if (!updateDat && entry.path == kDat)
+        if (!updateDat && isDictionary(entry.path))
             continue;
         if (entry.isFolder) {
             if (!transaction.makeFolders(app, entry.path))

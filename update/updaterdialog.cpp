@@ -163,8 +163,9 @@ void UpdaterDialog::checkForUpdates()
 void UpdaterDialog::sendRequest(const QUrl &target)
 {
     QNetworkRequest request(target);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(UpdateNetwork::kMaxRedirects);
+    // Redirects are followed here, by the rule of UpdateNetwork, so that a refused one is
+    // named as such (the network layer would only say "Unknown protocol specified").
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (!m_userAgentString.isEmpty())
         request.setRawHeader("User-Agent", m_userAgentString.toUtf8());
     QNetworkReply *reply = m_manager->get(request);
@@ -249,6 +250,10 @@ void UpdaterDialog::onReply(QNetworkReply *reply)
 void UpdaterDialog::failCheck(const QString &reason)
 {
     m_updateAvailable = false;
+    // A failed check is no new version: the heading says so, and a button closes the dialog.
+    ui->labelNewVersion->setText(tr("Update check failed"));
+    ui->pushButtonLater->setText(tr("Close"));
+    ui->pushButtonLater->show();
     finishWithoutOffer(tr("Cannot check for updates: %1").arg(reason));
     emit checkingFinished(m_url);
 }

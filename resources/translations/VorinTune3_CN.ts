@@ -735,4 +735,11 @@ This window is not available yet.</source>
         <translation>确定</translation>
     </message>
 </context>
+<context>
+    <name>TextBytes</name>
+    <message>
+        <source>Line %1 holds a NUL byte, which no text file holds: the file is not read.</source>
+        <translation>第 %1 行含有 NUL 字节，文本文件中不应有此字节：未读取该文件。</translation>
+    </message>
+</context>
 </TS>

@@ -319,6 +319,30 @@ private slots:
         QCOMPARE(MyIniFile::readValue(QStringLiteral("./sys/sys.ini"), QStringLiteral("/DCF/cdoFilePath")), remembered);
     }
 
+    // A NUL byte in an object list: both windows refuse the list naming the line; the
+    // generator's table stays as it was, the converter writes no file.
+    void nulByteInAListIsRefusedByBothWindows()
+    {
+        const QString said = QStringLiteral("Line 3 holds a NUL byte, which no text file holds: the file is not read.");
+        const QByteArray list = QByteArray("60400010\n60410010\n6060") + QByteArray(1, '\0') + "008\n607A0020\n";
+        DCF_ConverterWidget w;
+        load(w, "60400010\n");
+        const int rows = modelOf(&w)->rowCount();
+        load(w, list);
+        QCOMPARE(m_fx->prompts.texts().last(), said);
+        QCOMPARE(modelOf(&w)->rowCount(), rows);
+        QVERIFY(modelOf(&w)->findItems(QStringLiteral("60410010")).isEmpty());
+
+        ConvertDCFWidget c;
+        const QString out = m_fx->filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        c.findChild<QLineEdit *>(QStringLiteral("lineEditCDO_File"))->setText(m_fx->writeFile(QStringLiteral("nul.cdo"), list));
+        c.findChild<QLineEdit *>(QStringLiteral("lineEditDCF_Folder"))->setText(out);
+        click(&c, "pushButtonConvert");
+        QCOMPARE(m_fx->prompts.texts().last(), said);
+        QVERIFY(QDir(out).entryList(QDir::Files).isEmpty());
+    }
+
     void saveNames_data()
     {
         QTest::addColumn<QString>("chosen");

@@ -105,6 +105,14 @@ private slots:
                                       << QStringList{"60400010", "60410010"};
         QTest::newRow("no final line break") << QByteArray("60400010") << "" << QStringList{"60400010"};
         QTest::newRow("empty file") << QByteArray() << "" << QStringList{};
+        // A NUL byte: the whole list refused with its line, never cut there.
+        const QByteArray nul(1, '\0');
+        QTest::newRow("NUL in line 3") << QByteArray("60400010\n60410010\n6060") + nul + "008\n607A0020\n"
+                                       << "Line 3 holds a NUL byte, which no text file holds: the file is not read."
+                                       << QStringList{};
+        QTest::newRow("NUL in the last line, CR LF")
+            << QByteArray("60400010\r\n\r\n60410010\r\n607A00") + nul + "0"
+            << "Line 4 holds a NUL byte, which no text file holds: the file is not read." << QStringList{};
     }
     void lineChecks()
     {

@@ -228,6 +228,54 @@ private slots:
             QVERIFY2(!text.contains(absent), absent);
     }
 
+    // A dictionary whose size text is not hexadecimal (a typo, "2O" for "20"): a list whose
+    // lines or completion would take it is refused with the reason, by both windows; every
+    // file still written has one group per object and a true SubNumber.
+    void sizeTypoInTheDictionaryRefusesTheList_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<bool>("converter");
+        QTest::addColumn<QString>("message"); // empty: read
+        const QString typo = QStringLiteral("The size 2O of 100301 in the dictionary is not a hexadecimal number!");
+        QTest::newRow("generator, another subindex listed") << QByteArray("10030220\n") << false << typo;
+        QTest::newRow("generator, subindex 00 listed") << QByteArray("60400010\n10030008\n") << false << typo;
+        QTest::newRow("generator, the object listed") << QByteArray("10030120\n") << false << typo;
+        QTest::newRow("converter, the object listed") << QByteArray("10030120\n") << true << typo;
+        QTest::newRow("generator, another index") << QByteArray("60400010\n") << false << QString();
+        QTest::newRow("converter, another subindex") << QByteArray("10030008\n10030220\n") << true << QString();
+    }
+    void sizeTypoInTheDictionaryRefusesTheList()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(bool, converter);
+        QFETCH(QString, message);
+        QVector<SimDriveFixture::Row> rows{{"1000", "00", "Unsigned32", "RO", "20"},
+                                           {"1001", "00", "Unsigned8", "RO", "08"},
+                                           {"1003", "00", "Unsigned8", "RW", "08"},
+                                           {"6040", "00", "Unsigned16", "RWM", "10"}};
+        for (const char *sub : {"01", "02", "03", "04", "05", "06", "07", "08"})
+            rows.append({"1003", sub, "Unsigned32", "RO", qstrcmp(sub, "01") == 0 ? "2O" : "20"});
+        const QString dat = m_fx->filePath(QStringLiteral("sizetypo.dat3"));
+        QVERIFY(SimDriveFixture::writeDat3(dat, rows));
+        Global *g = Global::instance();
+        g->m_datFilePath = dat;
+        QVERIFY(g->loadDatabase());
+
+        DcfObjectSet set;
+        QString said;
+        const bool read = DcfObjects::parse(list, &set, &said, !converter);
+        QCOMPARE(said, message);
+        QCOMPARE(read, message.isEmpty());
+        if (!read)
+            return;
+        const QList<IniGroup> groups =
+            converter ? DcfWriter::converterFile(set, QStringLiteral("x.cdo"), QStringLiteral("x.DCF"), DcfWriter::now())
+                      : DcfWriter::generatorFile(set, DcfHeader(), {}, QStringLiteral("x.DCF"), DcfWriter::now());
+        const QByteArray text = DcfWriter::toText(groups);
+        QCOMPARE(StrictDcfReader::problems(text), QStringList());
+        QVERIFY(text.count("[1003sub00]") <= 1);
+    }
+
     void controlCharactersBecomeBlanks()
     {
         QCOMPARE(DcfWriter::oneLine(QStringLiteral("a\nb\r\tc")), QStringLiteral("a b  c"));

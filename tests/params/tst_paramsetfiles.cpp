@@ -53,6 +53,9 @@ void TstParamSetFiles::objectList_data()
     QTest::newRow("line ends mixed") << QByteArray("60400010\r\n60410010\r6060000\n") << false << QStringList()
                                      << 3 << QString("6060000");
     QTest::newRow("empty file") << QByteArray() << true << QStringList() << 0 << QString();
+    // A NUL byte refuses the list at its line, counted as the lines are (CR, LF, CR LF).
+    QTest::newRow("NUL, line ends mixed") << QByteArray("60400010\r\n\r6041\x00" "010\n", 20) << false << QStringList()
+                                          << 3 << QString();
 }
 
 void TstParamSetFiles::objectList()
@@ -115,6 +118,8 @@ void TstParamSetFiles::parameterSet_data()
     QTest::newRow("key too long") << QByteArray("60600008junk,5,True\r\n") << false << QStringList() << 1;
     QTest::newRow("key empty") << QByteArray(",5,True\r\n") << false << QStringList() << 1;
     QTest::newRow("binary") << QByteArray("\x01\x02\xff\x00\x7f\n", 6) << false << QStringList() << 1;
+    QTest::newRow("NUL in a value, CR only") << QByteArray("60400010,6,True\r60600008,-\x00" "1,False\r", 35) << false
+                                             << QStringList() << 2;
 }
 
 void TstParamSetFiles::parameterSet()

@@ -847,11 +847,16 @@ void TstTransferSettings::hostileFiles_data()
     const QByteArray nul("6040\x00\x00\x31\x30\n6041\x00\x00\x31\x30,x\n", 21);
     const QByteArray longLine = QByteArray(1 << 20, 'A') + "\n";
     QByteArray huge(20 * 1024 * 1024, '\n');
-    QTest::newRow("cdo binary") << true << binary << "The length of";
+    const QString nulIn = QStringLiteral("Line %1 holds a NUL byte, which no text file holds: the file is not read.");
+    QTest::newRow("cdo binary") << true << binary << nulIn.arg(1);
     QTest::newRow("cdo long line") << true << longLine << "The length of AAAA";
     QTest::newRow("cdo 20 MiB") << true << huge << "The file is too large!";
-    QTest::newRow("cdi binary") << false << binary << "Line 1 does not hold";
-    QTest::newRow("cdi NUL") << false << nul << "Line 1 does not hold";
+    QTest::newRow("cdi binary") << false << binary << nulIn.arg(1);
+    QTest::newRow("cdi NUL") << false << nul << nulIn.arg(1);
+    // A NUL byte where the line would pass: refused naming the line, on both pages.
+    QTest::newRow("cdo NUL in line 3") << true << QByteArray("60400010\n\n6041\x00" "010\n607A0020\n", 28) << nulIn.arg(3);
+    QTest::newRow("cdi NUL in a value") << false << QByteArray("60400010,1,True\r\n60410010,1\x00" "2,True\r\n", 36)
+                                        << nulIn.arg(2);
     QTest::newRow("cdi long line") << false << longLine << "Line 1 does not hold";
     QTest::newRow("cdi 20 MiB") << false << huge << "The file is too large!";
     QTest::newRow("cdi short lines") << false << QByteArray("a\nb\nc\n") << "Line 1 does not hold";

@@ -296,7 +296,15 @@ private slots:
         QByteArray junk;
         for (int i = 0; i < 2048; ++i)
             junk.append(char((i * 131 + 7) % 256));
-        QTest::newRow("binary junk") << "a.scope3" << junk << QString(scope3);
+        const QString nulInLine = QStringLiteral("\nLine %1 holds a NUL byte, which no text file holds: the file is not read.");
+        QTest::newRow("binary junk") << "a.scope3" << junk << QString(scope3) + nulInLine.arg(3);
+        // A NUL byte in a field of the last row: refused naming the line, not opened without it.
+        QTest::newRow("NUL in the last row") << "a.scope3"
+                                             << "Computer\n651003(5)\n" + kChannels + "1,2,3,4\n5,6" + QByteArray(1, '\0')
+                                                    + "0,7,8\n"
+                                             << QString(scope3) + nulInLine.arg(8);
+        QTest::newRow("NUL in line 1, .scope") << "a.scope" << "4,10" + QByteArray(1, '\0') + "00\n1,2,3,4,5\n" + kChannels + kRows
+                                               << QString(scope) + nulInLine.arg(1);
         // Made past the size bound below (sparse).
         QTest::newRow("too large") << "huge.scope3" << "Computer\n\n" + kChannels + kRows << QString(scope3);
         QTest::newRow("too large, .scope") << "huge.scope" << "4,1000\n1,2,3,4,5\n" + kChannels + kRows

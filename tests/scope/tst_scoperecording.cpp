@@ -277,6 +277,14 @@ void TstScopeRecording::refusedFiles_data()
     QTest::newRow("binary junk") << junk << Kind::Scope3 << Fault::Ok << 0;
     QTest::newRow("binary junk as .scope") << junk << Kind::Scope << Fault::Ok << 0;
     QTest::newRow("a line of NULs") << QByteArray(300, '\0') << Kind::Scope3 << Fault::Ok << 0;
+    // A NUL byte refuses the whole file naming its line: the text is never cut there.
+    const QByteArray nul(1, '\0');
+    QTest::newRow("NUL in a field of the last row")
+        << minimalFile("Computer", "1,2,3,4\n5,6,7,8\n9,1" + nul + "0,11,12\n") << Kind::Scope3 << Fault::NulByte << 9;
+    QTest::newRow("NUL in a channel label, CR LF")
+        << QByteArray("Computer\r\n\r\nA") + nul + "B,1\r\nB,2\r\nC,3\r\nD,4\r\n1,2,3,4\r\n" << Kind::Scope3
+        << Fault::NulByte << 3;
+    QTest::newRow("NUL after the last line break") << minimalFile("4,1000") + nul << Kind::Scope << Fault::NulByte << 8;
 }
 
 // A refused file gives its fault and the line, and nothing of the file.

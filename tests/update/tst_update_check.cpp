@@ -9,6 +9,7 @@
 #include "update/updatenetwork.h"
 #include "update/updaterdialog.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -199,18 +200,37 @@ private slots:
     {
         QTest::addColumn<int>("primaryStatus");
         QTest::addColumn<QByteArray>("primaryBody");
+        QTest::addColumn<QByteArray>("primaryLocation"); // for a redirect
         QTest::addColumn<int>("fallbackRequests");
-        QTest::newRow("both addresses fail") << 500 << QByteArray("error") << 1;
-        QTest::newRow("invalid JSON: no fallback") << 200 << QByteArray("{not json") << 0;
-        QTest::newRow("over 1 MiB") << 200 << QByteArray(1024 * 1024 + 10, ' ') << 0;
+        QTest::addColumn<QString>("reason"); // what follows "Cannot check for updates: "
+        QTest::newRow("both addresses fail") << 500 << QByteArray("error") << QByteArray() << 1 << QString();
+        QTest::newRow("invalid JSON: no fallback") << 200 << QByteArray("{not json") << QByteArray() << 0
+                                                   << "The update information is not readable.";
+        QTest::newRow("over 1 MiB") << 200 << QByteArray(1024 * 1024 + 10, ' ') << QByteArray() << 0
+                                    << "The update information is too large.";
+        // A redirect to a refused scheme is named as such (not "Unknown protocol specified").
+        QTest::newRow("redirect to ftp") << 302 << QByteArray() << QByteArray("ftp://127.0.0.1/updates.json") << 1
+                                         << "only http and https addresses are followed, not \"ftp:";
+        QTest::newRow("redirect to file") << 301 << QByteArray() << QByteArray("file:///etc/hostname") << 1
+                                          << "only http and https addresses are followed, not \"file:";
     }
+    // A failed check says so: its own heading, the reason, and a button that closes it.
     void failedManualCheckSaysWhy()
     {
         QFETCH(int, primaryStatus);
         QFETCH(QByteArray, primaryBody);
+        QFETCH(QByteArray, primaryLocation);
         QFETCH(int, fallbackRequests);
-        serveManifest(QStringLiteral("/primary/updates.json"), primaryBody, primaryStatus);
-        serveManifest(QStringLiteral("/fallback/updates.json"), "down", 503);
+        QFETCH(QString, reason);
+        HttpServer::Response r;
+        r.status = primaryStatus;
+        r.body = primaryBody;
+        r.location = primaryLocation;
+        m_server->setResponse(QStringLiteral("/primary/updates.json"), r);
+        if (!primaryLocation.isEmpty())
+            m_server->setResponse(QStringLiteral("/fallback/updates.json"), r);
+        else
+            serveManifest(QStringLiteral("/fallback/updates.json"), "down", 503);
         QFile ini(kSysIni);
         QVERIFY(ini.open(QIODevice::ReadOnly));
         const QByteArray before = ini.readAll();
@@ -218,12 +238,21 @@ private slots:
 
         QPointer<UpdaterDialog> dialog = manualCheck();
         QVERIFY(dialog);
-        QVERIFY2(shownText(dialog).startsWith(QStringLiteral("Cannot check for updates: ")),
+        QVERIFY2(shownText(dialog).startsWith(QStringLiteral("Cannot check for updates: ") + reason),
                  qPrintable(shownText(dialog)));
         QVERIFY(!dialog->updateAvailable());
         QCOMPARE(m_server->requestCount(QStringLiteral("/fallback/updates.json")), fallbackRequests);
         QVERIFY(ini.open(QIODevice::ReadOnly));
         QCOMPARE(ini.readAll(), before);
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("labelNewVersion"))->text(),
+                 QStringLiteral("Update check failed"));
+        for (const char *offer : {"pushButtonUpdate", "pushButtonSkip"})
+            QVERIFY(!button(dialog, offer)->isVisible());
+        QPushButton *close = button(dialog, "pushButtonLater");
+        QVERIFY(close->isVisible());
+        QCOMPARE(close->text(), QStringLiteral("Close"));
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(dialog.isNull());
     }
 
     void silentFailureStaysSilent()

@@ -68,7 +68,11 @@ class TestUpdateInstall : public QObject
         ThroughLink,
         OverLink,
         PastBound,
-        MoveFails
+        MoveFails,
+        BackupEntry,
+        BackupEntryOtherCase,
+        CaseOnlyNames,
+        CaseOnlyFolders
     };
 
 private:
@@ -277,10 +281,18 @@ private slots:
                  QStringLiteral("Click \"OK\" to begin installing the update"));
     }
 
+    // Unticked, the dictionary stays, in whatever letter case the archive names it (a
+    // case-insensitive file system would take "VORIN.DAT3" for it).
+    void untickedDictionaryIsKept_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("vorin.dat3") << "vorin.dat3";
+        QTest::newRow("VORIN.DAT3") << "VORIN.DAT3";
+    }
     void untickedDictionaryIsKept()
     {
-        const QString zip = makeArchive({{QStringLiteral("vorin.dat3"), "new dictionary"},
-                                         {QStringLiteral("VorinTune3"), "new program"}});
+        QFETCH(QString, entry);
+        const QString zip = makeArchive({{entry, "new dictionary"}, {QStringLiteral("VorinTune3"), "new program"}});
         serve(QStringLiteral("/u.zip"), readFile(zip));
         Downloader *d = newDownloader();
         d->setUpdateDat(false);
@@ -288,6 +300,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_desktop->quits, 1, 20000);
         QCOMPARE(readFile(program(QStringLiteral("vorin.dat3"))), QByteArray("old dictionary"));
         QCOMPARE(readFile(program(QStringLiteral("VorinTune3"))), QByteArray("new program"));
+        QVERIFY(!QFileInfo::exists(program(QStringLiteral("VORIN.DAT3"))));
     }
 
     void missingRestartScriptAsksForAManualStart()
@@ -309,9 +322,10 @@ private slots:
         QTest::newRow("a\\..\\..\\x") << int(Backslashes) << "is not allowed";
         QTest::newRow("C:/x") << int(DriveLetter) << "is not allowed";
         QTest::newRow("symlink") << int(SymlinkEntry) << "is a symbolic link";
-        QTest::newRow("truncated zip") << int(Truncated) << "";
+        const QString notAZip = QStringLiteral("the archive cannot be opened: the file is empty, cut short or not a zip archive");
+        QTest::newRow("truncated zip") << int(Truncated) << notAZip;
         QTest::newRow("flipped byte") << int(FlippedByte) << "is damaged";
-        QTest::newRow("not a zip") << int(NotAZip) << "cannot be opened";
+        QTest::newRow("not a zip") << int(NotAZip) << notAZip;
         QTest::newRow("program named twice") << int(DuplicateName) << "names \"VorinTune3\" twice";
         QTest::newRow("file and folder of one name") << int(FileAndFolder) << "as a file and as a folder";
         QTest::newRow("file over folder sys") << int(FileOverSys) << "would replace a folder";
@@ -321,6 +335,16 @@ private slots:
         QTest::newRow("file over a link") << int(OverLink) << "is a symbolic link";
         QTest::newRow("past the bound") << int(PastBound) << "unpacks to more than 1 MB";
         QTest::newRow("move fails halfway") << int(MoveFails) << "\"sub/b.txt\" cannot be put in place";
+        // The backup taken before the update survives it: nothing of the archive goes there.
+        const QString backup = QStringLiteral("would go into the folder \"backup\", which keeps the dictionary as it was "
+                                              "before the update");
+        QTest::newRow("backup/vorin.dat3") << int(BackupEntry) << "the entry \"backup/vorin.dat3\" " + backup;
+        QTest::newRow("Backup/Vorin.dat3") << int(BackupEntryOtherCase) << "the entry \"Backup/Vorin.dat3\" " + backup;
+        // Names that only a case-sensitive file system tells apart are refused everywhere.
+        QTest::newRow("names differing in case") << int(CaseOnlyNames)
+                                                 << "names \"VorinTune3\" and \"vorintune3\", which differ only in letter case";
+        QTest::newRow("folders differing in case") << int(CaseOnlyFolders)
+                                                   << "names \"Lib\" and \"lib\", which differ only in letter case";
     }
     void hostileArchiveChangesNothing()
     {
@@ -403,6 +427,20 @@ private slots:
                     QFile::remove(from);
             });
             break;
+        case BackupEntry:
+        case BackupEntryOtherCase:
+            archive = readFile(makeArchive(QList<ZipEntry>(good) << ZipEntry{Kind(kind) == BackupEntry
+                                                                                 ? QStringLiteral("backup/vorin.dat3")
+                                                                                 : QStringLiteral("Backup/Vorin.dat3"),
+                                                                             "the archive's backup"}));
+            break;
+        case CaseOnlyNames:
+            archive = readFile(makeArchive(QList<ZipEntry>(good) << ZipEntry{QStringLiteral("vorintune3"), "again"}));
+            break;
+        case CaseOnlyFolders:
+            archive = readFile(makeArchive(QList<ZipEntry>(good) << ZipEntry{QStringLiteral("Lib/a.so"), "a"}
+                                                                 << ZipEntry{QStringLiteral("lib/b.so"), "b"}));
+            break;
         }
         const auto before = treeOf(m_program->path());
         serve(QStringLiteral("/u.zip"), archive);
@@ -482,6 +520,10 @@ private slots:
         QTest::newRow("http from an https manifest") << "/u.zip" << "https://127.0.0.1/updates.json"
                                                      << "is not encrypted, while the one it came from is";
         QTest::newRow("six redirects") << "/r0" << "" << "";
+        // Said as what they are: a redirect to a refused scheme, nothing or part of the archive.
+        QTest::newRow("redirect to ftp") << "/toftp" << "" << "only http and https addresses are followed, not \"ftp:";
+        QTest::newRow("redirect to file") << "/tofile" << "" << "only http and https addresses are followed, not \"file:";
+        QTest::newRow("empty body") << "/empty.zip" << "" << "the server sent an empty file";
     }
     void failedDownloadSaysWhy()
     {
@@ -499,6 +541,13 @@ private slots:
         serve(QStringLiteral("/u.zip"), readFile(makeArchive({{QStringLiteral("a.txt"), "a"}})));
         serveRedirects(*m_server, 6);
         serve(QStringLiteral("/r6"), readFile(makeArchive({{QStringLiteral("a.txt"), "a"}})));
+        r.closeAfter = -1;
+        r.status = 302;
+        r.location = "ftp://127.0.0.1/u.zip";
+        serve(QStringLiteral("/toftp"), QByteArray(), r);
+        r.location = "file:///etc/hostname";
+        serve(QStringLiteral("/tofile"), QByteArray(), r);
+        serve(QStringLiteral("/empty.zip"), QByteArray());
         const auto before = treeOf(m_program->path());
 
         Downloader *d = newDownloader();

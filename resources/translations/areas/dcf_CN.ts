@@ -50,6 +50,10 @@
         <translation>第%2行的%1大小应为%3！</translation>
     </message>
     <message>
+        <source>The size %1 of %2 in the dictionary is not a hexadecimal number!</source>
+        <translation>字典中%2的大小%1不是十六进制数！</translation>
+    </message>
+    <message>
         <source>You should load cdo file first!</source>
         <translation>请先加载cdo文件！</translation>
     </message>

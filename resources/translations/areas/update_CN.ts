@@ -44,6 +44,14 @@ installation directory and replace the original vorin.dat3 with the vorin.dat3 f
         <translation>无法检查更新：%1</translation>
     </message>
     <message>
+        <source>Update check failed</source>
+        <translation>检查更新失败</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
         <source>The update information is too large.</source>
         <translation>更新信息过大。</translation>
     </message>
@@ -199,6 +207,14 @@ installation directory and replace the original vorin.dat3 with the vorin.dat3 f
         <translation>无法保存下载的文件：%1</translation>
     </message>
     <message>
+        <source>the server sent an empty file</source>
+        <translation>服务器发送的文件为空</translation>
+    </message>
+    <message>
+        <source>the download is incomplete: %1 of %2 bytes arrived</source>
+        <translation>下载不完整：只收到 %2 字节中的 %1 字节</translation>
+    </message>
+    <message>
         <source>The update could not be installed: %1</source>
         <translation>无法安装更新：%1</translation>
     </message>
@@ -229,8 +245,8 @@ installation directory and replace the original vorin.dat3 with the vorin.dat3 f
 <context>
     <name>UpdateInstaller</name>
     <message>
-        <source>the archive cannot be opened (%1)</source>
-        <translation>无法打开更新包（%1）</translation>
+        <source>the archive cannot be opened: the file is empty, cut short or not a zip archive</source>
+        <translation>无法打开更新包：文件为空、不完整或不是zip压缩包</translation>
     </message>
     <message>
         <source>an entry cannot be read</source>
@@ -273,8 +289,8 @@ installation directory and replace the original vorin.dat3 with the vorin.dat3 f
         <translation>条目“%1”不完整</translation>
     </message>
     <message>
-        <source>the archive is damaged (%1)</source>
-        <translation>更新包已损坏（%1）</translation>
+        <source>the archive is damaged</source>
+        <translation>更新包已损坏</translation>
     </message>
     <message>
         <source>the archive cannot be copied into &quot;%1&quot;</source>
@@ -307,6 +323,14 @@ installation directory and replace the original vorin.dat3 with the vorin.dat3 f
     <message>
         <source>the archive names &quot;%1&quot; twice</source>
         <translation>更新包中“%1”出现了两次</translation>
+    </message>
+    <message>
+        <source>the archive names &quot;%1&quot; and &quot;%2&quot;, which differ only in letter case</source>
+        <translation>更新包中的“%1”和“%2”仅大小写不同</translation>
+    </message>
+    <message>
+        <source>the entry &quot;%1&quot; would go into the folder &quot;%2&quot;, which keeps the dictionary as it was before the update</source>
+        <translation>条目“%1”会写入文件夹“%2”，该文件夹保存更新前的字典</translation>
     </message>
     <message>
         <source>the archive names &quot;%1&quot; as a file and as a folder</source>
