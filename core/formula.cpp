@@ -17,12 +17,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <vector>
-#ifdef Q_OS_LINUX
-#include <unistd.h>
-#endif
+
 
 namespace {
 
@@ -124,12 +121,10 @@ constexpr int kFormulaTimeLimitMs = 500;
 // A formula that ends but took longer than this is slow: reported once; once its slow runs
 // have taken kFormulaTimeLimitMs together, it is treated as stopped.
 constexpr int kFormulaSlowMs = 100;
-// The most the process may grow while a formula runs before the formula is stopped.
-constexpr qint64 kFormulaMemoryLimitBytes = qint64(256) << 20;
 // How often a running formula looks at its stop flag between statements that hold none
 // (QScriptEngine's event interval).
 constexpr int kFormulaCheckIntervalMs = 10;
-// How often the caller looks at the clock and at the process's memory while a formula runs.
+// How often the caller looks at the clock while a formula runs.
 constexpr int kFormulaWatchIntervalMs = 5;
 // How long the caller waits for a stopped formula's engine to end before it leaves it behind.
 constexpr int kFormulaGraceMs = 200;
@@ -142,29 +137,8 @@ constexpr double kFormulaMaxArrayLength = double(1u << 20);
 constexpr double kFormulaMaxStringChars = double(1u << 20);
 constexpr double kFormulaMaxResultChars = double(1u << 22);
 
-enum class Stop { None = 0, Time = 1, Memory = 2 };
-
-// Resident size of the process in bytes; -1 where it cannot be read.
-qint64 residentBytes()
+QString stopText()
 {
-#ifdef Q_OS_LINUX
-    FILE *f = std::fopen("/proc/self/statm", "r");
-    if (!f)
-        return -1;
-    long size = 0, resident = 0;
-    const int n = std::fscanf(f, "%ld %ld", &size, &resident);
-    std::fclose(f);
-    static const long page = sysconf(_SC_PAGESIZE);
-    return n == 2 ? qint64(resident) * page : -1;
-#else
-    return -1;
-#endif
-}
-
-QString stopText(Stop why)
-{
-    if (why == Stop::Memory)
-        return QStringLiteral("Error: formula stopped after using more than %1 MB").arg(kFormulaMemoryLimitBytes >> 20);
     return QStringLiteral("Error: formula stopped after %1 ms").arg(kFormulaTimeLimitMs);
 }
 
@@ -174,7 +148,7 @@ struct BoundedRun
 {
     QString program;
     QString result;
-    std::atomic<int> stop{int(Stop::None)};
+    std::atomic<bool> stop{false}; // raised by the caller at the limit
     qint64 runMs = 0;
 };
 
@@ -185,9 +159,8 @@ public:
     StopAgent(QScriptEngine *engine, const BoundedRun *run) : QScriptEngineAgent(engine), m_run(run) {}
     void positionChange(qint64, int, int) override
     {
-        const int why = m_run->stop.load(std::memory_order_relaxed);
-        if (why != int(Stop::None))
-            engine()->abortEvaluation(QScriptValue(stopText(Stop(why))));
+        if (m_run->stop.load(std::memory_order_relaxed))
+            engine()->abortEvaluation(QScriptValue(stopText()));
     }
 
 private:
@@ -255,11 +228,6 @@ public:
         reapLocked();
         m_threads.push_back(std::move(thread));
     }
-    void reap()
-    {
-        QMutexLocker lock(&m_mutex);
-        reapLocked();
-    }
     ~LeftThreads()
     {
         // At exit: give them a moment; one still running is left to the process's end.
@@ -288,11 +256,11 @@ LeftThreads &leftThreads()
 
 // Runs a program that may hold statements (loops among them) on an engine of its own, in a
 // thread of its own, so that it can be stopped from outside: the caller watches the clock
-// and the process's memory and raises the stop flag at the limit; the engine looks at the
+// and raises the stop flag at the limit; the engine looks at the
 // flag at every statement and, through its event interval, inside loops without one. A
 // built-in call that holds the engine past a short grace is left to end by itself: the
 // caller returns at the limit either way. No event of the caller's thread is handled.
-QString evaluateBounded(const QString &program, Stop *stopped, qint64 *runMs)
+QString evaluateBounded(const QString &program, bool *stopped, qint64 *runMs)
 {
     auto run = std::make_shared<BoundedRun>();
     run->program = program;
@@ -303,9 +271,8 @@ QString evaluateBounded(const QString &program, Stop *stopped, qint64 *runMs)
         engine.setProcessEventsInterval(kFormulaCheckIntervalMs);
         QTimer check;
         QObject::connect(&check, &QTimer::timeout, [&engine, &run]() {
-            const int why = run->stop.load(std::memory_order_relaxed);
-            if (why != int(Stop::None))
-                engine.abortEvaluation(QScriptValue(stopText(Stop(why))));
+            if (run->stop.load(std::memory_order_relaxed))
+                engine.abortEvaluation(QScriptValue(stopText()));
         });
         check.start(kFormulaCheckIntervalMs);
         QElapsedTimer clock;
@@ -314,36 +281,28 @@ QString evaluateBounded(const QString &program, Stop *stopped, qint64 *runMs)
         run->runMs = clock.elapsed();
         run->result = result;
     }));
-    const qint64 baseMemory = residentBytes();
     QElapsedTimer clock;
     clock.start();
     thread->start();
-    Stop why = Stop::None;
+    *stopped = false;
     while (!thread->wait(QDeadlineTimer(kFormulaWatchIntervalMs))) {
         if (clock.elapsed() >= kFormulaTimeLimitMs) {
-            why = Stop::Time;
-        } else if (baseMemory >= 0) {
-            const qint64 memory = residentBytes();
-            if (memory >= 0 && memory - baseMemory > kFormulaMemoryLimitBytes)
-                why = Stop::Memory;
-        }
-        if (why != Stop::None) {
-            run->stop.store(int(why), std::memory_order_relaxed);
+            *stopped = true;
+            run->stop.store(true, std::memory_order_relaxed);
             break;
         }
     }
-    *stopped = why;
-    if (why == Stop::None) {
+    if (!*stopped) {
         *runMs = run->runMs;
         return run->result;
     }
     *runMs = clock.elapsed();
     if (!thread->wait(QDeadlineTimer(kFormulaGraceMs)))
         leftThreads().add(std::move(thread));
-    return stopText(why);
+    return stopText();
 }
 
-// Formulas stopped at the time or memory limit, by their text: each is stopped once,
+// Formulas stopped at the time limit, by their text: each is stopped once,
 // reported once, and fails at once from then on (a polled value would otherwise hold the
 // caller up at every reply). Slow formulas, by their text, with the time their slow runs took.
 QMutex g_stoppedMutex;
@@ -392,9 +351,9 @@ QScriptEngine &threadEngine()
 
 // A plain arithmetic expression on the thread's shared engine (it can neither loop nor
 // allocate beyond its own text); anything else bounded, with the time it ran.
-QString evaluateProgram(const QString &program, Stop *stopped, qint64 *runMs)
+QString evaluateProgram(const QString &program, bool *stopped, qint64 *runMs)
 {
-    *stopped = Stop::None;
+    *stopped = false;
     *runMs = 0;
     if (!isPureExpression(program)) {
         // Anything that could leave state behind gets an engine of its own; anything that
@@ -418,11 +377,11 @@ QString Formula::evaluateScript(const QString &program)
 
 QString Formula::evaluateScript(const QString &program, bool *aborted)
 {
-    Stop stopped = Stop::None;
+    bool stopped = false;
     qint64 runMs = 0;
     const QString result = evaluateProgram(program, &stopped, &runMs);
     if (aborted)
-        *aborted = stopped != Stop::None;
+        *aborted = stopped;
     return result;
 }
 
@@ -537,33 +496,36 @@ QString Formula::evaluate(uint od, const QString &unit, const QString &valueText
         }
         program += c;
     }
-    Stop stopped = Stop::None;
+    bool stopped = false;
     qint64 runMs = 0;
     const QString result = evaluateProgram(program, &stopped, &runMs);
-    const QString where = QStringLiteral("formula of %1 under \"%2\"")
-                              .arg(QStringLiteral("%1").arg(od, 6, 16, QLatin1Char('0')).toUpper(), unit);
-    if (stopped == Stop::None && runMs > kFormulaSlowMs) {
+    // Named only in a report (every value of a polled object comes by here).
+    const auto where = [od, &unit]() {
+        return QStringLiteral("formula of %1 under \"%2\"")
+            .arg(QStringLiteral("%1").arg(od, 6, 16, QLatin1Char('0')).toUpper(), unit);
+    };
+    if (!stopped && runMs > kFormulaSlowMs) {
         // Slow but within the limit: said once; a formula that stays slow is stopped once its
         // slow runs have taken the limit together.
         bool first = false;
         const qint64 total = addSlowRun(expression, runMs, &first);
         if (first)
             qWarning().noquote() << QStringLiteral("%1 is slow: it took %2 ms (a formula takes microseconds): %3")
-                                        .arg(where).arg(runMs).arg(expression);
-        if (total >= kFormulaTimeLimitMs && markStoppedFormula(expression, stopText(Stop::Time))) {
+                                        .arg(where()).arg(runMs).arg(expression);
+        if (total >= kFormulaTimeLimitMs && markStoppedFormula(expression, stopText())) {
             qWarning().noquote() << QStringLiteral("%1 took %2 ms in its slow runs and was stopped; "
                                                    "its values are shown unconverted: %3")
-                                        .arg(where).arg(total).arg(expression);
+                                        .arg(where()).arg(total).arg(expression);
         }
         return result;
     }
-    if (stopped != Stop::None) {
+    if (stopped) {
         if (markStoppedFormula(expression, result)) {
-            const QString why = stopped == Stop::Memory
-                                    ? QStringLiteral("used more than %1 MB").arg(kFormulaMemoryLimitBytes >> 20)
-                                    : QStringLiteral("ran longer than %1 ms").arg(kFormulaTimeLimitMs);
-            qWarning().noquote() << QStringLiteral("%1 %2 and was stopped; the value is shown unconverted: %3")
-                                        .arg(where, why, expression);
+            qWarning().noquote() << QStringLiteral("%1 ran longer than %2 ms and was stopped; the value is shown "
+                                                   "unconverted: %3")
+                                        .arg(where())
+                                        .arg(kFormulaTimeLimitMs)
+                                        .arg(expression);
         }
         if (aborted)
             *aborted = true;

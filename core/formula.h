@@ -23,18 +23,18 @@ public:
     // The value text in a format word ("DEC", "HEX", "Hex", "ASCII", "String") or
     // converted by the expression stored under a formula key or unit. A failed
     // evaluation yields the script engine's error text.
-    // A formula that runs past the time limit or grows the process past the memory limit is
-    // stopped, reported once and fails at once from then on (aborted set); one that ends
-    // slowly is reported once and stopped when its slow runs together reach the time limit.
+    // A formula that runs past the time limit is stopped, reported once and fails at once
+    // from then on (aborted set); one that ends slowly is reported once and stopped when its
+    // slow runs together reach the time limit.
     static QString evaluate(uint od, const QString &unit, const QString &valueText);
     static QString evaluate(uint od, const QString &unit, const QString &valueText, bool *aborted);
     // The text to show for a value in the unit the user chose; the value text itself when
-    // the formula was stopped at a limit.
+    // the formula was stopped.
     static QString toDisplay(uint od, const QString &unit, const QString &valueText);
 
     // Evaluates an ECMAScript expression as a fresh script engine would and returns the
     // result converted to text (the error text when it fails). A program that runs past
-    // the time limit or the memory limit is stopped and fails (aborted set).
+    // the time limit is stopped and fails (aborted set).
     static QString evaluateScript(const QString &program);
     static QString evaluateScript(const QString &program, bool *aborted);
 
