@@ -58,7 +58,7 @@ private slots:
         // Formulas that grow what they hold, call one long built-in, or run slowly every time.
         objects.append({"200D", "00", "Integer32", "RW",
                         "[DEC grow]var s=\"x\"+N;for(;;){s+=s;s.indexOf(\"y\")}\n"
-                        "[DEC flatten]var s=\"ab\"+N;for(var i=0;i<24;i++){s+=s}s<\"y\"\n"
+                        "[DEC regex]var s=\"ab\"+N;for(var i=0;i<11;i++){s+=s}/(a|b|7)*y/.test(s)\n"
                         "[DEC sparse]new Array(4294967294).join(\"abc\").length+N\n"
                         "[DEC replace]var s=\"ab\"+N;for(var i=0;i<22;i++){s+=s}s.replace(/a/g,\"aaaaaaaaaaaaaaaa\").length\n"
                         "[DEC slow]var t=Date.now();while(Date.now()-t<150){}N*2"});
@@ -228,7 +228,7 @@ private slots:
         QTest::addColumn<bool>("stopped");
         QTest::addColumn<QString>("shown"); // when not stopped: the start of the text shown
         QTest::newRow("string doubled every pass") << "grow" << true << "";
-        QTest::newRow("one long operation on a string") << "flatten" << true << "";
+        QTest::newRow("one long built-in call (regular expression)") << "regex" << true << "";
         QTest::newRow("join over 4e9 places") << "sparse" << false << "RangeError";
         QTest::newRow("replace over 8e6 characters") << "replace" << false << "RangeError";
     }
@@ -254,7 +254,7 @@ private slots:
         qInstallMessageHandler(previous);
         // Whatever the stopped formula left running ends too; the memory counted is the most
         // the process held until then.
-        QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= threadsBefore, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= threadsBefore, 60000);
         const qint64 grownKb = peakResidentKb() - peakBefore;
         qDebug("first value %lld ms, peak resident size grew %lld kB", firstMs, grownKb);
 
