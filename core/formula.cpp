@@ -20,7 +20,6 @@
 #include <memory>
 #include <vector>
 
-
 namespace {
 
 const QString kHex = QStringLiteral("HEX");
@@ -256,10 +255,10 @@ LeftThreads &leftThreads()
 
 // Runs a program that may hold statements (loops among them) on an engine of its own, in a
 // thread of its own, so that it can be stopped from outside: the caller watches the clock
-// and raises the stop flag at the limit; the engine looks at the
-// flag at every statement and, through its event interval, inside loops without one. A
-// built-in call that holds the engine past a short grace is left to end by itself: the
-// caller returns at the limit either way. No event of the caller's thread is handled.
+// and raises the stop flag at the limit; the engine looks at the flag at every statement
+// and, through its event interval, inside loops without one. A built-in call that holds the
+// engine past a short grace is left to end by itself: the caller returns at the limit
+// either way. No event of the caller's thread is handled.
 QString evaluateBounded(const QString &program, bool *stopped, qint64 *runMs)
 {
     auto run = std::make_shared<BoundedRun>();
@@ -302,9 +301,9 @@ QString evaluateBounded(const QString &program, bool *stopped, qint64 *runMs)
     return stopText();
 }
 
-// Formulas stopped at the time limit, by their text: each is stopped once,
-// reported once, and fails at once from then on (a polled value would otherwise hold the
-// caller up at every reply). Slow formulas, by their text, with the time their slow runs took.
+// Formulas stopped at the time limit, by their text: each is stopped once, reported once,
+// and fails at once from then on (a polled value would otherwise hold the caller up at
+// every reply). Slow formulas, by their text, with the time their slow runs took.
 QMutex g_stoppedMutex;
 QHash<QString, QString> g_stoppedFormulas; // expression -> the text its evaluation gives
 QHash<QString, qint64> g_slowFormulas;
