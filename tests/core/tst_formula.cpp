@@ -239,7 +239,7 @@ private slots:
         QFETCH(QString, shown);
         g_warnings.clear();
         const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
-        Formula::evaluateScript(QStringLiteral("var warm = 1")); // threads Qt starts on first use
+        Formula::evaluateScript(QStringLiteral("var warm = 1")); // threads started once, on first use
         const int threadsBefore = threadCount();
         const qint64 peakBefore = peakResidentKb();
         QElapsedTimer clock;
