@@ -3,15 +3,22 @@
 #include "core/global.h"
 
 #include <QDebug>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QMutex>
 #include <QScriptContext>
 #include <QScriptEngine>
+#include <QScriptEngineAgent>
 #include <QSet>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -110,53 +117,227 @@ bool isPureExpression(const QString &program)
 // The longest a formula may run. Real formulas take microseconds; one that runs this long
 // loops or was written to, and is stopped.
 constexpr int kFormulaTimeLimitMs = 500;
-// How often a running formula looks at its clock (QScriptEngine's event interval).
+// A formula that ends but took longer than this is slow: reported once; once its slow runs
+// have taken kFormulaTimeLimitMs together, it is treated as stopped.
+constexpr int kFormulaSlowMs = 100;
+// How often a running formula looks at its stop flag between statements that hold none
+// (QScriptEngine's event interval).
 constexpr int kFormulaCheckIntervalMs = 10;
+// How often the caller looks at the clock while a formula runs.
+constexpr int kFormulaWatchIntervalMs = 5;
+// How long the caller waits for a stopped formula's engine to end before it leaves it behind.
+constexpr int kFormulaGraceMs = 200;
+// Built-ins run in one piece: no statement boundary inside lets the engine stop them. A
+// formula's built-ins therefore refuse arrays and strings no formula needs (a join over a
+// sparse array of 4e9 places or a replace over millions of characters would hold the engine
+// for minutes and grow it by gigabytes): the places an array built-in walks, the characters
+// a string built-in starts from, and the characters either may produce (roughly).
+constexpr double kFormulaMaxArrayLength = double(1u << 20);
+constexpr double kFormulaMaxStringChars = double(1u << 20);
+constexpr double kFormulaMaxResultChars = double(1u << 22);
+
+QString stopText()
+{
+    return QStringLiteral("Error: formula stopped after %1 ms").arg(kFormulaTimeLimitMs);
+}
+
+// One bounded evaluation, shared by the caller and the thread that runs it (which may
+// outlive the caller's wait when a built-in holds it).
+struct BoundedRun
+{
+    QString program;
+    QString result;
+    std::atomic<bool> stop{false}; // raised by the caller at the limit
+    qint64 runMs = 0;
+};
+
+// Stops the evaluation at the next statement once the caller set the stop flag.
+class StopAgent : public QScriptEngineAgent
+{
+public:
+    StopAgent(QScriptEngine *engine, const BoundedRun *run) : QScriptEngineAgent(engine), m_run(run) {}
+    void positionChange(qint64, int, int) override
+    {
+        if (m_run->stop.load(std::memory_order_relaxed))
+            engine()->abortEvaluation(QScriptValue(stopText()));
+    }
+
+private:
+    const BoundedRun *m_run;
+};
+
+// The guard put in place of an array or string built-in (its original in data()).
+QScriptValue guardedBuiltin(QScriptContext *context, QScriptEngine *engine)
+{
+    const QScriptValue self = context->thisObject();
+    // A string's length without building its characters.
+    const double length = (self.isObject() ? self : engine->toObject(self)).property(QStringLiteral("length")).toUInt32();
+    const bool onString = context->callee().property(QStringLiteral("onString")).toBool();
+    double argumentChars = 0;
+    for (int i = 0; i < context->argumentCount(); ++i) {
+        if (context->argument(i).isString())
+            argumentChars += context->argument(i).toString().size();
+    }
+    const double limit = onString ? kFormulaMaxStringChars : kFormulaMaxArrayLength;
+    if (length > limit || length * qMax(1.0, argumentChars) > kFormulaMaxResultChars)
+        return context->throwError(QScriptContext::RangeError,
+                                   onString ? QStringLiteral("string too long for a formula")
+                                            : QStringLiteral("array too long for a formula"));
+    return context->callee().data().call(self, context->argumentsObject());
+}
+
+void guardBuiltins(QScriptEngine &engine, const QString &type, const char *const *names, bool onString)
+{
+    QScriptValue prototype = engine.globalObject().property(type).property(QStringLiteral("prototype"));
+    for (; *names; ++names) {
+        const QString key = QString::fromLatin1(*names);
+        const QScriptValue original = prototype.property(key);
+        if (!original.isFunction())
+            continue;
+        QScriptValue guard = engine.newFunction(guardedBuiltin, original.property(QStringLiteral("length")).toInt32());
+        guard.setData(original);
+        if (onString)
+            guard.setProperty(QStringLiteral("onString"), true, QScriptValue::SkipInEnumeration);
+        prototype.setProperty(key, guard, QScriptValue::SkipInEnumeration);
+    }
+}
+
+void guardBuiltins(QScriptEngine &engine)
+{
+    static const char *const arrayNames[] = {
+        "join", "toString", "toLocaleString", "indexOf", "lastIndexOf", "reverse", "sort", "slice", "splice",
+        "concat", "shift", "unshift", "forEach", "map", "filter", "some", "every", "reduce", "reduceRight", nullptr,
+    };
+    static const char *const stringNames[] = {
+        "replace", "split", "concat", "match", "search", "toUpperCase", "toLowerCase", "toLocaleUpperCase",
+        "toLocaleLowerCase", nullptr,
+    };
+    guardBuiltins(engine, QStringLiteral("Array"), arrayNames, false);
+    guardBuiltins(engine, QStringLiteral("String"), stringNames, true);
+}
+
+// Evaluation threads whose formula was stopped inside one long built-in call: the caller did
+// not wait for them; each ends at its engine's next check. Deleted once finished.
+class LeftThreads
+{
+public:
+    void add(std::unique_ptr<QThread> thread)
+    {
+        QMutexLocker lock(&m_mutex);
+        reapLocked();
+        m_threads.push_back(std::move(thread));
+    }
+    ~LeftThreads()
+    {
+        // At exit: give them a moment; one still running is left to the process's end.
+        for (auto &thread : m_threads) {
+            if (!thread->wait(QDeadlineTimer(2000)))
+                (void)thread.release();
+        }
+    }
+
+private:
+    void reapLocked()
+    {
+        m_threads.erase(std::remove_if(m_threads.begin(), m_threads.end(),
+                                       [](const std::unique_ptr<QThread> &t) { return t->isFinished(); }),
+                        m_threads.end());
+    }
+    QMutex m_mutex;
+    std::vector<std::unique_ptr<QThread>> m_threads;
+};
+
+LeftThreads &leftThreads()
+{
+    static LeftThreads threads;
+    return threads;
+}
 
 // Runs a program that may hold statements (loops among them) on an engine of its own, in a
-// thread of its own, so that it can be stopped: the engine handles that thread's events
-// while it runs, and a timer there aborts it at the time limit. The caller waits; no event
-// of the caller's thread is handled in the meantime.
-QString evaluateBounded(const QString &program, bool *aborted)
+// thread of its own, so that it can be stopped from outside: the caller watches the clock
+// and raises the stop flag at the limit; the engine looks at the flag at every statement
+// and, through its event interval, inside loops without one. A built-in call that holds the
+// engine past a short grace is left to end by itself: the caller returns at the limit
+// either way. No event of the caller's thread is handled.
+QString evaluateBounded(const QString &program, bool *stopped, qint64 *runMs)
 {
-    QString result;
-    bool stopped = false;
-    std::unique_ptr<QThread> thread(QThread::create([&program, &result, &stopped]() {
+    auto run = std::make_shared<BoundedRun>();
+    run->program = program;
+    std::unique_ptr<QThread> thread(QThread::create([run]() {
         QScriptEngine engine;
+        guardBuiltins(engine);
+        engine.setAgent(new StopAgent(&engine, run.get()));
         engine.setProcessEventsInterval(kFormulaCheckIntervalMs);
-        QTimer limit;
-        limit.setSingleShot(true);
-        QObject::connect(&limit, &QTimer::timeout, [&engine, &stopped]() {
-            stopped = true;
-            engine.abortEvaluation(QScriptValue(QStringLiteral("Error: formula stopped after %1 ms")
-                                                    .arg(kFormulaTimeLimitMs)));
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, [&engine, &run]() {
+            if (run->stop.load(std::memory_order_relaxed))
+                engine.abortEvaluation(QScriptValue(stopText()));
         });
-        limit.start(kFormulaTimeLimitMs);
-        result = engine.evaluate(program, QString(), 1).toString();
+        check.start(kFormulaCheckIntervalMs);
+        QElapsedTimer clock;
+        clock.start();
+        const QString result = engine.evaluate(run->program, QString(), 1).toString();
+        run->runMs = clock.elapsed();
+        run->result = result;
     }));
+    QElapsedTimer clock;
+    clock.start();
     thread->start();
-    thread->wait();
-    if (aborted)
-        *aborted = stopped;
-    return result;
+    *stopped = false;
+    while (!thread->wait(QDeadlineTimer(kFormulaWatchIntervalMs))) {
+        if (clock.elapsed() >= kFormulaTimeLimitMs) {
+            *stopped = true;
+            run->stop.store(true, std::memory_order_relaxed);
+            break;
+        }
+    }
+    if (!*stopped) {
+        *runMs = run->runMs;
+        return run->result;
+    }
+    *runMs = clock.elapsed();
+    if (!thread->wait(QDeadlineTimer(kFormulaGraceMs)))
+        leftThreads().add(std::move(thread));
+    return stopText();
 }
 
 // Formulas stopped at the time limit, by their text: each is stopped once, reported once,
 // and fails at once from then on (a polled value would otherwise hold the caller up at
-// every reply).
+// every reply). Slow formulas, by their text, with the time their slow runs took.
 QMutex g_stoppedMutex;
-QSet<QString> g_stoppedFormulas;
+QHash<QString, QString> g_stoppedFormulas; // expression -> the text its evaluation gives
+QHash<QString, qint64> g_slowFormulas;
 
-bool isStoppedFormula(const QString &expression)
+// True, with the text to give, when the formula was stopped.
+bool isStoppedFormula(const QString &expression, QString *text)
 {
     QMutexLocker lock(&g_stoppedMutex);
-    return g_stoppedFormulas.contains(expression);
+    const auto it = g_stoppedFormulas.constFind(expression);
+    if (it == g_stoppedFormulas.constEnd())
+        return false;
+    *text = it.value();
+    return true;
 }
 
-void markStoppedFormula(const QString &expression)
+// Marks the formula stopped; false when it already was (reported then).
+bool markStoppedFormula(const QString &expression, const QString &text)
 {
     QMutexLocker lock(&g_stoppedMutex);
-    g_stoppedFormulas.insert(expression);
+    if (g_stoppedFormulas.contains(expression))
+        return false;
+    g_stoppedFormulas.insert(expression, text);
+    return true;
+}
+
+// Adds a slow run; returns the time the formula's slow runs took together, and sets *first
+// for its first slow run.
+qint64 addSlowRun(const QString &expression, qint64 ms, bool *first)
+{
+    QMutexLocker lock(&g_stoppedMutex);
+    *first = !g_slowFormulas.contains(expression);
+    qint64 &total = g_slowFormulas[expression];
+    total += ms;
+    return total;
 }
 
 QScriptEngine &threadEngine()
@@ -165,6 +346,25 @@ QScriptEngine &threadEngine()
     if (!engine)
         engine.reset(new QScriptEngine);
     return *engine;
+}
+
+// A plain arithmetic expression on the thread's shared engine (it can neither loop nor
+// allocate beyond its own text); anything else bounded, with the time it ran.
+QString evaluateProgram(const QString &program, bool *stopped, qint64 *runMs)
+{
+    *stopped = false;
+    *runMs = 0;
+    if (!isPureExpression(program)) {
+        // Anything that could leave state behind gets an engine of its own; anything that
+        // could loop or grow runs against the limits.
+        return evaluateBounded(program, stopped, runMs);
+    }
+    QScriptEngine &engine = threadEngine();
+    engine.pushContext();
+    const QString result = engine.evaluate(program, QString(), 1).toString();
+    engine.popContext();
+    engine.clearExceptions();
+    return result;
 }
 
 } // namespace
@@ -176,18 +376,11 @@ QString Formula::evaluateScript(const QString &program)
 
 QString Formula::evaluateScript(const QString &program, bool *aborted)
 {
+    bool stopped = false;
+    qint64 runMs = 0;
+    const QString result = evaluateProgram(program, &stopped, &runMs);
     if (aborted)
-        *aborted = false;
-    if (!isPureExpression(program)) {
-        // Anything that could leave state behind gets an engine of its own; anything that
-        // could loop runs against the time limit.
-        return evaluateBounded(program, aborted);
-    }
-    QScriptEngine &engine = threadEngine();
-    engine.pushContext();
-    const QString result = engine.evaluate(program, QString(), 1).toString();
-    engine.popContext();
-    engine.clearExceptions();
+        *aborted = stopped;
     return result;
 }
 
@@ -276,10 +469,11 @@ QString Formula::evaluate(uint od, const QString &unit, const QString &valueText
     QString expression = g->getODUnitFormula(od, unit);
     if (expression.contains(QLatin1String("sqrt")))
         expression.replace(QLatin1String("sqrt"), QLatin1String("Math.sqrt"));
-    if (isStoppedFormula(expression)) {
+    QString stoppedText;
+    if (isStoppedFormula(expression, &stoppedText)) {
         if (aborted)
             *aborted = true;
-        return QStringLiteral("Error: formula stopped after %1 ms").arg(kFormulaTimeLimitMs);
+        return stoppedText;
     }
 
     QString program;
@@ -302,14 +496,36 @@ QString Formula::evaluate(uint od, const QString &unit, const QString &valueText
         program += c;
     }
     bool stopped = false;
-    const QString result = evaluateScript(program, &stopped);
+    qint64 runMs = 0;
+    const QString result = evaluateProgram(program, &stopped, &runMs);
+    // Named only in a report (every value of a polled object comes by here).
+    const auto where = [od, &unit]() {
+        return QStringLiteral("formula of %1 under \"%2\"")
+            .arg(QStringLiteral("%1").arg(od, 6, 16, QLatin1Char('0')).toUpper(), unit);
+    };
+    if (!stopped && runMs > kFormulaSlowMs) {
+        // Slow but within the limit: said once; a formula that stays slow is stopped once its
+        // slow runs have taken the limit together.
+        bool first = false;
+        const qint64 total = addSlowRun(expression, runMs, &first);
+        if (first)
+            qWarning().noquote() << QStringLiteral("%1 is slow: it took %2 ms (a formula takes microseconds): %3")
+                                        .arg(where()).arg(runMs).arg(expression);
+        if (total >= kFormulaTimeLimitMs && markStoppedFormula(expression, stopText())) {
+            qWarning().noquote() << QStringLiteral("%1 took %2 ms in its slow runs and was stopped; "
+                                                   "its values are shown unconverted: %3")
+                                        .arg(where()).arg(total).arg(expression);
+        }
+        return result;
+    }
     if (stopped) {
-        markStoppedFormula(expression);
-        qWarning().noquote() << QStringLiteral("formula of %1 under \"%2\" ran longer than %3 ms and was stopped; "
-                                               "the value is shown unconverted: %4")
-                                    .arg(QStringLiteral("%1").arg(od, 6, 16, QLatin1Char('0')).toUpper(), unit)
-                                    .arg(kFormulaTimeLimitMs)
-                                    .arg(expression);
+        if (markStoppedFormula(expression, result)) {
+            qWarning().noquote() << QStringLiteral("%1 ran longer than %2 ms and was stopped; the value is shown "
+                                                   "unconverted: %3")
+                                        .arg(where())
+                                        .arg(kFormulaTimeLimitMs)
+                                        .arg(expression);
+        }
         if (aborted)
             *aborted = true;
     }

@@ -24,11 +24,12 @@ public:
     // converted by the expression stored under a formula key or unit. A failed
     // evaluation yields the script engine's error text.
     // A formula that runs past the time limit is stopped, reported once and fails at once
-    // from then on (aborted set).
+    // from then on (aborted set); one that ends slowly is reported once and stopped when its
+    // slow runs together reach the time limit.
     static QString evaluate(uint od, const QString &unit, const QString &valueText);
     static QString evaluate(uint od, const QString &unit, const QString &valueText, bool *aborted);
     // The text to show for a value in the unit the user chose; the value text itself when
-    // the formula was stopped at the time limit.
+    // the formula was stopped.
     static QString toDisplay(uint od, const QString &unit, const QString &valueText);
 
     // Evaluates an ECMAScript expression as a fresh script engine would and returns the

@@ -3,10 +3,30 @@
 #include "tests/core/tst_global_fixture.h"
 #include "tests/support/testworkdir.h"
 
+#include <QElapsedTimer>
 #include <QScriptEngine>
 #include <QtTest>
 
 namespace {
+
+// Peak resident size of the process so far, in kB (0 where it cannot be read).
+qint64 peakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// Threads of the process now.
+int threadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
 
 QStringList g_warnings;
 
@@ -35,6 +55,13 @@ private slots:
         objects.append({"200C", "00", "Integer32", "RW",
                         "[DEC loop]for(;;){}\n[DEC spin]while(N>0){}\n[DEC calls]"
                         "(function f(){for(var i=0;;i++){Math.abs(i)}})()\n[loop DEC]while(true){}"});
+        // Formulas that grow what they hold, call one long built-in, or run slowly every time.
+        objects.append({"200D", "00", "Integer32", "RW",
+                        "[DEC grow]var s=\"x\"+N;for(;;){s+=s;s.indexOf(\"y\")}\n"
+                        "[DEC regex]var s=\"ab\"+N;for(var i=0;i<11;i++){s+=s}/(a|b|7)*y/.test(s)\n"
+                        "[DEC sparse]new Array(4294967294).join(\"abc\").length+N\n"
+                        "[DEC replace]var s=\"ab\"+N;for(var i=0;i<22;i++){s+=s}s.replace(/a/g,\"aaaaaaaaaaaaaaaa\").length\n"
+                        "[DEC slow]var t=Date.now();while(Date.now()-t<150){}N*2"});
         QVERIFY(loadTestDictionary(objects));
     }
     void cleanupTestCase() { delete m_dir; }
@@ -188,6 +215,96 @@ private slots:
                  qPrintable(g_warnings.first()));
         // A plain formula of another object still converts.
         QCOMPARE(Formula::toDisplay(0x200700, QStringLiteral("rpm"), QStringLiteral("-125")), QStringLiteral("-12.5"));
+    }
+
+    // Formulas that would hold the caller for seconds or grow the process by gigabytes end
+    // within the limit, whatever they do inside one statement or one built-in call, and the
+    // process stays small. A stopped formula is reported once and its values are then shown
+    // as they came, without running it again. Bounds are generous (sanitizers, a busy machine);
+    // without the bound these take tens of seconds, a gigabyte, or minutes.
+    void boundedFormulas_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<QString>("shown"); // when not stopped: the start of the text shown
+        QTest::newRow("string doubled every pass") << "grow" << true << "";
+        QTest::newRow("one long built-in call (regular expression)") << "regex" << true << "";
+        QTest::newRow("join over 4e9 places") << "sparse" << false << "RangeError";
+        QTest::newRow("replace over 8e6 characters") << "replace" << false << "RangeError";
+    }
+    void boundedFormulas()
+    {
+        QFETCH(QString, unit);
+        QFETCH(bool, stopped);
+        QFETCH(QString, shown);
+        g_warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+        Formula::evaluateScript(QStringLiteral("var warm = 1")); // threads started once, on first use
+        const int threadsBefore = threadCount();
+        const qint64 peakBefore = peakResidentKb();
+        QElapsedTimer clock;
+        clock.start();
+        const QString first = Formula::toDisplay(0x200D00, unit, QStringLiteral("7"));
+        const qint64 firstMs = clock.elapsed();
+        QStringList later;
+        clock.restart();
+        for (int run = 0; run < 20; ++run)
+            later.append(Formula::toDisplay(0x200D00, unit, QString::number(run + 1)));
+        const qint64 laterMs = clock.elapsed();
+        qInstallMessageHandler(previous);
+        // Whatever the stopped formula left running ends too; the memory counted is the most
+        // the process held until then.
+        QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= threadsBefore, 60000);
+        const qint64 grownKb = peakResidentKb() - peakBefore;
+        qDebug("first value %lld ms, peak resident size grew %lld kB", firstMs, grownKb);
+
+        QVERIFY2(firstMs < 10000, qPrintable(QStringLiteral("%1 ms").arg(firstMs)));
+        QVERIFY2(grownKb < 512 * 1024, qPrintable(QStringLiteral("%1 kB").arg(grownKb)));
+        if (stopped) {
+            QCOMPARE(first, QStringLiteral("7"));
+            for (int run = 0; run < 20; ++run)
+                QCOMPARE(later.at(run), QString::number(run + 1));
+            // Not run again: twenty values take less than one run to the limit.
+            QVERIFY2(laterMs < 500, qPrintable(QStringLiteral("%1 ms").arg(laterMs)));
+            QCOMPARE(g_warnings.size(), 1);
+            QVERIFY2(g_warnings.first().contains(QStringLiteral("200D00")) && g_warnings.first().contains(unit)
+                         && g_warnings.first().contains(QStringLiteral("stopped")),
+                     qPrintable(g_warnings.first()));
+            // A write in that unit is refused as not a number.
+            bool isNumber = true;
+            Formula::evaluate(0x200D00, QStringLiteral("DEC ") + unit, QStringLiteral("5")).toDouble(&isNumber);
+            QVERIFY(!isNumber);
+        } else {
+            QVERIFY2(first.startsWith(shown), qPrintable(first));
+            QVERIFY2(later.last().startsWith(shown), qPrintable(later.last()));
+            QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
+        }
+    }
+
+    // A formula that ends within the limit but slowly is reported once; one that stays slow is
+    // stopped once its slow runs have taken the limit together, and its values are then shown
+    // as they came.
+    void slowFormulaIsReportedAndStopped()
+    {
+        g_warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+        QStringList shown;
+        for (int run = 0; run < 8; ++run)
+            shown.append(Formula::toDisplay(0x200D00, QStringLiteral("slow"), QString::number(run + 1)));
+        qInstallMessageHandler(previous);
+
+        QCOMPARE(shown.first(), QStringLiteral("2"));
+        QCOMPARE(g_warnings.size(), 2);
+        QVERIFY2(g_warnings.at(0).contains(QStringLiteral("200D00")) && g_warnings.at(0).contains(QStringLiteral("slow")),
+                 qPrintable(g_warnings.at(0)));
+        QVERIFY2(g_warnings.at(1).contains(QStringLiteral("stopped")), qPrintable(g_warnings.at(1)));
+        // Four runs of 150 ms or more reach the limit; every value after the stop is as it came.
+        int firstRaw = 0;
+        while (firstRaw < shown.size() && shown.at(firstRaw) != QString::number(firstRaw + 1))
+            ++firstRaw;
+        QVERIFY2(firstRaw >= 2 && firstRaw <= 4, qPrintable(shown.join(QLatin1Char(' '))));
+        for (int run = 0; run < 8; ++run)
+            QCOMPARE(shown.at(run), QString::number((run + 1) * (run < firstRaw ? 2 : 1)));
     }
 
     void formulaInputs_data()
