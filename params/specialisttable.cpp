@@ -179,6 +179,7 @@ SpecialistTable::SpecialistTable(QString tableName, QWidget *parent)
     connect(this, &QWidget::customContextMenuRequested, this, &SpecialistTable::showContextMenu);
     connect(DictionaryWidget::instance(), &DictionaryWidget::sigAddOD, this, &SpecialistTable::addOD);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &SpecialistTable::updateTableColor);
+    connect(Global::instance(), &Global::sigWritesDropped, this, &SpecialistTable::dealWritesDropped);
 }
 
 SpecialistTable::~SpecialistTable()
@@ -368,6 +369,14 @@ void SpecialistTable::commitRowValue(MyLineEdit *editor)
     const uint od = rowOD(row);
     UnitComboBox *chooser = unitChooser(row);
     const QString unit = chooser ? chooser->currentText() : QString();
+    // An editor the keyboard moved into (arrow keys, Tab, the table's Return) shows the
+    // value read, selected: a Return there writes only a text the user changed.
+    if (editor->lastFocusReason() != Qt::MouseFocusReason && editor->text() == editor->textAtFocus()) {
+        editor->setText(Formula::toDisplay(od, unit, Global::instance()->getODValue(od)));
+        setFocus(Qt::OtherFocusReason);
+        m_enterEdits = false;
+        return;
+    }
     setStyleIfChanged(editor, kCommittedStyle);
     // An empty or blank text would be written as 0, and a text the unit cannot convert
     // writes nothing: either way the last value read returns.
@@ -401,6 +410,9 @@ void SpecialistTable::on_operModeClicked()
         return;
     QString current = editor->text();
     m_operModePrevious = current;
+    // Called from the cell editor's focus: how that focus came decides.
+    const auto *focused = qobject_cast<MyLineEdit *>(sender());
+    m_operModeByKeys = focused && focused->lastFocusReason() != Qt::MouseFocusReason;
 
     auto *box = new OperComboBox;
     box->setEditable(true);
@@ -451,11 +463,15 @@ void SpecialistTable::commitOperMode(OperComboBox *box, const QString &text, con
     // The mode is a signed byte: anything else (words, an empty number, 300) writes
     // nothing and the value shown before returns.
     const bool valid = ok && mode >= -128 && mode <= 127;
+    // Opened by the keyboard and confirmed unchanged: the mode shown is no choice.
+    const bool unchanged = m_operModeByKeys && value == m_operModePrevious.trimmed();
+    const bool write = valid && !unchanged;
     MyLineEdit *editor = newModeEditor(valid ? value : m_operModePrevious);
     editor->clearFocus();
     setIndexWidget(m_model->index(m_operModeRow, 2), editor);
-    editor->setStyleSheet(kCommittedStyle);
-    if (valid)
+    if (write)
+        editor->setStyleSheet(kCommittedStyle);
+    if (write)
         Global::instance()->insertWriteOD(kOperModeOD, value, QStringLiteral("DEC"));
     setFocus(Qt::OtherFocusReason);
     m_enterEdits = false;
@@ -586,6 +602,22 @@ void SpecialistTable::updateTableColor()
 void SpecialistTable::dealConnect()
 {
     m_readOuts->linkChanged();
+}
+
+void SpecialistTable::dealWritesDropped(const QList<uint> &ods)
+{
+    Global *g = Global::instance();
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const uint od = rowOD(row);
+        MyLineEdit *editor = valueEditor(row);
+        if (!editor || !ods.contains(od) || editor->hasFocus())
+            continue;
+        const UnitComboBox *chooser = unitChooser(row);
+        editor->setText(od == kOperModeOD ? g->getODValue(od)
+                                          : Formula::toDisplay(od, chooser ? chooser->currentText() : QString(),
+                                                               g->getODValue(od)));
+    }
+    updateTableColor();
 }
 
 // ---- context menu -------------------------------------------------------------------
