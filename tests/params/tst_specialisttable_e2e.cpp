@@ -259,10 +259,16 @@ void TstSpecialistTableE2E::keyboardWritesOnlyTypedValues()
         return out;
     };
     QVERIFY(command(QStringLiteral("log clear")).startsWith(QLatin1String("ok")));
-    for (const auto &key : keys) {
+    for (int i = 0; i < keys.size(); ++i) {
         QWidget *target = QApplication::focusWidget();
         QVERIFY(target);
-        QTest::keyClick(target, Qt::Key(key.first), Qt::KeyboardModifiers(key.second));
+        if (startOD == 0x604000u && i == keys.size() - 1) {
+            // The chooser's arrow keys left the cursor in the mode cell.
+            QVERIFY(table->modeChooser());
+            QVERIFY(target == table->modeChooser() || target == table->modeChooser()->lineEdit());
+            QCOMPARE(table->currentIndex().row(), modeRow);
+        }
+        QTest::keyClick(target, Qt::Key(keys.at(i).first), Qt::KeyboardModifiers(keys.at(i).second));
         QCoreApplication::processEvents();
     }
     QTest::qWait(300); // a write queued would leave with the next reply
