@@ -1,6 +1,7 @@
 // The main window against the simulated drive on a pseudo-terminal: the connect button
 // opens the stored link, the status strip shows the drive's live values in their units,
 // the error lamp follows the drive's error words, and the button closes the link again.
+#include "comm/commdialog.h"
 #include "comm/rs232protocol.h"
 #include "core/global.h"
 #include "mainwindow/mainwindow.h"
@@ -23,6 +24,7 @@ class TstMainWindowE2E : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void liveStatusValues();
     void firstPollCycleOrder();
     void fileDialogInRebootSilence_data();
@@ -50,6 +52,19 @@ void TstMainWindowE2E::cleanupTestCase()
 {
     m_sim = nullptr;
     m_link.stop();
+}
+
+// A test that stopped half-way leaves no link, timing or drive option to the next.
+void TstMainWindowE2E::cleanup()
+{
+    Global *g = Global::instance();
+    SupervisionPause::setPauseOverride(0);
+    Global::setSupervisionIntervalOverride(0);
+    m_sim->command(QStringLiteral("option reboot 0"));
+    if (g->m_connectionState.load() == Opened)
+        CommDialog::instance()->dealConnect();
+    QTRY_VERIFY(!RS232Protocol::instance()->isOpen());
+    g->m_connectionState = Closed;
 }
 
 void TstMainWindowE2E::liveStatusValues()
