@@ -237,7 +237,7 @@ void TstMainWindowE2E::fileDialogInRebootSilence()
     const int dialogs = prompt.fileDialogs.size();
     QVERIFY(QMetaObject::invokeMethod(page, slot.left(slot.indexOf('(')).constData()));
     QCOMPARE(prompt.fileDialogs.size(), dialogs + 1);
-    QVERIFY2(!g->m_connectTimer->isActive(), "supervision resumed inside the reboot's pause");
+    const bool resumedInPause = g->m_connectTimer->isActive();
 
     // The pause ends after the silence: reading goes on, nothing was repeated meanwhile.
     QTRY_VERIFY_WITH_TIMEOUT(reboot->isEnabled(), 5000);
@@ -245,6 +245,7 @@ void TstMainWindowE2E::fileDialogInRebootSilence()
     QCOMPARE(g->m_connectionState.load(), int(Opened));
     const QList<QByteArray> unanswered = unansweredRequests();
     QVERIFY2(unanswered.size() == 1, unanswered.join(' ').constData());
+    QVERIFY2(!resumedInPause, "supervision resumed inside the reboot's pause");
 
     SupervisionPause::setPauseOverride(0);
     QVERIFY(m_sim->command(QStringLiteral("option reboot 0")).startsWith(QLatin1String("ok")));
