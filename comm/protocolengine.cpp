@@ -630,7 +630,11 @@ void ProtocolEngine::handleFormulaState(uint recvOD, quint32 data, bool ok)
 
     if (next >= size) {
         g->m_formulaIndex = 0;
+        // Both cursors start at their list's first object: list B's may still stand before
+        // its first (a run appended to an empty list), which the next reply would take for
+        // a list that shrank and restart the cycle, reading list A's first object twice.
         g->m_pollIndexA = 0;
+        g->m_pollIndexB = 0;
         g->m_protocolMode = NormalMode;
         m_pollListSelector = 0;
         uint od = 0;

@@ -151,10 +151,22 @@ bool Global::takeWrite(uint *od, quint32 *value, const QList<uint> &held)
 
 void Global::beginLinkSession()
 {
-    std::lock_guard<MySpinLock> guard(m_spinLock);
-    ++m_linkSession;
-    m_lastWritten.clear();
-    m_writesOnTheWay.clear();
+    QList<uint> dropped;
+    {
+        std::lock_guard<MySpinLock> guard(m_spinLock);
+        ++m_linkSession;
+        m_lastWritten.clear();
+        m_writesOnTheWay.clear();
+        // A write typed for the last link's drive never goes to whatever drive this one
+        // reaches.
+        for (const auto &queued : qAsConst(m_writeQueue))
+            dropped.append(queued.first);
+        m_writeQueue.clear();
+    }
+    if (!dropped.isEmpty()) {
+        qDebug() << "new link: queued writes dropped:" << dropped.size();
+        emit sigWritesDropped(dropped);
+    }
 }
 
 bool Global::toggleBase(uint od, quint32 *value) const
@@ -448,6 +460,7 @@ void Global::updateFormulaODValue()
     } else {
         // No formula inputs: normal polling from the head of list A at once.
         m_pollIndexA = 0;
+        m_pollIndexB = 0;
         m_protocolMode = NormalMode;
         readFirstOfListA();
     }
@@ -458,6 +471,7 @@ void Global::reRead()
 {
     m_formulaIndex = 0;
     m_pollIndexA = 0;
+    m_pollIndexB = 0;
     m_protocolMode = NormalMode;
     m_reReadTimer->start(reReadDelayMs());
 }

@@ -176,7 +176,8 @@ public:
 
     // ---- bases of bit toggles (take the lock) --------------------------------------------
     // A link was opened (to another drive, maybe): values read or written before are no
-    // base for a write any more. The connection dialog calls it for every link it opens.
+    // base for a write any more, and writes still queued from the last link are dropped
+    // (sigWritesDropped names them). The connection dialog calls it for every link it opens.
     void beginLinkSession();
     // The value a toggle of single bits of od starts from: the value queued for od or
     // last written to it on this link, else the value read on this link. False when
@@ -242,6 +243,9 @@ signals:
     // An engine was registered for a kind of link (previous: the engine it replaces,
     // nullptr when none). MySubject listens to relay the new engine's replies.
     void sigEngineRegistered(EngineInterface *engine, EngineInterface *previous);
+    // Queued writes of these objects never left: a new link session dropped them. Windows
+    // that showed them as written show them as not written.
+    void sigWritesDropped(QList<uint> ods);
 
 private:
     explicit Global(QObject *parent = nullptr);

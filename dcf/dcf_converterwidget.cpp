@@ -7,6 +7,7 @@
 #include "core/mysubject.h"
 #include "core/prompt.h"
 #include "dcf/scratchtable.h"
+#include "params/supervisionpause.h"
 
 #include <QBrush>
 #include <QDebug>
@@ -84,8 +85,9 @@ void DCF_ConverterWidget::hideEvent(QHideEvent *event)
 
 void DCF_ConverterWidget::on_pushButtonOpenFile_clicked()
 {
-    Global *g = Global::instance();
-    g->stopConnectCheck();
+    // Supervision waits for the dialog and the load; it resumes on every way out, once no
+    // other pause is left.
+    const SupervisionPause::Hold hold;
     const QString start = AppPaths::dialogStart(MyIniFile::readValue(kSysIni, kCdoPathKey));
     const QString path = Prompt::getOpenFileName(this, tr("Select CDO File"), start, tr("cdo(*.cdo)"));
     qDebug() << "object list:" << path;
@@ -95,19 +97,16 @@ void DCF_ConverterWidget::on_pushButtonOpenFile_clicked()
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         if (!path.isEmpty())
             qDebug() << "Error opening cdo file!";
-        g->startConnectCheck();
         return;
     }
     if (file.size() > kMaxListBytes) {
         Prompt::warning(this, tr("Warning"), tr("The file is too large!"));
-        g->startConnectCheck();
         return;
     }
     DcfObjectSet set;
     QString message;
     if (!DcfObjects::parse(file.readAll(), &set, &message)) {
         Prompt::warning(this, tr("Warning"), message);
-        g->startConnectCheck();
         return;
     }
 
@@ -121,7 +120,6 @@ void DCF_ConverterWidget::on_pushButtonOpenFile_clicked()
     fillTable();
     MyIniFile::writeValue(kSysIni, kCdoPathKey, path);
     m_isCdoLoaded = true;
-    g->startConnectCheck();
 }
 
 void DCF_ConverterWidget::fillTable()
@@ -270,14 +268,11 @@ void DCF_ConverterWidget::on_pushButtonSave_clicked()
         Prompt::warning(this, tr("Warning"), tr("You should load cdo file first!"));
         return;
     }
-    Global *g = Global::instance();
-    g->stopConnectCheck();
+    const SupervisionPause::Hold hold;
     const QString start = AppPaths::dialogStart(MyIniFile::readValue(kSysIni, kDcfFolderKey));
     QString path = Prompt::getSaveFileName(this, tr("Save DCF File"), start, QStringLiteral("DCF Files (*.DCF)"));
-    if (path.isEmpty()) {
-        g->startConnectCheck();
+    if (path.isEmpty())
         return;
-    }
     if (QFileInfo(path).suffix() != QLatin1String("DCF")) {
         path += QStringLiteral(".DCF");
         // The dialog asked about the name it was given, not about this one.
@@ -285,7 +280,6 @@ void DCF_ConverterWidget::on_pushButtonSave_clicked()
             && Prompt::question(this, tr("Warning"), tr("%1 already exists. Replace it?").arg(path),
                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                    != QMessageBox::Yes) {
-            g->startConnectCheck();
             return;
         }
     }
@@ -303,5 +297,4 @@ void DCF_ConverterWidget::on_pushButtonSave_clicked()
         Prompt::information(this, tr("Success"), tr("File saved successfully!"));
     else
         Prompt::warning(this, tr("Error"), tr("Failed to write the DCF file %1.").arg(path) + QLatin1Char('\n') + error);
-    g->startConnectCheck();
 }

@@ -11,6 +11,7 @@
 #include "core/prompt.h"
 #include "download/firmwarefile.h"
 #include "mainwindow/mylineedit.h"
+#include "params/supervisionpause.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -178,18 +179,13 @@ void DownloadPage::initConnections()
 
 bool DownloadPage::downloadModeOn() const { return Global::instance()->m_protocolMode.load() == DownloadMode; }
 
-void DownloadPage::resumeSupervision()
-{
-    // Not while a download runs (its watchdog supervises it; its end starts supervision).
-    Global::instance()->startConnectCheck();
-}
-
 void DownloadPage::loadFirmwareFile() { loadFile(Reread); }
 
 bool DownloadPage::loadFile(LoadReason reason)
 {
-    Global *g = Global::instance();
-    g->stopConnectCheck();
+    // Supervision resumes after the read once no other pause is left, and not while a
+    // download runs (its watchdog supervises it; its end starts supervision).
+    const SupervisionPause::Hold hold;
     const FirmwareFile file = FirmwareFiles::read(m_filePath);
     if (!file.readable) {
         qDebug() << "Error opening *.Vorin file!";
@@ -198,7 +194,6 @@ bool DownloadPage::loadFile(LoadReason reason)
             handOver(QByteArray(), QString(), QString());
             m_info->append(text("Cannot open the firmware file %1!").arg(QDir::toNativeSeparators(m_filePath)));
         }
-        resumeSupervision();
         return false;
     }
     m_header = file.display;
@@ -209,7 +204,6 @@ bool DownloadPage::loadFile(LoadReason reason)
         m_bar->setValue(0);
         m_lcd->display(0);
     }
-    resumeSupervision();
     return true;
 }
 
@@ -241,16 +235,14 @@ void DownloadPage::loadFileClicked()
     if (ownDownloadArmed())
         return;
     releaseEngine();
-    Global::instance()->stopConnectCheck();
+    const SupervisionPause::Hold hold;
     // The dialog starts at the file last loaded.
     const QString chosen =
         Prompt::getOpenFileName(this, text("Select Vorin File"),
                                 AppPaths::dialogStart(MyIniFile::readValue(kSysIni, kPathKey)),
                                 text("Vorin Files(*.Vorin)"));
-    if (chosen.isEmpty()) {
-        resumeSupervision();
+    if (chosen.isEmpty())
         return;
-    }
     m_filePath = chosen;
     m_path->setText(m_filePath);
     // Only a file that was read is remembered.

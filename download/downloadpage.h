@@ -110,8 +110,6 @@ private:
     void showIdle();
     // Sends the first request of the object download unless the start was stopped.
     void sendFirstRequest(int startRun);
-    // Response supervision runs again, unless a download is on.
-    void resumeSupervision();
     bool downloadModeOn() const;
 
     Profile m_profile;

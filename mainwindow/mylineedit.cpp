@@ -31,6 +31,8 @@ void MyLineEdit::focusInEvent(QFocusEvent *e)
 {
     if (isReadOnly())
         return;
+    m_lastFocusReason = e->reason();
+    m_textAtFocus = text();
     emit getFocus();
     QTimer::singleShot(0, this, &QLineEdit::selectAll);
     QLineEdit::focusInEvent(e);

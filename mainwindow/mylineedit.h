@@ -14,6 +14,11 @@ public:
     void setNumberReformat(bool on) { m_numberReformat = on; }
     bool numberReformat() const { return m_numberReformat; }
 
+    // How the editor got the focus last, and the text it showed then (an editor the
+    // keyboard moved into holds the value shown, not one the user typed).
+    Qt::FocusReason lastFocusReason() const { return m_lastFocusReason; }
+    QString textAtFocus() const { return m_textAtFocus; }
+
 signals:
     void getFocus();
     void lostFocus();
@@ -28,4 +33,6 @@ protected:
 
 private:
     bool m_numberReformat = true;
+    Qt::FocusReason m_lastFocusReason = Qt::OtherFocusReason;
+    QString m_textAtFocus;
 };

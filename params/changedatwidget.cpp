@@ -6,6 +6,7 @@
 #include "core/myinifile.h"
 #include "core/prompt.h"
 #include "mainwindow/widgetsingleton.h"
+#include "params/supervisionpause.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -134,9 +135,9 @@ void ChangeDatWidget::storeDatList()
 
 void ChangeDatWidget::on_pushButtonAddFile_clicked()
 {
-    Global *g = Global::instance();
-    // A silent link while the dialog is open is not a lost link.
-    g->stopConnectCheck();
+    // A silent link while the dialog is open is not a lost link; supervision resumes
+    // after it once no other pause is left.
+    const SupervisionPause::Hold hold;
     const QString dir = AppPaths::dialogStart(MyIniFile::readValue(kSysIni, kDirKey));
     const QString path = Prompt::getOpenFileName(this, tr("Select File"), dir, tr("Dat3 File(*.dat3)"));
     if (!path.isEmpty() && isFile(path)) {
@@ -150,7 +151,6 @@ void ChangeDatWidget::on_pushButtonAddFile_clicked()
         ui->comboBoxFile->setCurrentIndex(ui->comboBoxFile->findText(path));
         MyIniFile::writeValue(kSysIni, kDirKey, QFileInfo(path).absolutePath());
     }
-    g->startConnectCheck();
 }
 
 void ChangeDatWidget::on_pushButtonOK_clicked()

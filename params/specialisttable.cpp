@@ -179,6 +179,7 @@ SpecialistTable::SpecialistTable(QString tableName, QWidget *parent)
     connect(this, &QWidget::customContextMenuRequested, this, &SpecialistTable::showContextMenu);
     connect(DictionaryWidget::instance(), &DictionaryWidget::sigAddOD, this, &SpecialistTable::addOD);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &SpecialistTable::updateTableColor);
+    connect(Global::instance(), &Global::sigWritesDropped, this, &SpecialistTable::dealWritesDropped);
 }
 
 SpecialistTable::~SpecialistTable()
@@ -368,6 +369,14 @@ void SpecialistTable::commitRowValue(MyLineEdit *editor)
     const uint od = rowOD(row);
     UnitComboBox *chooser = unitChooser(row);
     const QString unit = chooser ? chooser->currentText() : QString();
+    // An editor the keyboard moved into (arrow keys, Tab, the table's Return) shows the
+    // value read, selected: a Return there writes only a text the user changed.
+    if (editor->lastFocusReason() != Qt::MouseFocusReason && editor->text() == editor->textAtFocus()) {
+        editor->setText(Formula::toDisplay(od, unit, Global::instance()->getODValue(od)));
+        setFocus(Qt::OtherFocusReason);
+        m_enterEdits = false;
+        return;
+    }
     setStyleIfChanged(editor, kCommittedStyle);
     // An empty or blank text would be written as 0, and a text the unit cannot convert
     // or that does not fit the object writes nothing: either way the last value read
@@ -405,6 +414,9 @@ void SpecialistTable::on_operModeClicked()
         return;
     QString current = editor->text();
     m_operModePrevious = current;
+    // Called from the cell editor's focus: how that focus came decides.
+    const auto *focused = qobject_cast<MyLineEdit *>(sender());
+    m_operModeByKeys = focused && focused->lastFocusReason() != Qt::MouseFocusReason;
 
     auto *box = new OperComboBox;
     box->setEditable(true);
@@ -450,16 +462,20 @@ void SpecialistTable::commitOperMode(OperComboBox *box, const QString &text, con
     if (m_operModeRow < 0 || indexWidget(m_model->index(m_operModeRow, 2)) != box)
         return;
     const QString value = text.section(QLatin1Char(':'), 0, 0).trimmed();
+    // Opened by the keyboard and confirmed unchanged: the mode shown is no choice.
+    const bool unchanged = m_operModeByKeys && value == m_operModePrevious.trimmed();
     // A value the mode object does not take (words, 300) writes nothing and is explained;
     // like an empty number, it brings back the value shown before.
     QString refusal;
     const bool valid = !value.isEmpty()
-                       && (Global::instance()->insertWriteOD(kOperModeOD, value, QStringLiteral("DEC"), &refusal)
+                       && (unchanged
+                           || Global::instance()->insertWriteOD(kOperModeOD, value, QStringLiteral("DEC"), &refusal)
                            || refusal.isEmpty());
     MyLineEdit *editor = newModeEditor(valid ? value : m_operModePrevious);
     editor->clearFocus();
     setIndexWidget(m_model->index(m_operModeRow, 2), editor);
-    editor->setStyleSheet(kCommittedStyle);
+    if (!unchanged)
+        editor->setStyleSheet(kCommittedStyle);
     setFocus(Qt::OtherFocusReason);
     m_enterEdits = false;
     qDebug() << how;
@@ -591,6 +607,22 @@ void SpecialistTable::updateTableColor()
 void SpecialistTable::dealConnect()
 {
     m_readOuts->linkChanged();
+}
+
+void SpecialistTable::dealWritesDropped(const QList<uint> &ods)
+{
+    Global *g = Global::instance();
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const uint od = rowOD(row);
+        MyLineEdit *editor = valueEditor(row);
+        if (!editor || !ods.contains(od) || editor->hasFocus())
+            continue;
+        const UnitComboBox *chooser = unitChooser(row);
+        editor->setText(od == kOperModeOD ? g->getODValue(od)
+                                          : Formula::toDisplay(od, chooser ? chooser->currentText() : QString(),
+                                                               g->getODValue(od)));
+    }
+    updateTableColor();
 }
 
 // ---- context menu -------------------------------------------------------------------

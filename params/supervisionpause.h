@@ -43,6 +43,18 @@ public:
     static void holdSupervision();
     static void releaseSupervision(bool rereadFormulas = false);
 
+    // A hold for as long as the object lives: a file dialog (and the work after it) keeps
+    // supervision stopped, and its end starts supervision only when no other pause or
+    // hold is left.
+    class Hold
+    {
+    public:
+        Hold() { holdSupervision(); }
+        ~Hold() { releaseSupervision(); }
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+    };
+
 signals:
     void sigFinished();
 

@@ -34,6 +34,7 @@ WriteSettingsWidget::WriteSettingsWidget(QWidget *parent) : QWidget(parent), ui(
     // its way before the write carries the old value.
     connect(MySubject::instance(), &MySubject::writeReplied, this, &WriteSettingsWidget::dealRS232Data);
     connect(Global::instance(), &Global::sigDisconnected, this, &WriteSettingsWidget::dealConnect);
+    connect(Global::instance(), &Global::sigWritesDropped, this, &WriteSettingsWidget::dealWritesDropped);
 }
 
 WriteSettingsWidget::~WriteSettingsWidget()
@@ -188,6 +189,15 @@ void WriteSettingsWidget::dealConnect()
 {
     if (m_writeState == Writing && Global::instance()->m_connectionState.load() != Opened)
         finishWrite(true);
+}
+
+void WriteSettingsWidget::dealWritesDropped(const QList<uint> &ods)
+{
+    if (m_writeState != Writing || !ods.contains(m_currentOD))
+        return;
+    // Never sent: the row counts as not written.
+    judgeRow(m_currentRow, QString(), false);
+    finishWrite(true);
 }
 
 void WriteSettingsWidget::finishWrite(bool stopped)

@@ -44,6 +44,9 @@ public slots:
     void on_checkBoxFailOnly_clicked(bool checked);
     // The link was opened, closed or lost: a write under way ends when the link is not open.
     void dealConnect();
+    // A new link dropped queued writes: when the current row's write was among them it was
+    // not written, and the run stops (the next link may reach another drive).
+    void dealWritesDropped(const QList<uint> &ods);
 
 private:
     void judgeRow(int row, const QString &checkValue, bool ok);

@@ -8,6 +8,7 @@
 #include "core/myinifile.h"
 #include "core/prompt.h"
 #include "core/textbytes.h"
+#include "params/supervisionpause.h"
 #include "scope/scopeplotwidget.h"
 #include "ui_scopewidget.h"
 
@@ -136,8 +137,8 @@ void ScopeWidget::on_pushButtonSave_clicked()
         Prompt::information(this, tr("Information"), tr("There is no data to save."), QMessageBox::Ok);
         return;
     }
-    Global *g = Global::instance();
-    g->stopConnectCheck();
+    // Supervision waits for the dialog, and resumes only when no other pause is left.
+    const SupervisionPause::Hold hold;
     // A name typed without a suffix gets the one the open dialog looks for.
     const QString path = Prompt::withDefaultSuffix(
         Prompt::getSaveFileName(this, tr("Save Data"), startPath(), tr("scope3 (*.scope3)")), QStringLiteral("scope3"));
@@ -156,7 +157,6 @@ void ScopeWidget::on_pushButtonSave_clicked()
             Prompt::warning(this, tr("Error"), tr("Could not save the file %1: %2").arg(path, reason));
         }
     }
-    g->startConnectCheck();
 }
 
 void ScopeWidget::on_pushButtonCopy_clicked()
@@ -171,16 +171,15 @@ void ScopeWidget::on_pushButtonCopy_clicked()
 
 void ScopeWidget::on_pushButtonOpenFile_clicked()
 {
-    Global *g = Global::instance();
     const QString dir = startPath();
-    g->stopConnectCheck();
+    // Supervision resumes (only while the link is open: an accepted file has just closed
+    // it) when the hold ends and no other pause is left.
+    const SupervisionPause::Hold hold;
     const QString path = Prompt::getOpenFileName(
         this, tr("Open File"), dir,
         tr("Scope Files (*.scope;*.scope3);;ZU+ Scope Files (*.scope);;RE3 Scope Files (*.scope3)"));
     if (!path.isEmpty())
         openRecording(path);
-    // Starts only while the link is open (an accepted file has just closed it).
-    g->startConnectCheck();
 }
 
 bool ScopeWidget::openRecording(const QString &path)

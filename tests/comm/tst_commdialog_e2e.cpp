@@ -19,7 +19,7 @@
 #include <memory>
 
 namespace {
-const uint kStatus = 0x604100, kPos = 0x606300;
+const uint kStatus = 0x604100, kPos = 0x606300, kMask = 0x260501;
 
 QPushButton *openButton(int type)
 {
@@ -40,10 +40,13 @@ private slots:
     void openCloseLoseReopen();
     void downloadResumesOnlyWhenPending_data();
     void downloadResumesOnlyWhenPending();
+    void newLinkForgetsOldLink_data();
+    void newLinkForgetsOldLink();
 
 private:
-    // Fills the tab of type with the drive's port, 115200 and node 1, and clicks Open.
-    void clickOpen(int type);
+    // Fills the tab of type with the drive's port (or portPath), 115200 and node 1, and
+    // clicks Open.
+    void clickOpen(int type, const QString &portPath = QString());
     // Waits until n more replies of the polled status object have reached the windows.
     bool valuesArrive(int n);
     int logSize() { return m_sim->requestLog().size(); }
@@ -95,11 +98,13 @@ void TstCommDialogE2E::cleanup()
 
 void TstCommDialogE2E::cleanupTestCase() { m_work.reset(); }
 
-void TstCommDialogE2E::clickOpen(int type)
+void TstCommDialogE2E::clickOpen(int type, const QString &portPath)
 {
     CommDialog *d = CommDialog::instance();
     const QString tab = type == RS485 ? QStringLiteral("RS485") : QStringLiteral("RS232");
-    d->findChild<QComboBox *>(QStringLiteral("comboBox%1Ports").arg(tab))->setCurrentText(m_sim->ptyPath());
+    d->updateSerialPort();
+    d->findChild<QComboBox *>(QStringLiteral("comboBox%1Ports").arg(tab))
+        ->setCurrentText(portPath.isEmpty() ? m_sim->ptyPath() : portPath);
     d->findChild<QComboBox *>(QStringLiteral("comboBox%1Baud").arg(tab))->setCurrentText(QStringLiteral("115200"));
     d->findChild<QLineEdit *>(QStringLiteral("lineEdit%1DriverID").arg(tab))->setText(QStringLiteral("1"));
     QTest::mouseClick(openButton(type), Qt::LeftButton);
@@ -275,6 +280,81 @@ void TstCommDialogE2E::downloadResumesOnlyWhenPending()
     checker->m_rs485Stage = 0;
     checker->disarm(checker->armedDialogue());
     engine->runOnEngineThread([&] { engine->m_firmwareImage.clear(); });
+}
+
+void TstCommDialogE2E::newLinkForgetsOldLink_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("RS232") << int(RS232);
+    QTest::newRow("RS485") << int(RS485);
+}
+
+// Drive B stops answering with a mask write queued behind the unanswered request; the link
+// is lost, and the user opens a link to drive C through the dialog. Nothing of drive B's
+// link reaches C: the queued write is gone, and the mask read from B is no base for a
+// toggle of C's bits.
+void TstCommDialogE2E::newLinkForgetsOldLink()
+{
+    QFETCH(int, type);
+    Global *g = Global::instance();
+    QVERIFY(g->hasOD(kMask));
+    QVERIFY(m_sim->command(QStringLiteral("set 260501 0x0101")).startsWith(QLatin1String("ok")));
+
+    // Drive B: the mask is read on this link.
+    clickOpen(type);
+    QCOMPARE(g->m_connectionState.load(), int(Opened));
+    int owner = 0;
+    QVERIFY(g->appendPollRun(Global::ListA, {kMask}, &owner));
+    quint32 base = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(g->toggleBase(kMask, &base), 5000);
+    QCOMPARE(base, 0x0101u);
+    QVERIFY(g->removePollRun(Global::ListA, {kMask}, &owner));
+
+    // B falls silent; once a request waits unanswered, a write queues behind it.
+    QSignalSpy lost(g, &Global::sigDisconnected);
+    m_sim->command(QStringLiteral("silence 60000"));
+    auto unanswered = [this] {
+        for (const SimDrive::LogEntry &e : m_sim->requestLog())
+            if (e.note.contains(QLatin1String("silent")))
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(unanswered(), 5000);
+    QCOMPARE(g->m_connectionState.load(), int(Opened));
+    QVERIFY(g->insertWriteOD(kMask, QStringLiteral("103"), QStringLiteral("HEX")));
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 5000);
+    QCOMPARE(g->m_connectionState.load(), int(Offline));
+    QCOMPARE(g->pendingWrites(), (QList<QPair<uint, quint32>>{{kMask, 0x103u}}));
+
+    // Drive C, on another port, opened through the dialog.
+    SimDriveHost driveC;
+    QString error;
+    QVERIFY2(driveC.start(QStringLiteral("vorin.dat3"), &error), qPrintable(error));
+    QVERIFY2(driveC.openPty(QString(), &error), qPrintable(error));
+    const QString maskOfC = driveC.command(QStringLiteral("get 260501"));
+    qputenv(MySerialPort::kExtraPortsVariable, (m_sim->ptyPath() + QLatin1Char(',') + driveC.ptyPath()).toLocal8Bit());
+    QSignalSpy dropped(g, &Global::sigWritesDropped);
+    clickOpen(type, driveC.ptyPath());
+    QVERIFY2(m_prompt->messages.isEmpty(), qPrintable(m_prompt->messages.value(0).text));
+    QCOMPARE(g->m_connectionState.load(), int(Opened));
+    QVERIFY(g->pendingWrites().isEmpty());
+    QVERIFY2(!g->toggleBase(kMask, &base), "a value of the old link is a toggle base on the new one");
+    QCOMPARE(dropped.count(), 1);
+    QCOMPARE(dropped.first().at(0).value<QList<uint>>(), QList<uint>{kMask});
+    QVERIFY(valuesArrive(3));
+
+    // C received reads only, and its mask is as it was.
+    QList<QByteArray> writes;
+    for (const SimDrive::LogEntry &e : driveC.requestLog()) {
+        if (e.link == QLatin1String("serial") && e.bytes.size() == 10 && (quint8(e.bytes.at(1)) & 0xE0) == 0x20)
+            writes.append(e.bytes.toHex());
+    }
+    QVERIFY2(writes.isEmpty(), writes.join(' ').constData());
+    QCOMPARE(driveC.command(QStringLiteral("get 260501")), maskOfC);
+
+    QTest::mouseClick(openButton(type), Qt::LeftButton);
+    QCOMPARE(g->m_connectionState.load(), int(Closed));
+    settledCount([&driveC] { return driveC.requestLog().size(); });
 }
 
 QTEST_MAIN(TstCommDialogE2E)

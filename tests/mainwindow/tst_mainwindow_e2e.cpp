@@ -1,14 +1,18 @@
 // The main window against the simulated drive on a pseudo-terminal: the connect button
 // opens the stored link, the status strip shows the drive's live values in their units,
 // the error lamp follows the drive's error words, and the button closes the link again.
+#include "comm/commdialog.h"
 #include "comm/rs232protocol.h"
 #include "core/global.h"
 #include "mainwindow/mainwindow.h"
+#include "params/supervisionpause.h"
 #include "tests/support/promptrecorder.h"
 #include "tests/support/seriale2elink.h"
 #include "ui_mainwindow.h"
 
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 
@@ -20,10 +24,18 @@ class TstMainWindowE2E : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void liveStatusValues();
+    void firstPollCycleOrder();
+    void fileDialogInRebootSilence_data();
+    void fileDialogInRebootSilence();
     void dictionarySwitchWhileLinkRuns();
 
 private:
+    // The objects the drive was asked to read (serial frames, in order).
+    QList<uint> readRequests();
+    // The drive's requests that arrived while it was silent.
+    QList<QByteArray> unansweredRequests();
     SerialE2ELink m_link;
     SimDriveHost *m_sim = nullptr;
 };
@@ -40,6 +52,19 @@ void TstMainWindowE2E::cleanupTestCase()
 {
     m_sim = nullptr;
     m_link.stop();
+}
+
+// A test that stopped half-way leaves no link, timing or drive option to the next.
+void TstMainWindowE2E::cleanup()
+{
+    Global *g = Global::instance();
+    SupervisionPause::setPauseOverride(0);
+    Global::setSupervisionIntervalOverride(0);
+    m_sim->command(QStringLiteral("option reboot 0"));
+    if (g->m_connectionState.load() == Opened)
+        CommDialog::instance()->dealConnect();
+    QTRY_VERIFY(!RS232Protocol::instance()->isOpen());
+    g->m_connectionState = Closed;
 }
 
 void TstMainWindowE2E::liveStatusValues()
@@ -82,6 +107,151 @@ void TstMainWindowE2E::liveStatusValues()
     QCOMPARE(window.connectButton()->styleSheet(), QString());
     QTRY_VERIFY(!RS232Protocol::instance()->isOpen());
     // Replies still under way when the link closed are dropped while it stays closed.
+    QTest::qWait(300);
+}
+
+QList<uint> TstMainWindowE2E::readRequests()
+{
+    QList<uint> ods;
+    for (const QByteArray &frame : m_link.serialFrames()) {
+        if (quint8(frame.at(1)) == 0x40)
+            ods.append(RS232Protocol::odFromFrame(frame));
+    }
+    return ods;
+}
+
+QList<QByteArray> TstMainWindowE2E::unansweredRequests()
+{
+    QList<QByteArray> frames;
+    for (const SimDrive::LogEntry &e : m_sim->requestLog()) {
+        if (e.note.contains(QLatin1String("silent")))
+            frames.append(e.bytes.toHex());
+    }
+    return frames;
+}
+
+// Once the unit-formula inputs are read, the poll cycle reads list A's first object and
+// then alternates, each list advancing by one: A0, A1, B1, A2, B0, A3, B1, ... from the
+// very first cycle, on the lists the main window keeps (no object read twice in a row).
+void TstMainWindowE2E::firstPollCycleOrder()
+{
+    PromptRecorder prompt;
+    Global *g = Global::instance();
+    // No repeat of a request may come between the reads.
+    Global::setSupervisionIntervalOverride(60000);
+    {
+        // As at program start: the main window is the first to fill the lists.
+        std::lock_guard<MySpinLock> guard(g->m_spinLock);
+        g->m_pollListA.clear();
+        g->m_pollListB.clear();
+        g->m_readOnceList.clear();
+    }
+    MainWindow window;
+    const QList<uint> a = g->pollList(Global::ListA);
+    const QList<uint> b = g->pollList(Global::ListB);
+    QVERIFY(a.size() >= 3 && b.size() >= 2);
+    QVERIFY(m_sim->command(QStringLiteral("log clear")).startsWith(QLatin1String("ok")));
+    window.connectButton()->click();
+    QTRY_COMPARE(g->m_connectionState.load(), int(Opened));
+    QList<uint> formula;
+    {
+        std::lock_guard<MySpinLock> guard(g->m_spinLock);
+        formula = g->m_formulaODList;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(readRequests().size() >= formula.size() + 40, 10000);
+
+    QList<uint> expected{a.at(0)};
+    for (int k = 1; expected.size() < 40; ++k) {
+        expected << a.at(k % a.size());
+        if (expected.size() < 40)
+            expected << b.at(k % b.size());
+    }
+    const QList<uint> reads = readRequests();
+    QCOMPARE(reads.mid(0, formula.size()), formula);
+    const QList<uint> cycle = reads.mid(formula.size(), 40);
+    auto hex = [](const QList<uint> &ods) {
+        QStringList t;
+        for (uint od : ods)
+            t << QString::number(od, 16).toUpper();
+        return t.join(QLatin1Char(' '));
+    };
+    QVERIFY2(cycle == expected, qPrintable(QStringLiteral("read %1\nwanted %2").arg(hex(cycle), hex(expected))));
+
+    window.connectButton()->click();
+    QTRY_COMPARE(g->m_connectionState.load(), int(Closed));
+    Global::setSupervisionIntervalOverride(0);
+    QTRY_VERIFY(!RS232Protocol::instance()->isOpen());
+    QTest::qWait(300);
+}
+
+void TstMainWindowE2E::fileDialogInRebootSilence_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("slot");
+    QTest::newRow("dictionary chooser") << "actionChange_Dat" << QByteArray("on_pushButtonAddFile_clicked()");
+    QTest::newRow("scope file") << "actionScope" << QByteArray("on_pushButtonOpenFile_clicked()");
+    QTest::newRow("DCF object list") << "actionDCF_Converter" << QByteArray("on_pushButtonOpenFile_clicked()");
+    QTest::newRow("firmware file") << "actionLoad_Firmware" << QByteArray("on_pushButtonLoadFile_clicked()");
+}
+
+// Reboot pauses supervision while the drive restarts in silence. A file dialog opened and
+// closed meanwhile ends its own hold only: no request is repeated to the silent drive, the
+// link stays open, and reading resumes when the reboot's pause ends.
+void TstMainWindowE2E::fileDialogInRebootSilence()
+{
+    QFETCH(QString, action);
+    QFETCH(QByteArray, slot);
+    PromptRecorder prompt; // every file dialog is cancelled
+    Global *g = Global::instance();
+    MainWindow window;
+    window.connectButton()->click();
+    QTRY_COMPARE(g->m_connectionState.load(), int(Opened));
+    QTRY_VERIFY_WITH_TIMEOUT(g->m_versionChecked.load(), 5000);
+
+    QAction *pageAction = window.findChild<QAction *>(action);
+    QVERIFY(pageAction);
+    pageAction->trigger();
+    QMdiSubWindow *pageWindow = window.getSubWindowByActionName(action);
+    QVERIFY(pageWindow && pageWindow->widget());
+    QObject *page = nullptr;
+    QList<QObject *> parts = pageWindow->widget()->findChildren<QObject *>();
+    parts.prepend(pageWindow->widget());
+    for (QObject *o : qAsConst(parts)) {
+        if (!page && o->metaObject()->indexOfSlot(slot.constData()) >= 0)
+            page = o;
+    }
+    QVERIFY2(page, slot.constData());
+    QAction *commands = window.findChild<QAction *>(QStringLiteral("actionInit_Save_Reboot"));
+    QVERIFY(commands);
+    commands->trigger();
+    QPushButton *reboot = window.findChild<QPushButton *>(QStringLiteral("pushButtonReboot"));
+    QVERIFY(reboot);
+
+    // The drive stays silent 700 ms after the reboot; the pause lasts 1500 ms.
+    QVERIFY(m_sim->command(QStringLiteral("option reboot 700")).startsWith(QLatin1String("ok")));
+    QVERIFY(m_sim->command(QStringLiteral("log clear")).startsWith(QLatin1String("ok")));
+    SupervisionPause::setPauseOverride(1500);
+    reboot->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!unansweredRequests().isEmpty(), 3000);
+    QVERIFY(!reboot->isEnabled());
+    const int dialogs = prompt.fileDialogs.size();
+    QVERIFY(QMetaObject::invokeMethod(page, slot.left(slot.indexOf('(')).constData()));
+    QCOMPARE(prompt.fileDialogs.size(), dialogs + 1);
+    const bool resumedInPause = g->m_connectTimer->isActive();
+
+    // The pause ends after the silence: reading goes on, nothing was repeated meanwhile.
+    QTRY_VERIFY_WITH_TIMEOUT(reboot->isEnabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(g->m_versionChecked.load(), 5000);
+    QCOMPARE(g->m_connectionState.load(), int(Opened));
+    const QList<QByteArray> unanswered = unansweredRequests();
+    QVERIFY2(unanswered.size() == 1, unanswered.join(' ').constData());
+    QVERIFY2(!resumedInPause, "supervision resumed inside the reboot's pause");
+
+    SupervisionPause::setPauseOverride(0);
+    QVERIFY(m_sim->command(QStringLiteral("option reboot 0")).startsWith(QLatin1String("ok")));
+    window.connectButton()->click();
+    QTRY_COMPARE(g->m_connectionState.load(), int(Closed));
+    QTRY_VERIFY(!RS232Protocol::instance()->isOpen());
     QTest::qWait(300);
 }
 

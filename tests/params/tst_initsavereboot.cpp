@@ -18,6 +18,8 @@ private slots:
     void texts();
     void overlappingPauses_data();
     void overlappingPauses();
+    void pauseStartedTwiceHoldsOnce();
+    void holdInsidePause();
 
 private:
     std::unique_ptr<TransferFixture> f;
@@ -184,6 +186,48 @@ void TstInitSaveReboot::overlappingPauses()
     QCOMPARE(g->m_protocolMode.load(), int(FormulaMode));
     g->m_protocolMode = NormalMode;
     g->m_formulaODList.clear();
+}
+
+// A pause started again while it runs is still one hold: when it ends, supervision runs.
+void TstInitSaveReboot::pauseStartedTwiceHoldsOnce()
+{
+    SupervisionPause pause;
+    QSignalSpy finished(&pause, &SupervisionPause::sigFinished);
+    pause.start();
+    QVERIFY(!SupervisedPrompts::supervisionRunning());
+    pause.start();
+    QVERIFY(pause.isRunning());
+    QVERIFY(!SupervisedPrompts::supervisionRunning());
+    QTRY_COMPARE(finished.count(), 1);
+    QVERIFY(!pause.isRunning());
+    QVERIFY2(SupervisedPrompts::supervisionRunning(), "the pause ended but supervision stayed off");
+    QTest::qWait(SupervisionPause::pauseMs() + 100);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(SupervisedPrompts::supervisionRunning());
+}
+
+// A file dialog's hold that ends while a page's pause runs leaves supervision off until
+// the pause ends; holds that nest end with the last of them.
+void TstInitSaveReboot::holdInsidePause()
+{
+    SupervisionPause pause;
+    QSignalSpy finished(&pause, &SupervisionPause::sigFinished);
+    pause.start();
+    {
+        const SupervisionPause::Hold dialog;
+        {
+            const SupervisionPause::Hold nested;
+        }
+        QVERIFY(!SupervisedPrompts::supervisionRunning());
+    }
+    QVERIFY2(!SupervisedPrompts::supervisionRunning(), "a dialog's hold ended the page's pause");
+    QTRY_COMPARE(finished.count(), 1);
+    QVERIFY(SupervisedPrompts::supervisionRunning());
+    {
+        const SupervisionPause::Hold dialog;
+        QVERIFY(!SupervisedPrompts::supervisionRunning());
+    }
+    QVERIFY(SupervisedPrompts::supervisionRunning());
 }
 
 QTEST_MAIN(TstInitSaveReboot)

@@ -554,6 +554,30 @@ private slots:
             QCOMPARE(m_prompts->messages.first().kind, Prompt::Warning);
     }
 
+    // A new link drops the write still queued: the row shows the last value read again,
+    // not the value that never reached the drive.
+    void droppedWriteShowsLastValueRead()
+    {
+        auto table = makeTable(QStringLiteral("E"), {kTargetPos, kTargetVel});
+        table->show();
+        reply(kTargetVel, 40);
+        reply(kTargetPos, 7);
+        MyLineEdit *editor = table->valueEditor(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->text().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!table->valueEditor(0)->text().isEmpty(), 10000);
+        const QString before = editor->text();
+        const QString other = table->valueEditor(0)->text();
+        editor->setFocus();
+        editor->setText(QStringLiteral("150"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(g->pendingWrites().size(), 1);
+        QCOMPARE(editor->text(), QStringLiteral("150"));
+        g->beginLinkSession();
+        QVERIFY(g->pendingWrites().isEmpty());
+        QCOMPARE(editor->text(), before);
+        QCOMPARE(table->valueEditor(0)->text(), other);
+    }
+
     // The Return that commits does not reopen the editor; the next one does.
     void returnReopensOnlyAfterCommit()
     {

@@ -12,6 +12,7 @@
 #include "params/specialisttable.h"
 #include "tests/support/promptrecorder.h"
 #include "tests/support/seriale2elink.h"
+#include "tests/support/settle.h"
 #include "ui_mainwindow.h"
 
 #include <QLineEdit>
@@ -40,6 +41,8 @@ private slots:
     void refusedValuesNeverReachTheDrive_data();
     void refusedValuesNeverReachTheDrive();
     void modeChooserRefusesWhatTheModeDoesNotTake();
+    void keyboardWritesOnlyTypedValues_data();
+    void keyboardWritesOnlyTypedValues();
 
 private:
     QString command(const QString &line) { return m_link.command(line); }
@@ -207,6 +210,92 @@ void TstSpecialistTableE2E::pdoPagePollsVisibleTab()
     QVERIFY(command(QStringLiteral("log clear")).startsWith(QLatin1String("ok")));
     QTRY_VERIFY_WITH_TIMEOUT(mappingRead(0x160208) && mappingRead(0x140202), 10000);
     QCOMPARE(askedPdos(), QSet<int>{3});
+}
+
+void TstSpecialistTableE2E::keyboardWritesOnlyTypedValues_data()
+{
+    using Keys = QList<QPair<int, int>>; // key, modifiers
+    QTest::addColumn<uint>("startOD");
+    QTest::addColumn<Keys>("keys");
+    Keys chooser{{Qt::Key_Up, 0}, {Qt::Key_Up, 0}, {Qt::Key_Right, 0}, {Qt::Key_Down, Qt::AltModifier}};
+    for (int i = 0; i < 7; ++i)
+        chooser.append({Qt::Key_Down, 0});
+    chooser.append({Qt::Key_Return, 0});
+    QTest::newRow("mode chooser: Up Up Right Alt+Down Down x7 Return") << 0x604000u << chooser;
+    QTest::newRow("value cell: Right Return") << 0x607100u << Keys{{Qt::Key_Right, 0}, {Qt::Key_Return, 0}};
+    QTest::newRow("value cell: Right Down Return")
+        << 0x607A00u << Keys{{Qt::Key_Right, 0}, {Qt::Key_Down, 0}, {Qt::Key_Return, 0}};
+    QTest::newRow("value cell: Return Return") << 0x607100u << Keys{{Qt::Key_Return, 0}, {Qt::Key_Return, 0}};
+    QTest::newRow("value cell: Tab Return") << 0x607100u << Keys{{Qt::Key_Tab, 0}, {Qt::Key_Return, 0}};
+}
+
+// Keys that only move the cursor into value cells and confirm write nothing: an editor the
+// keyboard moved into shows the drive's value, selected, and the mode chooser's arrow keys
+// stay in the chooser. A value typed after the same keys is written.
+void TstSpecialistTableE2E::keyboardWritesOnlyTypedValues()
+{
+    using Keys = QList<QPair<int, int>>;
+    QFETCH(uint, startOD);
+    QFETCH(Keys, keys);
+    QVERIFY(command(QStringLiteral("set 606000 1")).startsWith(QLatin1String("ok")));
+    SpecialistTable *table = openTable(m_window->form()->actionBasicOperationSpecialist);
+    QVERIFY(table);
+    const int modeRow = rowOf(table, 0x606000);
+    const int startRow = rowOf(table, startOD);
+    QVERIFY(modeRow >= 0 && startRow >= 0);
+    QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(modeRow)->text(), QStringLiteral("1"), 10000);
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+        QTRY_VERIFY_WITH_TIMEOUT(!table->valueEditor(row)->text().isEmpty(), 10000);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    // The cursor on the row's name, as a click on it leaves it.
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(startRow, 1));
+    QTRY_VERIFY(table->hasFocus());
+
+    auto writes = [this] {
+        QStringList out;
+        // Write requests (SDO download); reads and segment requests are not.
+        for (const QByteArray &frame : frames()) {
+            if ((quint8(frame[1]) & 0xE0) == 0x20)
+                out << QString::fromLatin1(frame.toHex());
+        }
+        return out;
+    };
+    QVERIFY(command(QStringLiteral("log clear")).startsWith(QLatin1String("ok")));
+    for (int i = 0; i < keys.size(); ++i) {
+        QWidget *target = QApplication::focusWidget();
+        QVERIFY(target);
+        if (startOD == 0x604000u && i == keys.size() - 1) {
+            // The chooser's arrow keys left the cursor in the mode cell.
+            QVERIFY(table->modeChooser());
+            QVERIFY(target == table->modeChooser() || target == table->modeChooser()->lineEdit());
+            QCOMPARE(table->currentIndex().row(), modeRow);
+        }
+        QTest::keyClick(target, Qt::Key(keys.at(i).first), Qt::KeyboardModifiers(keys.at(i).second));
+        QCoreApplication::processEvents();
+    }
+    QTest::qWait(300); // a write queued would leave with the next reply
+    settledCount([this] { return frames().size(); });
+    QVERIFY2(writes().isEmpty(), qPrintable(writes().join(QLatin1Char(' '))));
+    QVERIFY(Global::instance()->pendingWrites().isEmpty());
+    QCOMPARE(command(QStringLiteral("get 606000")).section(QLatin1Char(' '), 3, 3), QStringLiteral("1"));
+
+    // The same way in, with a value typed: it is written.
+    if (startOD != 0x604000u) {
+        table->setCurrentIndex(table->model()->index(startRow, 1));
+        table->setFocus();
+        QTRY_VERIFY(table->hasFocus());
+        QTest::keyClick(table, Qt::Key_Right);
+        MyLineEdit *editor = table->valueEditor(startRow);
+        QTRY_VERIFY(editor->hasFocus());
+        QTest::keyClicks(editor, QStringLiteral("12"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!writes().isEmpty(), 10000);
+        const QByteArray frame = QByteArray::fromHex(writes().first().toLatin1());
+        QCOMPARE(frameOD(frame), startOD);
+    }
+    QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->messages.value(0).text));
 }
 
 QTEST_MAIN(TstSpecialistTableE2E)

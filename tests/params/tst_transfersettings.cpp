@@ -63,6 +63,7 @@ private slots:
     void writeCommands_data();
     void writeCommands();
     void writeStopsOnLinkLoss();
+    void writeDroppedByNewLink();
     void writeShortLineRefused();
     void writeCancelledDialog();
 
@@ -739,6 +740,34 @@ void TstTransferSettings::writeStopsOnLinkLoss()
     QCOMPARE(page.writeState(), int(WriteSettingsWidget::Finished));
     QCOMPARE(resultLabel(&page)->text(), QStringLiteral("Stopped! Fail: 1, not written: 2"));
     QVERIFY(button(&page, "pushButtonWrite2Driver")->isEnabled());
+    QVERIFY(f->prompts.messages.isEmpty());
+}
+
+// The link is closed with a row's write still queued, and a new link opens (perhaps to
+// another drive): the write never goes out, the row counts as not written, and the run
+// stops instead of waiting for an answer that cannot come.
+void TstTransferSettings::writeDroppedByNewLink()
+{
+    WriteSettingsWidget page;
+    loadSet(page, "60400010,1,True\r\n60410010,2,True\r\n60600008,3,True\r\n");
+    page.on_pushButtonWrite2Driver_clicked();
+    QVERIFY(answerWrite(1));
+    QTRY_COMPARE(page.currentOD(), 0x604100u);
+    Global *g = Global::instance();
+    QCOMPARE(g->writeQueueSize(), 1);
+    g->m_connectionState = Closed;
+    g->m_connectionState = Opened;
+    g->beginLinkSession();
+    QCOMPARE(g->writeQueueSize(), 0);
+    QCOMPARE(page.writeState(), int(WriteSettingsWidget::Finished));
+    QCOMPARE(TransferFixture::cell(page.model(), 0, 4), QStringLiteral("True"));
+    QCOMPARE(TransferFixture::cell(page.model(), 1, 4), QStringLiteral("False"));
+    QCOMPARE(page.model()->item(1, 4)->foreground().color(), QColor(Qt::red));
+    QVERIFY(resultLabel(&page)->text().startsWith(QLatin1String("Stopped! Fail: ")));
+    QVERIFY(resultLabel(&page)->text() != QLatin1String("Stopped! Fail: 0"));
+    QVERIFY(button(&page, "pushButtonWrite2Driver")->isEnabled());
+    // Nothing of the run goes to the new link.
+    QVERIFY(!TransferFixture::takeWrite(nullptr, nullptr));
     QVERIFY(f->prompts.messages.isEmpty());
 }
 
