@@ -289,7 +289,10 @@ void TstSpecialistTableE2E::keyboardWritesOnlyTypedValues()
         QTest::keyClick(table, Qt::Key_Right);
         MyLineEdit *editor = table->valueEditor(startRow);
         QTRY_VERIFY(editor->hasFocus());
-        QTest::keyClicks(editor, QStringLiteral("12"));
+        // The value read is selected, so what is typed replaces it.
+        QTRY_COMPARE(editor->selectedText(), editor->text());
+        // A value other than the one shown (an earlier row may have written 12).
+        QTest::keyClicks(editor, editor->text() == QLatin1String("12") ? QStringLiteral("21") : QStringLiteral("12"));
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!writes().isEmpty(), 10000);
         const QByteArray frame = QByteArray::fromHex(writes().first().toLatin1());
