@@ -9,6 +9,7 @@
 #include "ui_mainwindow.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QtTest>
 
@@ -22,6 +23,8 @@ private slots:
     void cleanupTestCase();
     void liveStatusValues();
     void dictionarySwitchWhileLinkRuns();
+    void statusWordReadFails_data();
+    void statusWordReadFails();
 
 private:
     SerialE2ELink m_link;
@@ -110,6 +113,51 @@ void TstMainWindowE2E::dictionarySwitchWhileLinkRuns()
     QTRY_COMPARE(g->m_connectionState.load(), int(Closed));
     g->m_datFilePath = QStringLiteral("./vorin.dat3");
     g->loadDatabase();
+}
+
+void TstMainWindowE2E::statusWordReadFails_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("read refused") << "abort 604100 0x06020000" << "Invalid_Index";
+    QTest::newRow("answered with a write acknowledgement") << "reply 604100 0x60" << "Invalid_Command";
+}
+
+// While every read of the status word fails, its read-out in HEX shows the failure's name,
+// never 0000 (a real drive state); the next good reading shows the value again.
+void TstMainWindowE2E::statusWordReadFails()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, shown);
+    PromptRecorder prompt;
+    QVERIFY(m_sim->command(QStringLiteral("clear")).startsWith(QLatin1String("ok")));
+    QVERIFY(m_sim->command(QStringLiteral("set 604100 0x1637")).startsWith(QLatin1String("ok")));
+    // A version of the model whose dictionary is loaded: no switch while the test runs.
+    QVERIFY(m_sim->command(QStringLiteral("set 100A00 V1.02")).startsWith(QLatin1String("ok")));
+    Global *g = Global::instance();
+    MainWindow window;
+    Ui_MainWindow *ui = window.form();
+    window.connectButton()->click();
+    QTRY_COMPARE(g->m_connectionState.load(), int(Opened));
+    QCOMPARE(ui->comboBoxStatusWord->currentText(), QStringLiteral("HEX"));
+    QTRY_COMPARE_WITH_TIMEOUT(ui->lineEditStatusWord->text(), QStringLiteral("1637"), 5000);
+
+    QSignalSpy texts(ui->lineEditStatusWord, &QLineEdit::textChanged);
+    QVERIFY(m_sim->command(fault).startsWith(QLatin1String("ok")));
+    QTRY_COMPARE_WITH_TIMEOUT(ui->lineEditStatusWord->text(), shown, 5000);
+    // Further failed reads, and the other read-outs read on meanwhile.
+    QVERIFY(m_sim->command(QStringLiteral("set 606C00 4321")).startsWith(QLatin1String("ok")));
+    QTRY_COMPARE_WITH_TIMEOUT(ui->lineEditSpeedReal->text(), QStringLiteral("432.10"), 5000);
+    QCOMPARE(ui->lineEditStatusWord->text(), shown);
+    for (const QList<QVariant> &args : texts)
+        QVERIFY2(args.at(0).toString() == shown, qPrintable(args.at(0).toString()));
+
+    QVERIFY(m_sim->command(QStringLiteral("clear")).startsWith(QLatin1String("ok")));
+    QTRY_COMPARE_WITH_TIMEOUT(ui->lineEditStatusWord->text(), QStringLiteral("1637"), 5000);
+    QVERIFY2(prompt.messages.isEmpty(), qPrintable(prompt.messages.value(0).text));
+    window.connectButton()->click();
+    QTRY_COMPARE(g->m_connectionState.load(), int(Closed));
+    QTest::qWait(300);
 }
 
 QTEST_MAIN(TstMainWindowE2E)
