@@ -527,6 +527,7 @@ void ProtocolEngine::failRead(quint32 code, const char *why)
 {
     Global *g = Global::instance();
     qDebug() << "read of" << hexText(m_od, 6) << "failed:" << why << hexText(code, 8);
+    g->m_replyOk = false; // as for a refusal by the drive
     m_uploadBuffer.clear();
     m_segmentState = NoUpload;
     m_uploadAnnounced = -1;
