@@ -111,6 +111,7 @@ void TstReplyChecksE2E::cleanup()
     CANopenProtocol::instance()->resetBuffers();
     m_sim->host().command(QStringLiteral("clear"));
     ProtocolEngine::setUploadLimitOverride(-1, -1);
+    ProtocolEngine::setPacingOverride(40, 40);
     m_relayed.reset();
 }
 
@@ -235,7 +236,7 @@ void TstReplyChecksE2E::segmentsChecked_data()
     for (int link : {int(RS232), int(ChuangxinCAN)}) {
         const char *l = link == RS232 ? "serial" : "CAN";
         const bool can = link != RS232;
-        QTest::addRow("%s, every reply twice", l) << link << "duplicate 0 12" << kVersion << "" << "" << false;
+        QTest::addRow("%s, every reply twice, 10 ms apart", l) << link << "duplicate 10 12" << kVersion << "" << "" << false;
         QTest::addRow("%s, wrong toggle", l) << link << "segment toggle 1" << kVersion
                                              << (can ? "Unknown_Error" : "") << (can ? "80 0A 10 00 00 00 03 05" : "")
                                              << false;
@@ -252,7 +253,14 @@ void TstReplyChecksE2E::segmentsChecked()
     QFETCH(QString, failure);
     QFETCH(QString, abortFrame);
     QFETCH(bool, persistent);
+    // A repeated reply comes 10 ms after the first: a wide slot keeps it inside the wait
+    // of the next request however busy the machine.
+    const bool repeated = command.startsWith(QLatin1String("duplicate"));
+    if (repeated)
+        ProtocolEngine::setPacingOverride(100, 100);
     run(link, {command}, od);
+    if (repeated)
+        ProtocolEngine::setPacingOverride(40, 40);
     verify(od, kVersionText, failure, abortFrame, persistent);
 }
 
