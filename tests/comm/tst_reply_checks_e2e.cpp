@@ -11,6 +11,7 @@
 #include "core/global.h"
 #include "core/mysubject.h"
 #include "tests/comm/commtestutil.h"
+#include "tests/support/settle.h"
 #include "tests/support/simdrivefixture.h"
 #include "tests/support/testworkdir.h"
 
@@ -104,7 +105,9 @@ void TstReplyChecksE2E::cleanup()
     Global *g = Global::instance();
     g->stopConnectCheck();
     resetPollState({}, {});
-    QTest::qWait(100); // the request chain ends: replies on their way arrive first
+    // The request chain ends (an upload running goes on to its end): the drive hears
+    // nothing more of this test before the next one sets its faults.
+    settledCount([this] { return m_sim->host().requestLog().size(); });
     g->m_connectionState = Closed;
     RS232Protocol::instance()->close();
     CANThread::instance()->closeCAN();

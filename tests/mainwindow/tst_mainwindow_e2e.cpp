@@ -3,6 +3,7 @@
 // the error lamp follows the drive's error words, and the button closes the link again.
 #include "comm/rs232protocol.h"
 #include "core/global.h"
+#include "core/mysubject.h"
 #include "mainwindow/mainwindow.h"
 #include "tests/support/promptrecorder.h"
 #include "tests/support/seriale2elink.h"
@@ -146,8 +147,15 @@ void TstMainWindowE2E::statusWordReadFails()
     QVERIFY(m_sim->command(fault).startsWith(QLatin1String("ok")));
     QTRY_COMPARE_WITH_TIMEOUT(ui->lineEditStatusWord->text(), shown, 5000);
     // Further failed reads, and the other read-outs read on meanwhile.
-    QVERIFY(m_sim->command(QStringLiteral("set 606C00 4321")).startsWith(QLatin1String("ok")));
-    QTRY_COMPARE_WITH_TIMEOUT(ui->lineEditSpeedReal->text(), QStringLiteral("432.10"), 5000);
+    QSignalSpy relayed(MySubject::instance(), &MySubject::updateData);
+    auto read = [&relayed](uint od, bool ok) {
+        int n = 0;
+        for (const QList<QVariant> &args : relayed)
+            n += args.at(0).toUInt() == od && args.at(2).toBool() == ok;
+        return n;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(read(0x604100, false) >= 3 && read(0x606C00, true) >= 3, 5000);
+    QCOMPARE(read(0x604100, true), 0);
     QCOMPARE(ui->lineEditStatusWord->text(), shown);
     for (const QList<QVariant> &args : texts)
         QVERIFY2(args.at(0).toString() == shown, qPrintable(args.at(0).toString()));
