@@ -15,6 +15,15 @@ namespace {
 
 std::atomic<int> s_pacingSleepOverride{-1};
 std::atomic<int> s_pacingWindowOverride{-1};
+std::atomic<int> s_uploadBytesOverride{-1};
+std::atomic<int> s_uploadMsOverride{-1};
+
+// Abort codes of a read that failed its checks here.
+constexpr quint32 kAbortToggle = 0x05030000;      // toggle bit not alternated
+constexpr quint32 kAbortTimeout = 0x05040000;     // SDO protocol timed out
+constexpr quint32 kAbortCommand = 0x05040001;     // command specifier not valid or unknown
+constexpr quint32 kAbortLength = 0x06070010;      // length of the data does not match
+constexpr quint32 kAbortTooLong = 0x06070012;     // length of the data too high
 
 const QString kVisibleString = QStringLiteral("Visible String");
 
@@ -66,6 +75,24 @@ void ProtocolEngine::setPacingOverride(int sleepMs, int windowMs)
 {
     s_pacingSleepOverride = sleepMs;
     s_pacingWindowOverride = windowMs;
+}
+
+int ProtocolEngine::uploadLimitBytes()
+{
+    const int v = s_uploadBytesOverride.load();
+    return v < 0 ? kUploadLimitBytes : v;
+}
+
+int ProtocolEngine::uploadLimitMs()
+{
+    const int v = s_uploadMsOverride.load();
+    return v < 0 ? kUploadLimitMs : v;
+}
+
+void ProtocolEngine::setUploadLimitOverride(int bytes, int ms)
+{
+    s_uploadBytesOverride = bytes;
+    s_uploadMsOverride = ms;
 }
 
 ProtocolEngine::ProtocolEngine(const QString &threadName, QObject *parent) : EngineInterface(parent)
@@ -147,8 +174,11 @@ void ProtocolEngine::write(uint od, quint8 cmd, quint32 data)
     }
     const bool isString = isUploadCommand(cmd) && Global::instance()->getODDataType(od) == kVisibleString;
     m_segmentState = isString ? UploadRunning : NoUpload;
-    if (cmd == 0x40)
+    if (cmd == 0x40) {
         m_uploadBuffer.clear();
+        m_uploadAnnounced = -1;
+        m_uploadClock.start();
+    }
     m_cmd = cmd;
     m_od = od;
     m_data = data;
@@ -326,8 +356,10 @@ quint32 ProtocolEngine::parseReply(const QByteArray &payload, quint8 cmd, bool *
     if (cmd == 0x60 || cmd == 0x70) {
         appendUploadSegment(payload, cmd);
     } else if (cmd == 0x40) {
-        if (c == 0x41) {
+        if (c == 0x41 || (c == 0x40 && m_segmentState == UploadRunning)) {
             m_cmd = 0x60; // the first segment request
+            // 0x41 indicates the size of the data to come, 0x40 does not.
+            m_uploadAnnounced = c == 0x41 ? qint64(le32(payload, 4)) : -1;
         } else if (m_segmentState == UploadRunning) {
             // A string read answered without a segmented upload: the valid bytes are the value.
             m_uploadBuffer = expeditedBytes(payload);
@@ -381,6 +413,22 @@ void ProtocolEngine::handleReply(const QByteArray &payload, const QByteArray &ra
             return;
         }
     }
+    if (mode == NormalMode || mode == FormulaMode) {
+        // The request last asked for still waits for its pacing slot: whatever arrives now
+        // answers an earlier one (a repeated reply), never this one.
+        if (!m_outQueue.isEmpty()) {
+            qDebug() << "reply before its request left, dropped:" << hexText(recvOD, 6);
+            m_rxBuffer.clear();
+            return;
+        }
+        quint32 code = 0;
+        const char *why = "";
+        if (!checkReadReply(payload, requestCmd, &code, &why)) {
+            failRead(code, why);
+            m_rxBuffer.clear();
+            return;
+        }
+    }
     bool ok = true;
     const quint32 value = parseReply(payload, requestCmd, &ok);
 
@@ -413,6 +461,84 @@ void ProtocolEngine::handleReply(const QByteArray &payload, const QByteArray &ra
         break;
     }
     m_rxBuffer.clear();
+}
+
+bool ProtocolEngine::checkReadReply(const QByteArray &payload, quint8 requestCmd, quint32 *code,
+                                    const char **why) const
+{
+    const quint8 c = byteAt(payload, 0);
+    if (c == 0x80)
+        return true; // a refusal is passed on as such
+    const bool isString = m_segmentState == UploadRunning;
+    if (requestCmd == 0x40) {
+        // A segmented upload starts: only strings are read that way.
+        if (c == 0x41 || c == 0x40) {
+            if (isString)
+                return true;
+            *code = kAbortCommand;
+            *why = "segmented reply to the read of a number";
+            return false;
+        }
+        const bool expedited = (c & 0xE2) == 0x42;
+        // A string may come in an expedited reply of any indicated size.
+        if (expedited && isString)
+            return true;
+        if (c != 0x42 && c != 0x43 && c != 0x4B && c != 0x4F) {
+            *code = kAbortCommand;
+            *why = "not a read reply";
+            return false;
+        }
+        // A reply that indicates its size must give the object's size; one without (0x42)
+        // takes the object's width.
+        if (isCanEngine() && c != 0x42) {
+            const int objectBytes = Global::instance()->getODBitLength(m_od) / 8;
+            const int replyBytes = 4 - ((c >> 2) & 3);
+            if ((objectBytes == 1 || objectBytes == 2 || objectBytes == 4) && objectBytes != replyBytes) {
+                *code = kAbortLength;
+                *why = "reply size does not match the object";
+                return false;
+            }
+        }
+        return true;
+    }
+    if (requestCmd != 0x60 && requestCmd != 0x70)
+        return true;
+    // An upload segment (the stray filter let only segments and aborts through).
+    if (isCanEngine() && ((c >> 4) & 1) != ((requestCmd >> 4) & 1)) {
+        *code = kAbortToggle;
+        *why = "toggle bit not alternated";
+        return false;
+    }
+    const qint64 total = qint64(m_uploadBuffer.size()) + segmentLength(c);
+    if ((m_uploadAnnounced >= 0 && total > m_uploadAnnounced) || total > uploadLimitBytes()) {
+        *code = kAbortTooLong;
+        *why = "more data than announced or than any object holds";
+        return false;
+    }
+    if (m_uploadClock.isValid() && m_uploadClock.elapsed() > uploadLimitMs()) {
+        *code = kAbortTimeout;
+        *why = "upload takes too long";
+        return false;
+    }
+    return true;
+}
+
+void ProtocolEngine::failRead(quint32 code, const char *why)
+{
+    Global *g = Global::instance();
+    qDebug() << "read of" << hexText(m_od, 6) << "failed:" << why << hexText(code, 8);
+    g->m_replyOk = false; // as for a refusal by the drive
+    m_uploadBuffer.clear();
+    m_segmentState = NoUpload;
+    m_uploadAnnounced = -1;
+    m_cmd = 0x40;
+    // CAN: the transfer is aborted towards the drive as the standard has it.
+    if (isCanEngine())
+        queueFrame(encodeRequest(m_od, 0x80, code));
+    if (g->m_protocolMode == FormulaMode)
+        handleFormulaState(m_od, code, false);
+    else
+        handleNormalState(m_od, code, false);
 }
 
 void ProtocolEngine::repeatAfterBadInput()

@@ -35,6 +35,15 @@ public:
     static int pacingWindowMs();
     static void setPacingOverride(int sleepMs, int windowMs);
 
+    // Bounds of a segmented string upload that announced no size (or a larger one than
+    // fits): no object of a dictionary comes near them. Past either bound the upload ends
+    // as a failed read. Tests may override them (a negative value restores the default).
+    static constexpr int kUploadLimitBytes = 1024;
+    static constexpr int kUploadLimitMs = 3000;
+    static int uploadLimitBytes();
+    static int uploadLimitMs();
+    static void setUploadLimitOverride(int bytes, int ms);
+
     ~ProtocolEngine() override;
 
     // Send one request for od: command byte and 32-bit data. Any thread.
@@ -163,6 +172,15 @@ protected:
     // Supervision's repeat: the last request again (a string upload starts over).
     void repeatLastRequest();
 
+    // Whether a reply can answer the read or segment request requestCmd of m_od (protocol
+    // modes 0 and 1): a read reply the table knows (on CAN of the object's size where the
+    // reply indicates one), a segment within the upload's bounds (on CAN with the toggle
+    // of its request). False with the abort code and the reason otherwise.
+    bool checkReadReply(const QByteArray &payload, quint8 requestCmd, quint32 *code, const char **why) const;
+    // Ends the read of m_od as failed with code: the CAN engine aborts the transfer, the
+    // read is passed on as refused (nothing stored) and the cycle goes on.
+    void failRead(quint32 code, const char *why);
+
     // Reply decoding with its effects on the upload state (see decodeReply).
     quint32 parseReply(const QByteArray &payload, quint8 cmd, bool *ok);
     int appendUploadSegment(const QByteArray &payload, quint8 cmd);
@@ -230,6 +248,9 @@ protected:
     int m_pollListSelector = 0;
     int m_segmentState = NoUpload;
     QByteArray m_uploadBuffer;
+    // Size the drive announced for the running string upload (-1: none) and its clock.
+    qint64 m_uploadAnnounced = -1;
+    QElapsedTimer m_uploadClock;
     QByteArray m_lastRaw;
     QThread *m_thread = nullptr;
     // Drive-recorded scope upload: bytes received, first byte not yet decoded, and whether

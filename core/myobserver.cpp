@@ -51,13 +51,16 @@ void MyObserver::changeUnit()
     }
 }
 
-void MyObserver::updateLineEdit(uint od, QString strData)
+void MyObserver::updateLineEdit(uint od, QString strData, bool isReadSuccess)
 {
     if (Global::instance()->m_protocolMode.load() == DriverScopeMode)
         return;
     const QList<Pair> pairs = m_bindings.values(od);
     for (const Pair &pair : pairs) {
-        if (pair.first && pair.second)
-            pair.first->setText(Formula::toDisplay(od, pair.second->currentText(), strData));
+        if (!pair.first || !pair.second)
+            continue;
+        // A refused read carries the name of its abort code, never a value: it is shown as
+        // it is, in any unit (a unit's conversion would turn it into a number or an error).
+        pair.first->setText(isReadSuccess ? Formula::toDisplay(od, pair.second->currentText(), strData) : strData);
     }
 }

@@ -22,8 +22,9 @@ public:
 public slots:
     // Re-renders the stored value after the user picked another unit.
     void changeUnit();
-    // Renders a relayed reply in the unit of every pair bound to od.
-    void updateLineEdit(uint od, QString strData);
+    // Renders a relayed reply in the unit of every pair bound to od; a refused read shows
+    // the abort name it carries as it is.
+    void updateLineEdit(uint od, QString strData, bool isReadSuccess = true);
 
 private:
     void forgetWidget(QObject *widget);

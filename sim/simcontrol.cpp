@@ -41,7 +41,10 @@ QString SimDrive::helpText()
         "  corrupt [N]                 next N replies: wrong checksum (serial), 7-byte payload (CAN)\n"
         "  split [PIECES [GAP_MS]]     next serial reply in pieces with gaps (default 2 5)\n"
         "  coalesce                    the next two replies leave in one write\n"
-        "  duplicate [MS]              the next reply is sent again MS ms later (default 50)\n"
+        "  duplicate [MS [COUNT]]      each of the next COUNT replies (default 1) is sent again MS ms later (default 50)\n"
+        "  segment toggle [N]          the next N upload segments (default 1) carry the wrong toggle bit\n"
+        "  segment extra N|off         uploads send N full segments more than announced\n"
+        "  segment endless [on|off]    uploads announce no size and never end\n"
         "  stray [OD [VALUE]]          send an unsolicited read reply (default 604100)\n"
         "  abort OD CODE|off           answer every request to OD with an abort\n"
         "  reply OD BYTE|off           answer reads of OD with this reply byte\n"
@@ -61,6 +64,33 @@ QString SimDrive::helpText()
         "  image | bootimage           length and SHA-256 of the received firmware\n"
         "  log [clear]                 print (or clear) the request log\n"
         "  status | help");
+}
+
+QString SimDrive::segmentCommand(const QStringList &a)
+{
+    const int n = a.size();
+    const QString what = n >= 2 ? a.at(1).toLower() : QString();
+    int count = 1;
+    if (what == QLatin1String("toggle") && n <= 3 && (n == 2 || (toInt(a[2], &count) && count >= 0))) {
+        m_sdo.wrongToggleSegments = count;
+        return QStringLiteral("ok segment toggle %1").arg(count);
+    }
+    if (what == QLatin1String("extra") && n == 3) {
+        if (a[2] == QLatin1String("off"))
+            count = 0;
+        else if (!toInt(a[2], &count) || count < 0)
+            return err(QStringLiteral("usage: segment extra N|off"));
+        m_sdo.extraSegments = count;
+        return QStringLiteral("ok segment extra %1").arg(count);
+    }
+    if (what == QLatin1String("endless") && n <= 3) {
+        const bool on = n == 2 || a[2] == QLatin1String("on");
+        if (n == 3 && !on && a[2] != QLatin1String("off"))
+            return err(QStringLiteral("usage: segment endless [on|off]"));
+        m_sdo.endlessUpload = on;
+        return QStringLiteral("ok segment endless %1").arg(on ? QStringLiteral("on") : QStringLiteral("off"));
+    }
+    return err(QStringLiteral("usage: segment toggle [N] | extra N|off | endless [on|off]"));
 }
 
 QString SimDrive::execute(const QString &commandLine)
@@ -117,13 +147,17 @@ QString SimDrive::execute(const QString &commandLine)
         coalesceNextReplies();
         return QStringLiteral("ok coalesce");
     }
-    if (cmd == QLatin1String("duplicate") && n <= 2) {
+    if (cmd == QLatin1String("duplicate") && n <= 3) {
         i1 = 50;
-        if (n == 2 && (!toInt(a[1], &i1) || i1 < 0))
-            return err(QStringLiteral("usage: duplicate [MS]"));
-        duplicateNextReply(i1);
-        return QStringLiteral("ok duplicate %1 ms").arg(i1);
+        i2 = 1;
+        if ((n >= 2 && (!toInt(a[1], &i1) || i1 < 0)) || (n == 3 && (!toInt(a[2], &i2) || i2 < 1)))
+            return err(QStringLiteral("usage: duplicate [MS [COUNT]]"));
+        duplicateNextReplies(i1, i2);
+        return i2 == 1 ? QStringLiteral("ok duplicate %1 ms").arg(i1)
+                       : QStringLiteral("ok duplicate %1 ms, %2 replies").arg(i1).arg(i2);
     }
+    if (cmd == QLatin1String("segment"))
+        return segmentCommand(a);
     if (cmd == QLatin1String("stray") && n <= 3) {
         od = 0x604100;
         if (n >= 2 && !SimObjectTable::parseOd(a[1], &od))

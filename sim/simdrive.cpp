@@ -472,7 +472,8 @@ void SimDrive::sendReply(Outgoing out, bool isFrame)
     }
     if (m_duplicateMs >= 0) {
         const int late = m_duplicateMs;
-        m_duplicateMs = -1;
+        if (--m_duplicateCount <= 0)
+            m_duplicateMs = -1;
         QTimer::singleShot(delay + late, Qt::PreciseTimer, this, [this, out] { writeOut(out); });
     }
     if (m_coalesce) {
@@ -565,7 +566,13 @@ void SimDrive::coalesceNextReplies()
     m_haveHeld = false;
 }
 
-void SimDrive::duplicateNextReply(int lateMs) { m_duplicateMs = qMax(0, lateMs); }
+void SimDrive::duplicateNextReply(int lateMs) { duplicateNextReplies(lateMs, 1); }
+
+void SimDrive::duplicateNextReplies(int lateMs, int count)
+{
+    m_duplicateMs = count > 0 ? qMax(0, lateMs) : -1;
+    m_duplicateCount = qMax(0, count);
+}
 
 void SimDrive::sendStray(quint32 od, quint32 value)
 {
@@ -620,6 +627,8 @@ void SimDrive::clearFaults()
         writeOut(m_held);
     }
     m_duplicateMs = -1;
+    m_duplicateCount = 0;
+    m_sdo.clearSegmentFaults();
     m_sdo.abortByOd.clear();
     m_sdo.replyByteByOd.clear();
     m_sdo.expeditedOd.clear();

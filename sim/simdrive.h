@@ -78,6 +78,8 @@ public:
     // Runs one text command (see helpText()) and returns its acknowledgement:
     // "ok ..." or "error: ...".
     QString execute(const QString &commandLine);
+    // The "segment" command: upload segment faults (see helpText()).
+    QString segmentCommand(const QStringList &args);
     static QString helpText();
 
     // Faults on the replies (both links unless noted).
@@ -88,6 +90,7 @@ public:
     void splitNextReply(int pieces, int gapMs);// serial
     void coalesceNextReplies();                // the next two replies leave in one write
     void duplicateNextReply(int lateMs);
+    void duplicateNextReplies(int lateMs, int count); // each of the next count replies twice
     void sendStray(quint32 od, quint32 value); // an unsolicited read reply
     void sendCanFrame(quint32 id, const QByteArray &data, bool extended);
     bool sendForeign(const QString &kind, QString *error); // emcy, pdo, nmt, other, ext
@@ -209,6 +212,7 @@ private:
     bool m_haveHeld = false;
     Outgoing m_held;
     int m_duplicateMs = -1;
+    int m_duplicateCount = 0;
 
     // options
     int m_rebootMs = 0;

@@ -161,6 +161,10 @@ SimSdoServer::Outcome SimSdoServer::handleRead(quint32 od)
     m_upload.data = data;
     out.reply = payload(0x41, od, quint32(data.size()));
     out.note = QStringLiteral("read %1 -> segmented, %2 bytes").arg(odText(od)).arg(data.size());
+    if (endlessUpload) {
+        out.reply = payload(0x40, od, 0);
+        out.note = QStringLiteral("read %1 -> segmented, no size, endless (injected)").arg(odText(od));
+    }
     return out;
 }
 
@@ -180,20 +184,25 @@ SimSdoServer::Outcome SimSdoServer::handleUploadSegment(quint8 cmd, quint32 od)
         m_upload = Upload();
         return abort(uploadOd, kToggleNotAlternated, QStringLiteral("first segment with toggle 1"));
     }
-    const int remaining = m_upload.data.size() - m_upload.pos;
+    const QByteArray data = servedUploadData();
+    const int remaining = data.size() - m_upload.pos;
     const int k = qBound(0, remaining, 7);
-    const bool last = m_upload.pos + k >= m_upload.data.size();
+    bool last = m_upload.pos + k >= data.size();
     QByteArray seg(8, '\0');
-    seg[0] = char((toggle << 4) | ((7 - k) << 1) | (last ? 1 : 0));
     for (int i = 0; i < k; ++i)
-        seg[1 + i] = m_upload.data.at(m_upload.pos + i);
+        seg[1 + i] = data.at(m_upload.pos + i);
+    bool wrongToggle = false;
+    const QString fault = shapeSegment(&last, &wrongToggle);
+    seg[0] = char(((toggle ^ (wrongToggle ? 1 : 0)) << 4) | ((7 - k) << 1) | (last ? 1 : 0));
     m_upload.pos += k;
+    if (endlessUpload)
+        m_upload.pos %= qMax(1, m_upload.data.size());
     m_upload.expectedToggle = toggle ^ 1;
     m_upload.anyServed = true;
     m_upload.lastSegment = seg;
     out.reply = seg;
-    out.note = QStringLiteral("segment %1 toggle %2, %3 bytes%4")
-                   .arg(odText(m_upload.od)).arg(toggle).arg(k).arg(last ? QStringLiteral(", last") : QString());
+    out.note = QStringLiteral("segment %1 toggle %2, %3 bytes%4%5")
+                   .arg(odText(m_upload.od)).arg(toggle).arg(k).arg(last ? QStringLiteral(", last") : QString(), fault);
     return out;
 }
 
@@ -342,6 +351,50 @@ SimSdoServer::Outcome SimSdoServer::handleDownloadSegment(const QByteArray &requ
         }
     }
     return out;
+}
+
+void SimSdoServer::clearSegmentFaults()
+{
+    wrongToggleSegments = 0;
+    extraSegments = 0;
+    endlessUpload = false;
+}
+
+QByteArray SimSdoServer::servedUploadData() const
+{
+    QByteArray data = m_upload.data;
+    if (endlessUpload) {
+        // Always more to follow: the data over and over, every segment full.
+        if (data.isEmpty())
+            data = QByteArray(1, '?');
+        while (data.size() < m_upload.pos + 14)
+            data += m_upload.data.isEmpty() ? QByteArray(1, '?') : m_upload.data;
+        return data;
+    }
+    if (extraSegments > 0) {
+        // Full segments past the announced size, filled with the data again.
+        const int extra = 7 * extraSegments;
+        QByteArray more;
+        while (more.size() < extra)
+            more += m_upload.data.isEmpty() ? QByteArray(1, '?') : m_upload.data;
+        data += more.left(extra);
+    }
+    return data;
+}
+
+QString SimSdoServer::shapeSegment(bool *last, bool *wrongToggle)
+{
+    QString note;
+    if (endlessUpload) {
+        *last = false;
+        note += QStringLiteral(", more to follow (injected)");
+    }
+    if (wrongToggleSegments > 0) {
+        --wrongToggleSegments;
+        *wrongToggle = true;
+        note += QStringLiteral(", wrong toggle (injected)");
+    }
+    return note;
 }
 
 QVector<int> SimSdoServer::effectiveScopeWidths() const

@@ -46,6 +46,12 @@ public:
     QHash<quint32, quint8> replyByteByOd;   // read of od -> this reply byte, value in the data field
     QSet<quint32> expeditedOd;              // text/domain read of od -> expedited reply
 
+    // Upload segment faults (persist until cleared, the toggle count runs down).
+    int wrongToggleSegments = 0;    // the next N segments carry the other toggle bit
+    int extraSegments = 0;          // every upload sends N full segments more than announced
+    bool endlessUpload = false;     // uploads announce no size and never end
+    void clearSegmentFaults();
+
     // Scope recording buffer: raw bytes when set, otherwise a ramp over the channels
     // (byte widths) and rows configured here; empty widths or rows <= 0 fall back to
     // the channel mapping objects 230001..230006 and the row count 23000A.
@@ -79,6 +85,11 @@ private:
     Outcome handleDownloadSegment(const QByteArray &request);
     Outcome programControl(const QByteArray &request, quint32 value);
     Outcome abort(quint32 od, quint32 code, const QString &why);
+    // The bytes the running upload serves, past the announced data when a fault says so.
+    QByteArray servedUploadData() const;
+    // Applies the segment faults to the segment about to be sent (its last flag, whether its
+    // toggle bit is to be wrong); returns a note for the log.
+    QString shapeSegment(bool *last, bool *wrongToggle);
 
     SimObjectTable *m_table;
 

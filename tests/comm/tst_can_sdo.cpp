@@ -135,9 +135,14 @@ void TstCanSdo::replies_data()
     QTest::newRow("43 to read") << U32 << 0x40 << p("437A6000") << all << true;
     QTest::newRow("4B to read") << U16 << 0x40 << p("4B416000") << 0xCDEFu << true;
     QTest::newRow("4F to read") << U8 << 0x40 << p("4F606000") << 0xEFu << true;
-    QTest::newRow("41 to read") << U8 << 0x40 << p("41606000") << 0xEFu << true;
-    QTest::newRow("47 to read") << U8 << 0x40 << p("47606000") << 0u << true;
-    QTest::newRow("60 to read") << U8 << 0x40 << p("60606000") << 0u << true;
+    // A read answered by no read reply of a number is a failed read (invalid command), and
+    // so is a reply that indicates another size than the object's (wrong data length).
+    const uint invalidCommand = 0x05040001u, wrongLength = 0x06070010u;
+    QTest::newRow("41 to read") << U8 << 0x40 << p("41606000") << invalidCommand << false;
+    QTest::newRow("47 to read") << U8 << 0x40 << p("47606000") << invalidCommand << false;
+    QTest::newRow("60 to read") << U8 << 0x40 << p("60606000") << invalidCommand << false;
+    QTest::newRow("4F to read, 4-byte object") << U32 << 0x40 << p("4F7A6000") << wrongLength << false;
+    QTest::newRow("43 to read, 2-byte object") << U16 << 0x40 << p("43416000") << wrongLength << false;
     QTest::newRow("42 to read, 1-byte object") << U8 << 0x40 << p("42606000") << 0xEFu << true;
     QTest::newRow("42 to read, 2-byte object") << U16 << 0x40 << p("42416000") << 0xCDEFu << true;
     QTest::newRow("42 to read, 4-byte object") << U32 << 0x40 << p("427A6000") << all << true;

@@ -279,7 +279,7 @@ void TstPoll::stringUpload_data()
     QTest::newRow("two segments") << QList<QByteArray>{initiate, segment(0x00, "VT3-DRV"), segment(0x15, "-V2\0\0")}
                                   << QList<int>{0x60, 0x70, 0x40} << QByteArray("VT3-DRV-V2") << true;
     QTest::newRow("last segment of 7 bytes, end bit set")
-        << QList<QByteArray>{initiate, segment(0x00, "ABCDEFG"), segment(0x11, "HIJKLMN")}
+        << QList<QByteArray>{payload(0x41, STR, 14), segment(0x00, "ABCDEFG"), segment(0x11, "HIJKLMN")}
         << QList<int>{0x60, 0x70, 0x40} << QByteArray("ABCDEFGHIJKLMN") << true;
     QTest::newRow("expedited reply") << QList<QByteArray>{payload(0x47, STR, 0x00434241)} << QList<int>{0x40}
                                      << QByteArray("ABC") << true;
@@ -289,6 +289,9 @@ void TstPoll::stringUpload_data()
     QTest::newRow("stray reply mid-upload") << QList<QByteArray>{initiate, segment(0x00, "ABCDEFG"), answer(kA0, 5),
                                                                  abortOf(kA1, 0x06020000), segment(0x19, "HIJ")}
                                             << QList<int>{0x60, 0x70, 0x70, 0x70, 0x40} << QByteArray("ABCDEFGHIJ") << true;
+    // More bytes than the drive announced: the upload ends as a failed read.
+    QTest::newRow("more than announced") << QList<QByteArray>{initiate, segment(0x00, "ABCDEFG"), segment(0x10, "HIJKLMN")}
+                                         << QList<int>{0x60, 0x70, 0x40} << QByteArray() << false;
     QTest::newRow("abort mid-upload") << QList<QByteArray>{initiate, segment(0x00, "ABCDEFG"), abortOf(STR, 0x05040001)}
                                       << QList<int>{0x60, 0x70, 0x40} << QByteArray() << false;
 }

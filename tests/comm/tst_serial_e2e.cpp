@@ -226,7 +226,8 @@ void TstSerialE2E::faults_data()
     QTest::newRow("late duplicate reply") << "duplicate 30" << "" << true;
     QTest::newRow("abort") << "abort 606400 0x06020000" << "606400" << false;
     QTest::newRow("0x42 reply") << "reply 606400 0x42" << "606400" << true;
-    QTest::newRow("0x47 reply") << "reply 606400 0x47" << "606400" << true;
+    // A reply byte the read table does not know is a failed read, never a value.
+    QTest::newRow("0x47 reply") << "reply 606400 0x47" << "606400" << false;
 }
 
 void TstSerialE2E::faults()

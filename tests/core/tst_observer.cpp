@@ -1,3 +1,4 @@
+#include "core/formula.h"
 #include "core/global.h"
 #include "core/myobserver.h"
 #include "core/mysubject.h"
@@ -88,19 +89,34 @@ private slots:
         QCOMPARE(otherEdit.text(), QStringLiteral("keep"));
     }
 
-    // A refused read shows its abort name like a value: unchanged in DEC, an error text
-    // through an expression.
+    // A refused read shows its abort name as it is, whatever the unit: never a number (HEX
+    // would read the name as 0000) and never a conversion's error text.
+    void abortNameRendered_data()
+    {
+        QTest::addColumn<uint>("od");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("DEC") << 0x200700u << "DEC";
+        QTest::newRow("unit with an expression") << 0x200700u << "rpm";
+        QTest::newRow("HEX of a 16-bit object") << 0x200800u << "HEX";
+    }
     void abortNameRendered()
     {
+        QFETCH(uint, od);
+        QFETCH(QString, unit);
         MyObserver observer;
-        QLineEdit rpmEdit, decEdit;
-        QComboBox rpmCombo, decCombo;
-        observer.registerOD(0x200700, &rpmEdit, &rpmCombo);
-        observer.registerOD(0x200700, &decEdit, &decCombo);
-        decCombo.setCurrentText(QStringLiteral("DEC"));
-        relay(0x200700, QStringLiteral("Invalid_Index"), false);
-        QCOMPARE(decEdit.text(), QStringLiteral("Invalid_Index"));
-        QVERIFY(rpmEdit.text().startsWith(QStringLiteral("ReferenceError")));
+        QLineEdit edit;
+        QComboBox combo;
+        combo.addItem(QStringLiteral("HEX"));
+        observer.registerOD(od, &edit, &combo);
+        combo.setCurrentText(unit);
+        QCOMPARE(combo.currentText(), unit);
+        relay(od, QStringLiteral("250"));
+        QVERIFY(!edit.text().isEmpty());
+        relay(od, QStringLiteral("Invalid_Index"), false);
+        QCOMPARE(edit.text(), QStringLiteral("Invalid_Index"));
+        // The next good reply is a value again.
+        relay(od, QStringLiteral("250"));
+        QCOMPARE(edit.text(), Formula::toDisplay(od, unit, QStringLiteral("250")));
     }
 
     void scopeUploadKeepsText()

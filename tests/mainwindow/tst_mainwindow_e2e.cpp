@@ -4,6 +4,7 @@
 #include "comm/commdialog.h"
 #include "comm/rs232protocol.h"
 #include "core/global.h"
+#include "core/mysubject.h"
 #include "mainwindow/mainwindow.h"
 #include "params/supervisionpause.h"
 #include "tests/support/promptrecorder.h"
@@ -11,6 +12,7 @@
 #include "ui_mainwindow.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QToolButton>
@@ -30,6 +32,8 @@ private slots:
     void fileDialogInRebootSilence_data();
     void fileDialogInRebootSilence();
     void dictionarySwitchWhileLinkRuns();
+    void statusWordReadFails_data();
+    void statusWordReadFails();
 
 private:
     // The objects the drive was asked to read (serial frames, in order).
@@ -280,6 +284,58 @@ void TstMainWindowE2E::dictionarySwitchWhileLinkRuns()
     QTRY_COMPARE(g->m_connectionState.load(), int(Closed));
     g->m_datFilePath = QStringLiteral("./vorin.dat3");
     g->loadDatabase();
+}
+
+void TstMainWindowE2E::statusWordReadFails_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("read refused") << "abort 604100 0x06020000" << "Invalid_Index";
+    QTest::newRow("answered with a write acknowledgement") << "reply 604100 0x60" << "Invalid_Command";
+}
+
+// While every read of the status word fails, its read-out in HEX shows the failure's name,
+// never 0000 (a real drive state); the next good reading shows the value again.
+void TstMainWindowE2E::statusWordReadFails()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, shown);
+    PromptRecorder prompt;
+    QVERIFY(m_sim->command(QStringLiteral("clear")).startsWith(QLatin1String("ok")));
+    QVERIFY(m_sim->command(QStringLiteral("set 604100 0x1637")).startsWith(QLatin1String("ok")));
+    // A version of the model whose dictionary is loaded: no switch while the test runs.
+    QVERIFY(m_sim->command(QStringLiteral("set 100A00 V1.02")).startsWith(QLatin1String("ok")));
+    Global *g = Global::instance();
+    MainWindow window;
+    Ui_MainWindow *ui = window.form();
+    window.connectButton()->click();
+    QTRY_COMPARE(g->m_connectionState.load(), int(Opened));
+    QCOMPARE(ui->comboBoxStatusWord->currentText(), QStringLiteral("HEX"));
+    QTRY_COMPARE_WITH_TIMEOUT(ui->lineEditStatusWord->text(), QStringLiteral("1637"), 5000);
+
+    QSignalSpy texts(ui->lineEditStatusWord, &QLineEdit::textChanged);
+    QVERIFY(m_sim->command(fault).startsWith(QLatin1String("ok")));
+    QTRY_COMPARE_WITH_TIMEOUT(ui->lineEditStatusWord->text(), shown, 5000);
+    // Further failed reads, and the other read-outs read on meanwhile.
+    QSignalSpy relayed(MySubject::instance(), &MySubject::updateData);
+    auto read = [&relayed](uint od, bool ok) {
+        int n = 0;
+        for (const QList<QVariant> &args : relayed)
+            n += args.at(0).toUInt() == od && args.at(2).toBool() == ok;
+        return n;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(read(0x604100, false) >= 3 && read(0x606C00, true) >= 3, 5000);
+    QCOMPARE(read(0x604100, true), 0);
+    QCOMPARE(ui->lineEditStatusWord->text(), shown);
+    for (const QList<QVariant> &args : texts)
+        QVERIFY2(args.at(0).toString() == shown, qPrintable(args.at(0).toString()));
+
+    QVERIFY(m_sim->command(QStringLiteral("clear")).startsWith(QLatin1String("ok")));
+    QTRY_COMPARE_WITH_TIMEOUT(ui->lineEditStatusWord->text(), QStringLiteral("1637"), 5000);
+    QVERIFY2(prompt.messages.isEmpty(), qPrintable(prompt.messages.value(0).text));
+    window.connectButton()->click();
+    QTRY_COMPARE(g->m_connectionState.load(), int(Closed));
+    QTest::qWait(300);
 }
 
 QTEST_MAIN(TstMainWindowE2E)

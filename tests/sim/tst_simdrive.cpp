@@ -126,6 +126,20 @@ private slots:
         QTest::newRow("upload wrong first toggle") << "serial" << QStringList()
             << QStringList{"40 0A 10 00 00 00 00 00 > 41 0A 10 00 0C 00 00 00",
                            "70 0A 10 00 00 00 00 00 > 80 0A 10 00 00 00 03 05"};
+        QTest::newRow("segment with the wrong toggle") << "serial" << QStringList{QStringLiteral("segment toggle 1")}
+            << QStringList{"40 0A 10 00 00 00 00 00 > 41 0A 10 00 0C 00 00 00",
+                           "60 0A 10 00 00 00 00 00 > 10 56 4F 52 49 4E 5F 56",
+                           "70 0A 10 00 00 00 00 00 > 15 33 5F 30 5F 30 00 00"};
+        QTest::newRow("segments past the announced size") << "can" << QStringList{QStringLiteral("segment extra 1")}
+            << QStringList{"40 0A 10 00 00 00 00 00 > 41 0A 10 00 0C 00 00 00",
+                           "60 0A 10 00 00 00 00 00 > 00 56 4F 52 49 4E 5F 56",
+                           "70 0A 10 00 00 00 00 00 > 10 33 5F 30 5F 30 56 4F",
+                           "60 0A 10 00 00 00 00 00 > 05 52 49 4E 5F 56 00 00"};
+        QTest::newRow("upload without end") << "serial" << QStringList{QStringLiteral("segment endless")}
+            << QStringList{"40 0A 10 00 00 00 00 00 > 40 0A 10 00 00 00 00 00",
+                           "60 0A 10 00 00 00 00 00 > 00 56 4F 52 49 4E 5F 56",
+                           "70 0A 10 00 00 00 00 00 > 10 33 5F 30 5F 30 56 4F",
+                           "60 0A 10 00 00 00 00 00 > 00 52 49 4E 5F 56 33 5F"};
         QTest::newRow("write between segments") << "can" << QStringList{QStringLiteral("scope channels 2"), QStringLiteral("scope rows 4")}
             << QStringList{"40 00 23 10 00 00 00 00 > 41 00 23 10 08 00 00 00",
                            "60 00 23 60 00 00 00 00 > 00 64 00 65 00 66 00 67",
@@ -225,6 +239,7 @@ private slots:
         QTest::newRow("split") << "split 2 10" << QByteArrayList{r} << 1 << QByteArrayList{a.left(5), a.mid(5)};
         QTest::newRow("coalesce") << "coalesce" << QByteArrayList{r, r, r} << 2 << QByteArrayList{a + a, a};
         QTest::newRow("duplicate") << "duplicate 20" << QByteArrayList{r} << 1 << QByteArrayList{a, a};
+        QTest::newRow("duplicate two") << "duplicate 20 2" << QByteArrayList{r, r, r} << 3 << QByteArrayList{a, a, a, a, a};
         QTest::newRow("stray") << "stray 604100 0x1234" << QByteArrayList{} << 1 << QByteArrayList{frame("4B 41 60 00 34 12 00 00")};
         QTest::newRow("abort object") << "abort 604100 0x08000000" << QByteArrayList{r} << 1 << QByteArrayList{frame("80 41 60 00 00 00 00 08")};
         QTest::newRow("reply byte") << "reply 604100 0x42" << QByteArrayList{r} << 1 << QByteArrayList{frame("42 41 60 00 37 02 00 00")};
