@@ -516,8 +516,10 @@ void Global::startConnectCheck()
     // A firmware download runs under its own watchdog, and its end starts supervision
     // (updateFormulaODValue): a page ending its hold meanwhile (a file dialog closed)
     // must not have the download's frames repeated to a drive that is programming.
-    if (m_connectionState.load() != Opened || m_protocolMode.load() == DownloadMode || !m_connectTimer
-        || m_connectTimer->isActive())
+    // A page holding it (a reboot's silence, a file dialog) starts it when it lets go:
+    // a capture's end or a dictionary switch meanwhile must not start it early.
+    if (m_connectionState.load() != Opened || m_protocolMode.load() == DownloadMode || m_supervisionHeld.load()
+        || !m_connectTimer || m_connectTimer->isActive())
         return;
     connect(m_connectTimer.data(), &QTimer::timeout, this, &Global::checkConnection, Qt::UniqueConnection);
     m_connectTimer->start(supervisionIntervalMs());

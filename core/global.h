@@ -141,6 +141,7 @@ public:
     std::atomic<bool> m_replySeen{false};
     QPointer<QTimer> m_connectTimer; // the main window's close handler may delete it
     std::atomic<int> m_resendCount{0};
+    std::atomic<bool> m_supervisionHeld{false};
     std::atomic<int> m_connectionState{Closed};
     std::atomic<int> m_connectionType{RS232};
     std::atomic<bool> m_hasError{false};
@@ -231,10 +232,13 @@ public slots:
     bool insertWriteOD(uint od, QString strData, QString strUnit, QString *refusal = nullptr);
     void checkConnection();
     void resend();
-    // Response supervision; it starts only with the link open and no firmware download
-    // running.
+    // Response supervision; it starts only with the link open, no firmware download
+    // running and no page holding it (a pause after a reboot, a file dialog).
     void startConnectCheck();
     void stopConnectCheck();
+    // Set while a page holds supervision stopped; the holds are counted by the pages'
+    // shared pause, and its last release starts supervision again.
+    void setSupervisionHeld(bool held) { m_supervisionHeld = held; }
     void updateFormulaODValue();
     void reRead();
 

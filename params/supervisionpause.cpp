@@ -24,6 +24,7 @@ int SupervisionPause::pauseMs()
 void SupervisionPause::holdSupervision()
 {
     ++s_holds;
+    Global::instance()->setSupervisionHeld(true);
     Global::instance()->stopConnectCheck();
 }
 
@@ -35,6 +36,7 @@ void SupervisionPause::releaseSupervision(bool rereadFormulas)
     if (s_holds > 0)
         return;
     Global *g = Global::instance();
+    g->setSupervisionHeld(false);
     g->startConnectCheck();
     if (s_rereadPending && g->m_connectionState.load() == Opened)
         g->updateFormulaODValue();

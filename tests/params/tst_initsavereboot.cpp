@@ -20,6 +20,7 @@ private slots:
     void overlappingPauses();
     void pauseStartedTwiceHoldsOnce();
     void holdInsidePause();
+    void otherStartsWaitForThePause();
 
 private:
     std::unique_ptr<TransferFixture> f;
@@ -227,6 +228,20 @@ void TstInitSaveReboot::holdInsidePause()
         const SupervisionPause::Hold dialog;
         QVERIFY(!SupervisedPrompts::supervisionRunning());
     }
+    QVERIFY(SupervisedPrompts::supervisionRunning());
+}
+
+// Supervision started elsewhere while a pause runs (a capture's end, a dictionary switch,
+// the unit-formula inputs read again) waits for the pause: a drive rebooting gets no
+// repeated frames.
+void TstInitSaveReboot::otherStartsWaitForThePause()
+{
+    SupervisionPause pause;
+    QSignalSpy finished(&pause, &SupervisionPause::sigFinished);
+    pause.start();
+    Global::instance()->startConnectCheck();
+    QVERIFY2(!SupervisedPrompts::supervisionRunning(), "supervision started inside a pause");
+    QTRY_COMPARE(finished.count(), 1);
     QVERIFY(SupervisedPrompts::supervisionRunning());
 }
 
