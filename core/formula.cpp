@@ -305,27 +305,22 @@ QString evaluateBounded(const QString &program, bool *stopped, qint64 *runMs)
 // and fails at once from then on (a polled value would otherwise hold the caller up at
 // every reply). Slow formulas, by their text, with the time their slow runs took.
 QMutex g_stoppedMutex;
-QHash<QString, QString> g_stoppedFormulas; // expression -> the text its evaluation gives
+QSet<QString> g_stoppedFormulas;
 QHash<QString, qint64> g_slowFormulas;
 
-// True, with the text to give, when the formula was stopped.
-bool isStoppedFormula(const QString &expression, QString *text)
+bool isStoppedFormula(const QString &expression)
 {
     QMutexLocker lock(&g_stoppedMutex);
-    const auto it = g_stoppedFormulas.constFind(expression);
-    if (it == g_stoppedFormulas.constEnd())
-        return false;
-    *text = it.value();
-    return true;
+    return g_stoppedFormulas.contains(expression);
 }
 
 // Marks the formula stopped; false when it already was (reported then).
-bool markStoppedFormula(const QString &expression, const QString &text)
+bool markStoppedFormula(const QString &expression)
 {
     QMutexLocker lock(&g_stoppedMutex);
     if (g_stoppedFormulas.contains(expression))
         return false;
-    g_stoppedFormulas.insert(expression, text);
+    g_stoppedFormulas.insert(expression);
     return true;
 }
 
@@ -469,11 +464,10 @@ QString Formula::evaluate(uint od, const QString &unit, const QString &valueText
     QString expression = g->getODUnitFormula(od, unit);
     if (expression.contains(QLatin1String("sqrt")))
         expression.replace(QLatin1String("sqrt"), QLatin1String("Math.sqrt"));
-    QString stoppedText;
-    if (isStoppedFormula(expression, &stoppedText)) {
+    if (isStoppedFormula(expression)) {
         if (aborted)
             *aborted = true;
-        return stoppedText;
+        return stopText();
     }
 
     QString program;
@@ -511,7 +505,7 @@ QString Formula::evaluate(uint od, const QString &unit, const QString &valueText
         if (first)
             qWarning().noquote() << QStringLiteral("%1 is slow: it took %2 ms (a formula takes microseconds): %3")
                                         .arg(where()).arg(runMs).arg(expression);
-        if (total >= kFormulaTimeLimitMs && markStoppedFormula(expression, stopText())) {
+        if (total >= kFormulaTimeLimitMs && markStoppedFormula(expression)) {
             qWarning().noquote() << QStringLiteral("%1 took %2 ms in its slow runs and was stopped; "
                                                    "its values are shown unconverted: %3")
                                         .arg(where()).arg(total).arg(expression);
@@ -519,7 +513,7 @@ QString Formula::evaluate(uint od, const QString &unit, const QString &valueText
         return result;
     }
     if (stopped) {
-        if (markStoppedFormula(expression, result)) {
+        if (markStoppedFormula(expression)) {
             qWarning().noquote() << QStringLiteral("%1 ran longer than %2 ms and was stopped; the value is shown "
                                                    "unconverted: %3")
                                         .arg(where())

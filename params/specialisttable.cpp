@@ -369,21 +369,17 @@ void SpecialistTable::commitRowValue(MyLineEdit *editor)
     const uint od = rowOD(row);
     UnitComboBox *chooser = unitChooser(row);
     const QString unit = chooser ? chooser->currentText() : QString();
+    const QString text = editor->text();
     // An editor the keyboard moved into (arrow keys, Tab, the table's Return) shows the
     // value read, selected: a Return there writes only a text the user changed.
-    if (editor->lastFocusReason() != Qt::MouseFocusReason && editor->text() == editor->textAtFocus()) {
-        editor->setText(Formula::toDisplay(od, unit, Global::instance()->getODValue(od)));
-        setFocus(Qt::OtherFocusReason);
-        m_enterEdits = false;
-        return;
-    }
-    setStyleIfChanged(editor, kCommittedStyle);
+    const bool untouched = editor->lastFocusReason() != Qt::MouseFocusReason && text == editor->textAtFocus();
+    if (!untouched)
+        setStyleIfChanged(editor, kCommittedStyle);
     // An empty or blank text would be written as 0, and a text the unit cannot convert
     // or that does not fit the object writes nothing: either way the last value read
     // returns, and a refused value is explained.
-    const QString text = editor->text();
     QString refusal;
-    if (text.trimmed().isEmpty() || !Global::instance()->insertWriteOD(od, text, unit, &refusal))
+    if (untouched || text.trimmed().isEmpty() || !Global::instance()->insertWriteOD(od, text, unit, &refusal))
         editor->setText(Formula::toDisplay(od, unit, Global::instance()->getODValue(od)));
     setFocus(Qt::OtherFocusReason);
     m_enterEdits = false;
