@@ -255,7 +255,7 @@ bool Global::dataTypeRange(const QString &dataType, qint64 *min, qint64 *max, in
     return false;
 }
 
-bool Global::convertWriteText(uint od, const QString &strData, const QString &strUnit, quint32 *value,
+bool Global::convertWriteText(uint od, uint unitOd, const QString &strData, const QString &strUnit, quint32 *value,
                               QString *reason) const
 {
     const QString odText = getODText(od).isEmpty() ? QStringLiteral("%1").arg(od, 6, 16, QLatin1Char('0')).toUpper()
@@ -302,11 +302,12 @@ bool Global::convertWriteText(uint od, const QString &strData, const QString &st
         // The rules of DataConvert::hexToUInt, but a text that does not read is refused,
         // and the value must fit the object's width.
         QString text = strData;
-        if (text.startsWith(QLatin1String("0x")))
+        if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
             text.remove(0, 2);
         text.remove(QLatin1Char(' '));
         text = text.trimmed();
-        if (text.isEmpty()) {
+        // Nothing typed is 0; a prefix or blanks without a digit are not a number.
+        if (strData.isEmpty()) {
             *value = 0;
             return true;
         }
@@ -366,8 +367,8 @@ bool Global::convertWriteText(uint od, const QString &strData, const QString &st
     }
 
     const QString writeKey = strUnit + QStringLiteral(" DEC");
-    const QString key = getODFormulaKeys(od).contains(writeKey) ? writeKey : strUnit;
-    const QString result = Formula::evaluate(od, key, text);
+    const QString key = getODFormulaKeys(unitOd).contains(writeKey) ? writeKey : strUnit;
+    const QString result = Formula::evaluate(unitOd, key, text);
     bool ok = false;
     const double d = result.toDouble(&ok);
     if (!ok || !std::isfinite(d)) {
@@ -380,8 +381,8 @@ bool Global::convertWriteText(uint od, const QString &strData, const QString &st
     if (rounded < double(min) || rounded > double(max)) {
         // The range in the unit typed; a formula that does not give numbers for the
         // bounds leaves them in the drive's own units.
-        const QString low = Formula::toDisplay(od, strUnit, QString::number(min));
-        const QString high = Formula::toDisplay(od, strUnit, QString::number(max));
+        const QString low = Formula::toDisplay(unitOd, strUnit, QString::number(min));
+        const QString high = Formula::toDisplay(unitOd, strUnit, QString::number(max));
         bool lowOk = false, highOk = false;
         const double lowValue = low.toDouble(&lowOk);
         const double highValue = high.toDouble(&highOk);
@@ -401,10 +402,16 @@ QString Global::writeRefusal(uint od, const QString &strData, const QString &str
 {
     quint32 value = 0;
     QString reason;
-    return convertWriteText(od, strData, strUnit, &value, &reason) ? QString() : reason;
+    return convertWriteText(od, od, strData, strUnit, &value, &reason) ? QString() : reason;
 }
 
 bool Global::insertWriteOD(uint od, QString strData, QString strUnit, QString *refusal)
+{
+    return insertWriteODInUnitsOf(od, od, strData, strUnit, refusal);
+}
+
+bool Global::insertWriteODInUnitsOf(uint od, uint unitOd, const QString &strData, const QString &strUnit,
+                                    QString *refusal)
 {
     if (refusal)
         refusal->clear();
@@ -412,7 +419,7 @@ bool Global::insertWriteOD(uint od, QString strData, QString strUnit, QString *r
         return false;
     quint32 value = 0;
     QString reason;
-    if (!convertWriteText(od, strData, strUnit, &value, &reason)) {
+    if (!convertWriteText(od, unitOd, strData, strUnit, &value, &reason)) {
         qDebug().noquote() << "write refused:" << reason;
         if (refusal)
             *refusal = reason;

@@ -230,6 +230,11 @@ public slots:
     // refused, and refusal (when given) receives the reason in words for the user; it
     // stays empty when the write was dropped because the link is not open.
     bool insertWriteOD(uint od, QString strData, QString strUnit, QString *refusal = nullptr);
+    // The same for a value typed in a unit of another object (unitOd): the text is
+    // converted with that object's unit formulas and must fit od's data type; a refusal
+    // gives od's range in the unit typed.
+    bool insertWriteODInUnitsOf(uint od, uint unitOd, const QString &strData, const QString &strUnit,
+                                QString *refusal = nullptr);
     void checkConnection();
     void resend();
     // Response supervision; it starts only with the link open, no firmware download
@@ -253,9 +258,9 @@ signals:
 
 private:
     explicit Global(QObject *parent = nullptr);
-    // Converts a value text in a unit or format word into the raw value to write;
-    // false (with the reason) when it does not convert.
-    bool convertWriteText(uint od, const QString &strData, const QString &strUnit, quint32 *value,
+    // Converts a value text in a unit or format word (a unit of unitOd) into the raw value
+    // to write to od; false (with the reason) when it does not convert or fit.
+    bool convertWriteText(uint od, uint unitOd, const QString &strData, const QString &strUnit, quint32 *value,
                           QString *reason) const;
     void readFirstOfListA();
     QList<uint> &pollListRef(PollList list);

@@ -16,6 +16,7 @@ class MyReadOuts;
 class QAction;
 class QLabel;
 class QMdiSubWindow;
+class QSettings;
 class QToolButton;
 class QTranslator;
 class SpecialistTable;
@@ -132,12 +133,20 @@ private:
     void placeInsideArea(QMdiSubWindow *window);
     void applyModeTexts(bool isDevMode);
     QList<QAction *> specialistActions() const;
-    // What a workspace file may name: the window-opening actions and the known tables.
+    // What a workspace file may name: the window-opening actions and the known tables
+    // (by the name of their group without "Table", with the action of their window).
     QList<QAction *> workspaceActions() const;
-    QStringList workspaceTableNames() const;
-    // True when the groups of a file name something a workspace holds: the main window,
-    // a window the program opens, or one of its tables.
-    bool namesWorkspaceContent(const QStringList &groups) const;
+    QHash<QString, QAction *> workspaceTables() const;
+    // What a workspace file restores, found before anything changes: the main window's
+    // place, the rows of known tables and the windows of the actions it names.
+    struct WorkspaceContent
+    {
+        bool mainWindow = false;
+        QStringList tables;       // group names
+        QList<QAction *> windows; // in the order of the file's groups
+        bool isEmpty() const { return !mainWindow && tables.isEmpty() && windows.isEmpty(); }
+    };
+    WorkspaceContent workspaceContent(QSettings &store) const;
     static bool savesTableRows(const QString &actionName);
     static QString lastWorkspaceFolder();
     QString requestName() const;

@@ -95,33 +95,48 @@ QList<QAction *> MainWindow::workspaceActions() const
     return actions;
 }
 
-QStringList MainWindow::workspaceTableNames() const
+QHash<QString, QAction *> MainWindow::workspaceTables() const
 {
-    QStringList names;
+    QHash<QString, QAction *> tables;
     for (QAction *action : specialistActions())
-        names << tableNameFromActionName(action->objectName()).remove(QLatin1Char('_'));
-    names << QStringLiteral("DriverProperties");
-    return names;
+        tables.insert(tableNameFromActionName(action->objectName()).remove(QLatin1Char('_')), action);
+    tables.insert(QStringLiteral("DriverProperties"), ui->actionDriver_Properties);
+    return tables;
 }
 
-bool MainWindow::namesWorkspaceContent(const QStringList &groups) const
+MainWindow::WorkspaceContent MainWindow::workspaceContent(QSettings &store) const
 {
-    const QStringList tables = workspaceTableNames();
+    WorkspaceContent content;
+    const QStringList groups = store.childGroups();
+    // The main window counts with a place that can be applied or its maximised state.
+    if (groups.contains(QStringLiteral("MainWindow"))) {
+        store.beginGroup(QStringLiteral("MainWindow"));
+        content.mainWindow = usableRect(store.value(QStringLiteral("geometry")).toRect())
+                          || store.contains(QStringLiteral("isMaximized"));
+        store.endGroup();
+    }
+    // Other groups (the Setting window's among them) restore nothing.
+    const QHash<QString, QAction *> tables = workspaceTables();
     const QList<QAction *> actions = workspaceActions();
     for (const QString &group : groups) {
-        if (group == QLatin1String("MainWindow") || group == QLatin1String("CommSetting"))
-            return true;
         if (group.contains(QLatin1String("Table"))) {
             if (tables.contains(QString(group).remove(QStringLiteral("Table"))))
-                return true;
+                content.tables << group;
+            else
+                qWarning() << "Skipped unknown table in workspace:" << group;
             continue;
         }
-        for (QAction *action : actions) {
-            if (action->objectName() == group)
-                return true;
-        }
+        if (!group.contains(QLatin1String("action")))
+            continue;
+        auto *action = findChild<QAction *>(group);
+        if (!action)
+            qWarning() << "Failed to find action with name:" << group;
+        else if (!actions.contains(action))
+            qWarning() << "Skipped action that opens no window:" << group;
+        else
+            content.windows << action;
     }
-    return false;
+    return content;
 }
 
 bool MainWindow::savesTableRows(const QString &actionName)
@@ -203,11 +218,12 @@ void MainWindow::on_actionOpen_triggered()
                         QMessageBox::Ok);
         return;
     }
-    const QStringList groups = store.childGroups();
-    if (!namesWorkspaceContent(groups)) {
+    const WorkspaceContent content = workspaceContent(store);
+    if (content.isEmpty()) {
         Prompt::warning(this, tr("Error"),
                         tr("Failed to open the VP file.") + QLatin1Char('\n')
-                            + tr("The file %1 is not a workspace file: it names no window of this program.")
+                            + tr("The file %1 is not a workspace file: it restores no window or setting of this "
+                                 "program.")
                                   .arg(shownPath),
                         QMessageBox::Ok);
         return;
@@ -217,7 +233,9 @@ void MainWindow::on_actionOpen_triggered()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QSettings().setValue(kLastWorkspaceKey, path);
 
-    if (groups.contains(QStringLiteral("MainWindow"))) {
+    // What was restored, for the user.
+    QStringList restored;
+    if (content.mainWindow) {
         store.beginGroup(QStringLiteral("MainWindow"));
         const QRect rect = store.value(QStringLiteral("geometry")).toRect();
         const bool maximized = store.value(QStringLiteral("isMaximized")).toBool();
@@ -228,20 +246,16 @@ void MainWindow::on_actionOpen_triggered()
             showMaximized();
         else
             showNormal();
+        restored << tr("the main window's place and size");
     }
 
     // Table copies first, whatever order the file lists its groups in: every table
     // finds its rows when its window is built.
-    const QStringList tableNames = workspaceTableNames();
+    const QHash<QString, QAction *> tables = workspaceTables();
     const QString copyFolder = AppPaths::temporaryDir();
-    for (const QString &group : groups) {
-        if (!group.contains(QLatin1String("Table")))
-            continue;
+    QStringList tableTitles;
+    for (const QString &group : content.tables) {
         const QString base = QString(group).remove(QStringLiteral("Table"));
-        if (!tableNames.contains(base)) {
-            qWarning() << "Skipped unknown table in workspace:" << group;
-            continue;
-        }
         QDir().mkpath(copyFolder);
         const QString copyPath = QDir(copyFolder).filePath(base + QStringLiteral(".ini"));
         if (QFile::exists(copyPath))
@@ -254,22 +268,13 @@ void MainWindow::on_actionOpen_triggered()
             copy.setValue(key, store.value(key));
         copy.endGroup();
         store.endGroup();
+        tableTitles << tables.value(base)->text().remove(QLatin1Char('&'));
     }
 
-    const QList<QAction *> allowed = workspaceActions();
+    QStringList windowTitles;
     QList<QPointer<QMdiSubWindow>> maximizedWindows;
-    for (const QString &group : groups) {
-        if (group.contains(QLatin1String("Table")) || !group.contains(QLatin1String("action")))
-            continue;
-        auto *action = findChild<QAction *>(group);
-        if (!action) {
-            qWarning() << "Failed to find action with name:" << group;
-            continue;
-        }
-        if (!allowed.contains(action)) {
-            qWarning() << "Skipped action that opens no window:" << group;
-            continue;
-        }
+    for (QAction *action : content.windows) {
+        const QString group = action->objectName();
         emit action->triggered(false);
         QMdiSubWindow *subWindow = getSubWindowByActionName(group);
         if (!subWindow) {
@@ -285,6 +290,7 @@ void MainWindow::on_actionOpen_triggered()
         subWindow->showNormal();
         if (maximized)
             maximizedWindows << subWindow;
+        windowTitles << subWindow->windowTitle();
     }
     // Maximised last: the area gives a maximised window's state to each window opened
     // after it, so one maximised early would end up normal.
@@ -292,5 +298,13 @@ void MainWindow::on_actionOpen_triggered()
         if (subWindow)
             subWindow->showMaximized();
     }
-    Prompt::information(this, tr("Open"), tr("Open Successfully!"), QMessageBox::Ok);
+    const QString separator = QStringLiteral(", ");
+    if (!windowTitles.isEmpty())
+        restored << tr("the windows %1").arg(windowTitles.join(separator));
+    if (!tableTitles.isEmpty())
+        restored << tr("the rows of the tables %1").arg(tableTitles.join(separator));
+    Prompt::information(this, tr("Open"),
+                        tr("Open Successfully!") + QLatin1Char('\n')
+                            + tr("Restored: %1.").arg(restored.join(QStringLiteral("; "))),
+                        QMessageBox::Ok);
 }

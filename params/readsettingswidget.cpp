@@ -83,6 +83,10 @@ void ReadSettingsWidget::on_pushButtonOpenFile_clicked()
                                            .arg(list.badLine));
         return;
     }
+    if (list.keys.isEmpty()) {
+        Prompt::warning(this, tr("Warning"), tr("The file holds no rows!"));
+        return;
+    }
 
     m_table->clearForLoad();
     m_readState = Loaded;

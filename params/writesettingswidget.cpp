@@ -94,6 +94,11 @@ void WriteSettingsWidget::on_pushButtonOpenFile_clicked()
                                           : tr("Line %1 does not hold a key, a value and a result!").arg(set.badLine));
         return;
     }
+    if (set.rows.isEmpty()) {
+        // Loaded, it would write nothing and finish as a clean write.
+        Prompt::warning(this, tr("Warning"), tr("The file holds no rows!"));
+        return;
+    }
 
     m_table->clearForLoad();
     m_writeState = Idle;

@@ -163,44 +163,24 @@ void ScopeWidget::on_lineEditTrigLevel_returnPressed()
 {
     Global *g = Global::instance();
     QLineEdit *edit = ui->lineEditTrigLevel;
-    const QString typed = edit->text().trimmed();
-    auto refuse = [&](const QString &why) {
-        edit->clearFocus();
-        updateTriggerLevel(g->getODValue(kTrigLevelOD));
-        Prompt::information(this, tr("Notice"), why.isEmpty() ? rangeText(kTrigLevelOD) : why);
-    };
-    // Queues the level; a value the level object does not take is refused with the reason.
-    auto write = [&](const QString &text, const QString &format) {
-        QString refusal;
-        const bool queued = g->insertWriteOD(kTrigLevelOD, text, format, &refusal);
-        if (!refusal.isEmpty())
-            return refuse(refusal);
-        edit->clearFocus();
-        if (!queued)
-            updateTriggerLevel(g->getODValue(kTrigLevelOD));
-    };
+    edit->clearFocus();
     // The level is in the source's units: it waits until the drive's source is known.
-    if (!m_sourceKnown) {
-        edit->clearFocus();
+    if (!m_sourceKnown)
         return;
-    }
+    const QString typed = edit->text().trimmed();
     const uint od = g->getODValue(kTrigSourceOD).toUInt() >> 8;
     const QString unit = ui->comboBoxTrigLevelUnit->currentText();
-    if (unit == QLatin1String("HEX")) {
-        static const QRegularExpression hex(QStringLiteral("^(0[xX])?[0-9a-fA-F]{1,8}$"));
-        if (!hex.match(typed).hasMatch())
-            return refuse(QString());
-        return write(typed, QStringLiteral("HEX"));
-    }
-    bool isNumber = false;
-    typed.toDouble(&isNumber);
-    if (!isNumber)
-        return refuse(QString());
-    const bool plain = unit.isEmpty() || unit == QLatin1String("DEC") || unit == QLatin1String("inc");
-    QString raw = plain ? typed : Formula::evaluate(od, unit + QStringLiteral(" DEC"), typed);
-    if (raw.contains(QLatin1Char('.')))
-        raw = QString::number(raw.toDouble(), 'f', 0);
-    write(raw, QStringLiteral("DEC"));
+    // An empty text would be written as 0: the level read comes back, as in the tables.
+    // Any other text is converted by the write path in the source's units and must fit
+    // the level object; a refusal gives the level's range in the unit typed.
+    QString refusal;
+    const bool queued = !typed.isEmpty()
+        && g->insertWriteODInUnitsOf(kTrigLevelOD, od, typed, unit.isEmpty() ? QStringLiteral("DEC") : unit,
+                                     &refusal);
+    if (!queued)
+        updateTriggerLevel(g->getODValue(kTrigLevelOD));
+    if (!refusal.isEmpty())
+        Prompt::information(this, tr("Notice"), refusal);
 }
 
 void ScopeWidget::on_lineEditMask_returnPressed()

@@ -635,12 +635,28 @@
         <translation>无法读取文件 %1。</translation>
     </message>
     <message>
-        <source>The file %1 is not a workspace file: it names no window of this program.</source>
-        <translation>文件 %1 不是工作区文件：其中没有本程序的任何窗口。</translation>
+        <source>The file %1 is not a workspace file: it restores no window or setting of this program.</source>
+        <translation>文件 %1 不是工作区文件：它不能恢复本程序的任何窗口或设置。</translation>
     </message>
     <message>
         <source>Open Successfully!</source>
         <translation>打开成功！</translation>
+    </message>
+    <message>
+        <source>Restored: %1.</source>
+        <translation>已恢复：%1。</translation>
+    </message>
+    <message>
+        <source>the main window&apos;s place and size</source>
+        <translation>主窗口的位置和大小</translation>
+    </message>
+    <message>
+        <source>the windows %1</source>
+        <translation>窗口 %1</translation>
+    </message>
+    <message>
+        <source>the rows of the tables %1</source>
+        <translation>表格 %1 的行</translation>
     </message>
     <message>
         <source>Warning</source>

@@ -122,6 +122,11 @@ private slots:
         QTest::newRow("HEX blanks") << 0x200100u << "1 00" << "HEX" << true << 0x100u;
         QTest::newRow("HEX 32 bits") << 0x200200u << "FFFFFFFF" << "HEX" << true << 0xFFFFFFFFu;
         QTest::newRow("HEX empty") << 0x200100u << "" << "HEX" << true << 0u;
+        QTest::newRow("HEX 0X prefix") << 0x200100u << "0X1F" << "HEX" << true << 0x1Fu;
+        QTest::newRow("HEX prefix alone") << 0x200100u << "0x" << "HEX" << false << 0u;
+        QTest::newRow("HEX blanks alone") << 0x200100u << "   " << "HEX" << false << 0u;
+        QTest::newRow("HEX prefix and blanks") << 0x200100u << "0x  " << "HEX" << false << 0u;
+        QTest::newRow("HEX tab alone") << 0x200100u << "\t" << "HEX" << false << 0u;
         QTest::newRow("HEX letters") << 0x200100u << "GG" << "HEX" << false << 0u;
         QTest::newRow("HEX too long") << 0x200200u << "100000000" << "HEX" << false << 0u;
         QTest::newRow("ASCII") << 0x200200u << "AB" << "ASCII" << true << 0x4241u;
@@ -236,6 +241,11 @@ private slots:
         QTest::newRow("HEX zeros in front fit") << 0x200000u << "000000FF" << "HEX" << 0xFFu << "";
         QTest::newRow("HEX words") << 0x200100u << "GG" << "HEX" << 0u
                                    << object(0x200100) + ": \"GG\" is not a hexadecimal number.";
+        // A text without a digit is not 0: it is refused like any other text.
+        QTest::newRow("HEX prefix alone") << 0x200100u << "0x" << "HEX" << 0u
+                                          << object(0x200100) + ": \"0x\" is not a hexadecimal number.";
+        QTest::newRow("HEX blanks alone") << 0x200100u << "  " << "HEX" << 0u
+                                          << object(0x200100) + ": \"  \" is not a hexadecimal number.";
         // ASCII fits the object's width.
         QTest::newRow("ASCII U16 two") << 0x200100u << "AB" << "ASCII" << 0x4241u << "";
         QTest::newRow("ASCII U16 three")
@@ -276,6 +286,49 @@ private slots:
         QCOMPARE(g->writeRefusal(od, text, unit), refusal);
         QString told = QStringLiteral("untouched");
         QCOMPARE(g->insertWriteOD(od, text, unit, &told), refusal.isEmpty());
+        QCOMPARE(told, refusal);
+        const QList<QPair<uint, quint32>> expected = refusal.isEmpty() ? QList<QPair<uint, quint32>>{{od, value}}
+                                                                       : QList<QPair<uint, quint32>>{};
+        QCOMPARE(g->pendingWrites(), expected);
+    }
+
+    // A value typed in the units of another object (a trigger level in its source's
+    // units): that object's formula converts it, the written object's type bounds it,
+    // and a refusal gives the written object's range in the unit typed.
+    void writeInUnitsOfAnother_data()
+    {
+        QTest::addColumn<uint>("od");
+        QTest::addColumn<uint>("unitOd");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<uint>("value");
+        QTest::addColumn<QString>("refusal"); // empty: queued
+        const QString i16 = QStringLiteral("Object_200400 (200400)");
+        QTest::newRow("rpm into I16") << 0x200400u << 0x200700u << "12.56" << "rpm" << 126u << "";
+        QTest::newRow("rpm I16 max") << 0x200400u << 0x200700u << "3276.7" << "rpm" << 32767u << "";
+        QTest::newRow("rpm beyond I16") << 0x200400u << 0x200700u << "3276.8" << "rpm" << 0u
+                                        << i16 + ": 3276.8 rpm is out of range. The object takes -3276.8 to 3276.7 rpm.";
+        QTest::newRow("rpm far beyond") << 0x200400u << 0x200700u << "1e30" << "rpm" << 0u
+                                        << i16 + ": 1e30 rpm is out of range. The object takes -3276.8 to 3276.7 rpm.";
+        QTest::newRow("rpm not a number") << 0x200400u << 0x200700u << "fast" << "rpm" << 0u
+                                          << i16 + ": \"fast\" is not a number.";
+        QTest::newRow("DEC bounded by the written object") << 0x200400u << 0x200700u << "32768" << "DEC" << 0u
+                                          << i16 + ": 32768 DEC is out of range. The object takes -32768 to 32767 DEC.";
+        QTest::newRow("HEX no digit") << 0x200400u << 0x200700u << "0x" << "HEX" << 0u
+                                      << i16 + ": \"0x\" is not a hexadecimal number.";
+        QTest::newRow("HEX too wide") << 0x200400u << 0x200700u << "10000" << "HEX" << 0u
+                                      << i16 + ": 10000 HEX is out of range. The object takes 0000 to FFFF HEX.";
+    }
+    void writeInUnitsOfAnother()
+    {
+        QFETCH(uint, od);
+        QFETCH(uint, unitOd);
+        QFETCH(QString, text);
+        QFETCH(QString, unit);
+        QFETCH(uint, value);
+        QFETCH(QString, refusal);
+        QString told = QStringLiteral("untouched");
+        QCOMPARE(g->insertWriteODInUnitsOf(od, unitOd, text, unit, &told), refusal.isEmpty());
         QCOMPARE(told, refusal);
         const QList<QPair<uint, quint32>> expected = refusal.isEmpty() ? QList<QPair<uint, quint32>>{{od, value}}
                                                                        : QList<QPair<uint, quint32>>{};

@@ -420,7 +420,9 @@ void TstRegistry::keptWindowsComeBackWhole()
     } else if (route == QLatin1String("workspace")) {
         m_fx->prompts.files << workspace;
         m_fx->ui()->actionOpen->trigger();
-        QCOMPARE(m_fx->prompts.messages.last().text, QStringLiteral("Open Successfully!"));
+        QVERIFY(m_fx->prompts.messages.last().text.startsWith(QStringLiteral("Open Successfully!\nRestored: ")));
+        QVERIFY2(m_fx->prompts.messages.last().text.contains(window->windowTitle()),
+                 qPrintable(m_fx->prompts.messages.last().text));
     } else if (route == QLatin1String("lost link")) {
         Global::instance()->m_connectionState = Offline;
         w->updateConnectionState();

@@ -49,6 +49,8 @@ private slots:
     void unreadableFile_data();
     void unreadableFile();
     void hostileFile();
+    void saysWhatItRestored_data();
+    void saysWhatItRestored();
     void saveAddsTheSuffix_data();
     void saveAddsTheSuffix();
 
@@ -135,7 +137,11 @@ void TstWorkspace::roundTrip()
     m_fx->ui()->actionOpen->trigger();
     QCOMPARE(m_fx->prompts.messages.size(), 1);
     QCOMPARE(m_fx->prompts.messages.first().title, QStringLiteral("Open"));
-    QCOMPARE(m_fx->prompts.messages.first().text, QStringLiteral("Open Successfully!"));
+    // It says what came back: the tables by their menu names.
+    QCOMPARE(m_fx->prompts.messages.first().text,
+             QStringLiteral("Open Successfully!\nRestored: the main window's place and size; the windows Basic "
+                            "Operation Specialist, Digital In, Driver Properties, ECAN Settings Specialist, Error "
+                            "History, Scope; the rows of the tables Basic Operation, Driver Propeties."));
 
     for (const char *name : {"actionScope", "actionDigital_In", "actionError_History",
                              "actionBasicOperationSpecialist", "actionDriver_Properties", "actionECANSettings"}) {
@@ -218,6 +224,19 @@ void TstWorkspace::unreadableFile_data()
                                          << QByteArray("[Window]\ngeometry=@Rect(0 0 10 10)\n[actionNoSuchThing]\n"
                                                        "[NotATableTable]\n0=x\n")
                                          << foreign;
+    // Groups a workspace holds, but nothing that Open restores.
+    QTest::newRow("Setting window only") << "setting.vp"
+                                         << QByteArray("[CommSetting]\ngeometry=@Rect(0 0 450 200)\n"
+                                                       "isMaximized=false\n")
+                                         << foreign;
+    QTest::newRow("main window without a place") << "nowhere.vp"
+                                                 << QByteArray("[MainWindow]\ngeometry=@Rect(0 0 0 0)\n"
+                                                               "[CommSetting]\nisMaximized=true\n")
+                                                 << foreign;
+    QTest::newRow("actions that open no window") << "commands.vp"
+                                                 << QByteArray("[actionOpen]\nx=1\n[actionNew]\nx=1\n"
+                                                               "[CommSetting]\ngeometry=@Rect(0 0 450 200)\n")
+                                                 << foreign;
 }
 
 // A file that is not a workspace is refused with a message naming it before any window
@@ -280,7 +299,9 @@ void TstWorkspace::hostileFile()
     // One question (no nested Open or Save), one answer, nothing else switched.
     QVERIFY(m_fx->prompts.files.isEmpty());
     QCOMPARE(m_fx->prompts.messages.size(), 1);
-    QCOMPARE(m_fx->prompts.messages.first().text, QStringLiteral("Open Successfully!"));
+    QCOMPARE(m_fx->prompts.messages.first().text,
+             QStringLiteral("Open Successfully!\nRestored: the windows Digital In, Scope; the rows of the tables "
+                            "(F002)Control Loop Setting."));
     QCOMPARE(Global::instance()->m_language.load(), 1);
     QVERIFY(!Global::instance()->m_isDevMode.load());
     QVERIFY(m_fx->desktop.urls.isEmpty());
@@ -316,6 +337,37 @@ void TstWorkspace::hostileFile()
     QCOMPARE(MyIniFile::readValue(MainWindowFixture::sysIni(), QStringLiteral("/sys/language")), QStringLiteral("1"));
 }
 
+void TstWorkspace::saysWhatItRestored_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("restored");
+    QTest::newRow("main window only") << QByteArray("[MainWindow]\nisMaximized=false\n")
+                                      << "the main window's place and size";
+    QTest::newRow("a window beside the Setting window")
+        << QByteArray("[CommSetting]\ngeometry=@Rect(0 0 450 200)\n[actionScope]\ngeometry=@Rect(10 10 300 200)\n")
+        << "the windows Scope";
+    QTest::newRow("table rows only") << QByteArray("[F002Table]\n0=\"200000,DEC\"\n")
+                                     << "the rows of the tables (F002)Control Loop Setting";
+}
+
+// What Open brought back is named; the windows open before stay closed.
+void TstWorkspace::saysWhatItRestored()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, restored);
+    const QString file = QDir(m_fx->path()).filePath(QStringLiteral("part.vp"));
+    QVERIFY(writeText(file, content));
+    m_fx->ui()->actionDigital_Out->trigger();
+    m_fx->prompts.files << file;
+    m_fx->ui()->actionOpen->trigger();
+    QCOMPARE(m_fx->prompts.messages.size(), 1);
+    QCOMPARE(m_fx->prompts.messages.first().kind, Prompt::Information);
+    QCOMPARE(m_fx->prompts.messages.first().text,
+             QStringLiteral("Open Successfully!\nRestored: %1.").arg(restored));
+    QMdiSubWindow *before = m_fx->window->getSubWindowByActionName(QStringLiteral("actionDigital_Out"));
+    QVERIFY(!before || before->isHidden());
+}
+
 void TstWorkspace::saveAddsTheSuffix_data()
 {
     QTest::addColumn<QString>("typed");
@@ -345,7 +397,8 @@ void TstWorkspace::saveAddsTheSuffix()
     m_fx->ui()->actionNew->trigger();
     m_fx->prompts.files << dir.filePath(written);
     m_fx->ui()->actionOpen->trigger();
-    QCOMPARE(m_fx->prompts.messages.last().text, QStringLiteral("Open Successfully!"));
+    QCOMPARE(m_fx->prompts.messages.last().text,
+             QStringLiteral("Open Successfully!\nRestored: the main window's place and size; the windows Scope."));
     QVERIFY(m_fx->window->getSubWindowByActionName(QStringLiteral("actionScope"))->isVisible());
 }
 

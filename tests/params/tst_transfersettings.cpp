@@ -897,6 +897,12 @@ void TstTransferSettings::hostileFiles_data()
                                       << "The length of 6041001 in line 2 is not 8!";
     QTest::newRow("cdo CR line ends") << true << QByteArray("60400010\r\r6041001\r")
                                       << "The length of 6041001 in line 3 is not 8!";
+    // A file without rows would read or write nothing and finish as a clean run.
+    const QString noRows = QStringLiteral("The file holds no rows!");
+    QTest::newRow("cdo empty") << true << QByteArray("") << noRows;
+    QTest::newRow("cdo empty lines only") << true << QByteArray("\r\n\n\r\n") << noRows;
+    QTest::newRow("cdi empty") << false << QByteArray("") << noRows;
+    QTest::newRow("cdi empty lines only") << false << QByteArray("\n\r\n\r") << noRows;
 }
 
 void TstTransferSettings::hostileFiles()

@@ -837,50 +837,87 @@ private slots:
         QCOMPARE(samples->text(), QStringLiteral("12"));
     }
 
-    void levelWrites()
+    void levelWaitsForSource()
     {
-        PromptRecorder &prompts = *m_prompts;
         auto *level = child<QLineEdit>("lineEditTrigLevel");
-        // Before the source is known nothing is written.
         level->setText("10");
         QTest::keyClick(level, Qt::Key_Return);
         QVERIFY(writes().isEmpty());
-        reply(0x23000C, 0x60410010); // a HEX-unit source
+        QVERIFY(m_prompts->messages.isEmpty());
+    }
+
+    // The level is typed in the trigger source's units and converted as every other value
+    // typed: what does not convert or fit is refused with the level's range in the unit
+    // typed, never in raw numbers.
+    void levelWrites_data()
+    {
+        QTest::addColumn<quint32>("source"); // the trigger source as read back
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("written"); // -1: nothing written
+        QTest::addColumn<QString>("told");   // the notice, empty: none
+        const quint32 velocity = 0x606C0020; // rpm: raw in 0.1 rpm
+        const quint32 status = 0x60410010;
+        const QString level = QStringLiteral("Scope Trigger Level (23000D): ");
+        const QString rpmRange = QStringLiteral("is out of range. The object takes -214748364.8 to 214748364.7 rpm.");
+        QTest::newRow("rpm") << velocity << "rpm" << "12.56" << qint64(126) << "";
+        QTest::newRow("rpm negative") << velocity << "rpm" << "-12.5" << qint64(0xFFFFFF83) << "";
+        QTest::newRow("rpm beyond the range") << velocity << "rpm" << "214748364.8" << qint64(-1)
+                                              << level + "214748364.8 rpm " + rpmRange;
+        QTest::newRow("rpm 1e30") << velocity << "rpm" << "1e30" << qint64(-1) << level + "1e30 rpm " + rpmRange;
+        QTest::newRow("rpm words") << velocity << "rpm" << "x" << qint64(-1) << level + "\"x\" is not a number.";
+        QTest::newRow("rpm empty") << velocity << "rpm" << "" << qint64(-1) << "";
+        QTest::newRow("HEX") << status << "HEX" << "1A" << qint64(0x1A) << "";
+        QTest::newRow("HEX 0X prefix") << status << "HEX" << "0X1a" << qint64(0x1A) << "";
+        QTest::newRow("HEX full width") << status << "HEX" << "FFFFFFFF" << qint64(0xFFFFFFFF) << "";
+        QTest::newRow("HEX words") << status << "HEX" << "GG" << qint64(-1)
+                                   << level + "\"GG\" is not a hexadecimal number.";
+        QTest::newRow("HEX no digit") << status << "HEX" << "0x" << qint64(-1)
+                                      << level + "\"0x\" is not a hexadecimal number.";
+        QTest::newRow("HEX too wide") << status << "HEX" << "1FFFFFFFF" << qint64(-1)
+                                      << level + "1FFFFFFFF HEX is out of range. The object takes 00000000 to "
+                                                 "FFFFFFFF HEX.";
+        QTest::newRow("DEC") << status << "DEC" << "-5" << qint64(0xFFFFFFFB) << "";
+        QTest::newRow("DEC beyond the range")
+            << status << "DEC" << "2147483648" << qint64(-1)
+            << level + "2147483648 DEC is out of range. The object takes -2147483648 to 2147483647 DEC.";
+        QTest::newRow("DEC fraction") << status << "DEC" << "12.6" << qint64(-1)
+                                      << level + "\"12.6\" is not a whole number.";
+    }
+    void levelWrites()
+    {
+        QFETCH(quint32, source);
+        QFETCH(QString, unit);
+        QFETCH(QString, typed);
+        QFETCH(qint64, written);
+        QFETCH(QString, told);
+        auto *level = child<QLineEdit>("lineEditTrigLevel");
+        auto *units = child<QComboBox>("comboBoxTrigLevelUnit");
+        reply(0x23000C, source);
         QTRY_VERIFY(child<QCheckBox>("checkBoxTriggerSource")->isChecked());
-        auto *unit = child<QComboBox>("comboBoxTrigLevelUnit");
         {
-            const QSignalBlocker b(unit);
-            if (unit->findText("HEX") < 0)
-                unit->addItem("HEX");
-            unit->setCurrentText("HEX");
+            const QSignalBlocker b(units);
+            if (units->findText(unit) < 0)
+                units->addItem(unit);
+            units->setCurrentText(unit);
         }
-        level->setText("1A");
-        QTest::keyClick(level, Qt::Key_Return);
-        QCOMPARE(writes(), Writes({{0x23000Du, 0x1Au}}));
+        reply(0x23000D, 70);
+        QTRY_VERIFY(!level->text().isEmpty());
+        const QString shown = level->text();
         clearWrites();
-        {
-            const QSignalBlocker b(unit);
-            unit->setCurrentText("DEC");
-            if (unit->currentText() != "DEC") {
-                unit->addItem("DEC");
-                unit->setCurrentText("DEC");
-            }
+        level->setFocus();
+        level->setText(typed);
+        QTest::keyClick(level, Qt::Key_Return);
+        if (written >= 0) {
+            QCOMPARE(writes(), Writes({{0x23000Du, quint32(written)}}));
+        } else {
+            QVERIFY(writes().isEmpty());
+            // The level read comes back.
+            QCOMPARE(level->text(), shown);
         }
-        level->setText("12.6");
-        QTest::keyClick(level, Qt::Key_Return);
-        QCOMPARE(writes(), Writes({{0x23000Du, 13u}}));
-        clearWrites();
-        level->setText("x");
-        QTest::keyClick(level, Qt::Key_Return);
-        QVERIFY(writes().isEmpty());
-        QCOMPARE(prompts.messages.size(), 1);
-        // A level the object does not take: not written, and the notice says why.
-        level->setText("2147483648");
-        QTest::keyClick(level, Qt::Key_Return);
-        QVERIFY(writes().isEmpty());
-        QCOMPARE(prompts.messages.size(), 2);
-        QCOMPARE(prompts.messages[1].text, QStringLiteral("Scope Trigger Level (23000D): 2147483648 DEC is out of "
-                                                          "range. The object takes -2147483648 to 2147483647 DEC."));
+        QCOMPARE(m_prompts->texts(), told.isEmpty() ? QStringList() : QStringList{told});
+        if (!told.isEmpty())
+            QCOMPARE(m_prompts->messages.first().title, QStringLiteral("Notice"));
     }
 
     void noWritesWhileIdle()

@@ -36,6 +36,10 @@
         <translation>文件太大！</translation>
     </message>
     <message>
+        <source>The file holds no rows!</source>
+        <translation>文件中没有任何行！</translation>
+    </message>
+    <message>
         <source>You should connect to driver first!</source>
         <translation>请先连接驱动器！</translation>
     </message>
@@ -127,6 +131,10 @@
     <message>
         <source>The file is too large!</source>
         <translation>文件太大！</translation>
+    </message>
+    <message>
+        <source>The file holds no rows!</source>
+        <translation>文件中没有任何行！</translation>
     </message>
     <message>
         <source>You should connect to driver first!</source>

@@ -36,6 +36,10 @@
         <translation>The file is too large!</translation>
     </message>
     <message>
+        <source>The file holds no rows!</source>
+        <translation>The file holds no rows!</translation>
+    </message>
+    <message>
         <source>You should connect to driver first!</source>
         <translation>You should connect to driver first!</translation>
     </message>
@@ -127,6 +131,10 @@
     <message>
         <source>The file is too large!</source>
         <translation>The file is too large!</translation>
+    </message>
+    <message>
+        <source>The file holds no rows!</source>
+        <translation>The file holds no rows!</translation>
     </message>
     <message>
         <source>You should connect to driver first!</source>
