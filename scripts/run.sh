@@ -6,7 +6,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$here/build}"
-jobs="$(nproc 2>/dev/null || echo 2)"
+# Parallel compile jobs: VT_JOBS, else one per processor.
+jobs="${VT_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 "$here/scripts/install-deps.sh"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_BUILD_BENCH=OFF
 cmake --build "$build" -j "$jobs" --target VorinTune3 simdrive
