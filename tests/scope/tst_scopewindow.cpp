@@ -858,6 +858,7 @@ private slots:
         QTest::addColumn<QString>("told");   // the notice, empty: none
         const quint32 velocity = 0x606C0020; // rpm: raw in 0.1 rpm
         const quint32 status = 0x60410010;
+        const quint32 position = 0x60630020; // inc: raw
         const QString level = QStringLiteral("Scope Trigger Level (23000D): ");
         const QString rpmRange = QStringLiteral("is out of range. The object takes -214748364.8 to 214748364.7 rpm.");
         QTest::newRow("rpm") << velocity << "rpm" << "12.56" << qint64(126) << "";
@@ -867,6 +868,8 @@ private slots:
         QTest::newRow("rpm 1e30") << velocity << "rpm" << "1e30" << qint64(-1) << level + "1e30 rpm " + rpmRange;
         QTest::newRow("rpm words") << velocity << "rpm" << "x" << qint64(-1) << level + "\"x\" is not a number.";
         QTest::newRow("rpm empty") << velocity << "rpm" << "" << qint64(-1) << "";
+        QTest::newRow("inc") << position << "inc" << "-1000" << qint64(0xFFFFFC18) << "";
+        QTest::newRow("inc rounds") << position << "inc" << "12.5" << qint64(13) << "";
         QTest::newRow("HEX") << status << "HEX" << "1A" << qint64(0x1A) << "";
         QTest::newRow("HEX 0X prefix") << status << "HEX" << "0X1a" << qint64(0x1A) << "";
         QTest::newRow("HEX full width") << status << "HEX" << "FFFFFFFF" << qint64(0xFFFFFFFF) << "";
