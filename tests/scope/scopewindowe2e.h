@@ -110,6 +110,7 @@ public:
         QObject::disconnect(m_seenConnection);
         m_host->command(QStringLiteral("abort 230070 off"));
         m_host->command(QStringLiteral("clear"));
+        m_host->command(QStringLiteral("scope auto"));
         m_host->command(QStringLiteral("scope time 100"));
     }
 
@@ -372,32 +373,40 @@ public:
         QCOMPARE(m_prompts->messages.size(), 1);
     }
 
-    // The drive's upload goes wrong: the window says it failed and how many rows came, shows
-    // and plots only the rows that came in place, and Save declares those.
+    // The drive's upload goes wrong, or brings other rows than the window asked for: the
+    // window says it failed and how many rows came, shows and plots only the rows that came
+    // in place, and Save declares those.
     static void uploadFaultData()
     {
         QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("asked");
         QTest::addColumn<int>("rows");
         // 20 rows of 12 bytes: 240 bytes announced, 34 full segments and 2 bytes.
-        QTest::newRow("one segment more than announced") << "segment extra 1" << 19;
-        QTest::newRow("an upload without end") << "segment endless" << 19;
+        QTest::newRow("one segment more than announced") << "segment extra 1" << 20 << 19;
+        QTest::newRow("an upload without end") << "segment endless" << 20 << 19;
+        // 21 rows: 252 bytes, 36 full segments; the 37th is one too many. Every row came.
+        QTest::newRow("an upload without end, in whole segments") << "segment endless" << 21 << 21;
         // The second segment says it holds 2 bytes and comes without the last flag.
-        QTest::newRow("a short segment before the end") << "reply 230070 0x1A" << 0;
+        QTest::newRow("a short segment before the end") << "reply 230070 0x1A" << 20 << 0;
+        // The drive announces and sends 15 rows, whole.
+        QTest::newRow("fewer rows recorded than asked for") << "scope rows 15" << 20 << 15;
     }
     void uploadFault()
     {
         QFETCH(QString, fault);
+        QFETCH(int, asked);
         QFETCH(int, rows);
         pickFourChannels();
         child<QCheckBox>(QStringLiteral("checkBoxSingle"))->setChecked(true);
-        setSamples(20);
+        setSamples(asked);
         sim(fault);
         if (QTest::currentTestFailed())
             return;
         startButton()->click();
         waitIdleAndPolling();
-        QCOMPARE(m_prompts->texts(),
-                 QStringList{QStringLiteral("The upload of the recording failed: %1 of 20 rows received.").arg(rows)});
+        QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("The upload of the recording failed: %1 of %2 rows received.")
+                                                     .arg(rows)
+                                                     .arg(asked)});
         verifyFourChannelRamp(rows);
         if (rows > 0) {
             saveAndCheck(rows);
