@@ -2,7 +2,10 @@
 //  - protocol mode 2: the PC samples the active channel objects in turn, one read per
 //    reply, with queued writes and read-once requests slipped in between two channels;
 //  - protocol mode 3: the drive has recorded; its buffer (2300h sub 10h) is uploaded
-//    segment by segment and cut into sample rows as the segments arrive.
+//    segment by segment and cut into sample rows as the segments arrive, bounded by the
+//    size the drive announced (else by the rows the recorder was set to) and by time. A
+//    segment out of place, past the size or the time, or an end short of the size ends
+//    the upload as failed (Global::m_scopeUploadFailed), and the scope window says so.
 // Samples leave like polled values: one sigReply per channel value.
 #include "comm/protocolengine.h"
 
