@@ -2,7 +2,10 @@
 //  - protocol mode 2: the PC samples the active channel objects in turn, one read per
 //    reply, with queued writes and read-once requests slipped in between two channels;
 //  - protocol mode 3: the drive has recorded; its buffer (2300h sub 10h) is uploaded
-//    segment by segment and cut into sample rows as the segments arrive.
+//    segment by segment and cut into sample rows as the segments arrive, bounded by the
+//    size the drive announced (else by the rows the recorder was set to) and by time. A
+//    segment out of place, past the size or the time, or an end short of the size ends
+//    the upload as failed (Global::m_scopeUploadFailed), and the scope window says so.
 // Samples leave like polled values: one sigReply per channel value.
 #include "comm/protocolengine.h"
 
@@ -18,6 +21,9 @@
 namespace {
 
 constexpr uint kScopeBufferOD = 0x230010;
+constexpr uint kScopeSamplesOD = 0x23000A;
+// Abort code of an upload that ended short of the size announced: length does not match.
+constexpr quint32 kScopeAbortShort = 0x06070010;
 constexpr uint kSegment60OD = 0x230060;
 constexpr uint kSegment70OD = 0x230070;
 
@@ -77,6 +83,18 @@ bool anyActive(const QList<uint> &channels)
     return false;
 }
 
+// The bytes an upload that announced no size may bring: the rows the recorder was set to
+// record (as last read from the drive), else a bound no recorder comes near.
+qint64 unannouncedScopeLimit()
+{
+    Global *g = Global::instance();
+    bool known = false;
+    const qint64 rows = g->getODValue(kScopeSamplesOD).toLongLong(&known);
+    if (known && rows > 0 && g->m_scopeRowBytes > 0)
+        return rows * g->m_scopeRowBytes;
+    return ProtocolEngine::kScopeUploadLimitBytes;
+}
+
 // Upload segment replies have the command specifier 0 (toggle, count and last bit below).
 bool isSegmentReply(quint8 c) { return (c & 0xE0) == 0; }
 int segmentToggle(quint8 c) { return (c >> 4) & 1; }
@@ -116,6 +134,7 @@ void ProtocolEngine::resetScopeBuffers()
         m_rxBuffer.clear();
         m_scopeParsePos = 0;
         m_isFirstScopeRead = true;
+        m_heldScopeSegment.clear();
     };
     if (QThread::currentThread() == thread())
         reset();
@@ -224,6 +243,7 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
         if (g->m_protocolMode.compare_exchange_strong(mode, NormalMode)) {
             m_segmentState = NoUpload;
             m_uploadBuffer.clear();
+            m_heldScopeSegment.clear();
             restartPolling();
         }
         return;
@@ -237,18 +257,30 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
     } else if (state == UploadInit && recvOD != kScopeBufferOD) {
         qDebug() << "stray reply dropped:" << odText(recvOD) << "awaiting" << odText(kScopeBufferOD);
         return;
-    } else if ((state == Read60 || state == Read70)
-               && (m_scopeUploadEnded || (ok && (!isSegmentReply(c) || segmentToggle(c) != (state == Read70))))) {
-        // Not the segment asked for: a stray reply, or a second copy of a segment already
-        // taken (the drive answers a request repeated after a late reply again, with the
-        // toggle of the earlier request). Taken as the next one, it would shift every row
-        // after it and ask for one segment more than the drive has.
-        qDebug() << "reply dropped during the scope upload, command byte" << QString::number(c, 16);
-        // The reply decoding took it for a segment: the outstanding request stays the one
-        // a repeat sends.
-        m_cmd = state == Read60 ? 0x60 : 0x70;
-        m_segmentState = NoUpload;
-        return;
+    } else if (state == Read60 || state == Read70) {
+        if (m_scopeUploadEnded || (ok && (!isSegmentReply(c) || payload == m_heldScopeSegment))) {
+            // No segment of this upload: a reply after its end, a stray reply, or a second
+            // copy of the segment just taken (the drive answers a request repeated after a
+            // late reply again, with the toggle of the earlier request).
+            qDebug() << "reply dropped during the scope upload, command byte" << QString::number(c, 16);
+            // The reply decoding took it for a segment: the outstanding request stays the
+            // one a repeat sends.
+            m_cmd = state == Read60 ? 0x60 : 0x70;
+            m_segmentState = NoUpload;
+            return;
+        }
+        quint32 code = 0;
+        const char *why = "";
+        const qint64 have = m_scope_ba.size() + (m_heldScopeSegment.isEmpty() ? 0 : segmentLength(quint8(m_heldScopeSegment.at(0))));
+        if (ok && !segmentFits(c, state == Read70 ? 1 : 0, have, m_scopeUploadLimit, m_scopeUploadClock,
+                               scopeUploadLimitMs(m_scopeUploadLimit), &code, &why)) {
+            // A segment out of place (a late copy of an earlier one, one of an earlier
+            // upload) shows by its toggle at the latest one segment later: the segment held
+            // meanwhile may be that copy and is dropped. Past the size or the time the
+            // segments before came in place.
+            failScopeUpload(code, why, segmentToggle(c) == (state == Read70 ? 1 : 0));
+            return;
+        }
     }
 
     // Queued writes, then read-once requests, go out between two segments; the segment
@@ -292,15 +324,15 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
             // The drive refused the buffer or a segment: the upload ends here.
             qDebug() << "scope upload aborted by the drive, abort code" << QString::number(value, 16).rightJustified(8, QLatin1Char('0')).toUpper()
                      << "m_scope_ba length is" << m_scope_ba.size();
+            // The segment before the refusal came in place.
+            decodeHeldScopeSegment();
             passOnScopeReply(kScopeBufferOD, value, QByteArray(), false);
-            m_scopeUploadEnded = true;
-            emit sigDriverSampleFinished();
+            finishScopeUpload();
             return;
         }
         if (g->m_scopeRowBytes <= 0 || !anyActive(scopeChannels())) {
             qDebug() << "scope upload: no active channel, the upload ends";
-            m_scopeUploadEnded = true;
-            emit sigDriverSampleFinished();
+            finishScopeUpload();
             return;
         }
         if (state == UploadInit) {
@@ -310,6 +342,13 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
             // The buffer's reply goes on before the first sample: the scope window takes
             // the replies after it as samples (polled replies may still be on their way).
             emitReply(kScopeBufferOD, value, QByteArray(), true);
+            // A segmented reply 0x41 announces the size of the recording.
+            m_scopeUploadAnnounced = quint8(reply.at(0)) == 0x41 && reply.size() >= 8;
+            m_scopeUploadLimit = m_scopeUploadAnnounced ? qint64(qFromLittleEndian<quint32>(reply.constData() + 4))
+                                                        : unannouncedScopeLimit();
+            m_scopeUploadClock.start();
+            m_heldScopeSegment.clear();
+            g->m_scopeUploadFailed = false;
             m_scopeUploadEnded = false;
             m_scope_ba.clear();
             m_scopeParsePos = 0;
@@ -317,17 +356,27 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
             write(kSegment60OD, 0x60, 0);
             return;
         }
-        const int n = parseScopeSamples(reply);
-        // The serial engine notes the first decoded segment of an upload; the CAN one does not.
+        // The segment before this one came in place: its rows leave now.
+        decodeHeldScopeSegment();
+        const int n = reply.isEmpty() ? 0 : segmentLength(quint8(reply.at(0)));
+        // The serial engine notes the first segment of an upload; the CAN one does not.
         if (m_isFirstScopeRead && !isCanEngine()) {
             m_isFirstScopeRead = false;
             qDebug() << (state == Read60 ? "第一次读示波器数据DriverScopeState::Read60" : "第一次读示波器数据DriverScopeState::Read70")
                      << "m_scope_ba length is" << m_scope_ba.size();
         }
-        if (n == 7) {
+        // The upload ends with a short segment or with the size the drive announced.
+        const qint64 have = m_scope_ba.size() + n;
+        if (n == 7 && !(m_scopeUploadAnnounced && have >= m_scopeUploadLimit)) {
+            m_heldScopeSegment = reply;
             const bool next70 = state == Read60;
             if (advanceStage(state, next70 ? Read70 : Read60))
                 write(next70 ? kSegment70OD : kSegment60OD, next70 ? 0x70 : 0x60, 0);
+            return;
+        }
+        parseScopeSamples(reply);
+        if (m_scopeUploadAnnounced && have != m_scopeUploadLimit) {
+            failScopeUpload(kScopeAbortShort, "the upload ended short of the size announced", true);
             return;
         }
         endScopeUpload(state, n);
@@ -343,18 +392,47 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
     }
 }
 
-void ProtocolEngine::endScopeUpload(int state, int n)
+void ProtocolEngine::finishScopeUpload()
 {
     // The stage stays Read60 / Read70: the scope window decides what follows. Segment replies
-    // still on their way are not decoded again.
+    // still on their way are not decoded again, and no segment counts for a later text read.
     m_scopeUploadEnded = true;
+    m_heldScopeSegment.clear();
+    m_segmentState = NoUpload;
+    m_uploadBuffer.clear();
+    emit sigDriverSampleFinished();
+}
+
+void ProtocolEngine::decodeHeldScopeSegment()
+{
+    if (m_heldScopeSegment.isEmpty())
+        return;
+    parseScopeSamples(m_heldScopeSegment);
+    m_heldScopeSegment.clear();
+}
+
+void ProtocolEngine::failScopeUpload(quint32 code, const char *why, bool keepHeld)
+{
+    qDebug() << "scope upload failed:" << why << QString::number(code, 16).rightJustified(8, QLatin1Char('0')).toUpper()
+             << "m_scope_ba length is" << m_scope_ba.size();
+    if (keepHeld)
+        decodeHeldScopeSegment();
+    // CAN: the transfer is aborted towards the drive as the standard has it.
+    if (isCanEngine())
+        queueFrame(encodeRequest(kScopeBufferOD, 0x80, code));
+    Global::instance()->m_scopeUploadFailed = true;
+    finishScopeUpload();
+}
+
+void ProtocolEngine::endScopeUpload(int state, int n)
+{
     qDebug() << n;
     if (isCanEngine())
         qDebug() << "驱动器采集完毕---" << "m_scope_ba length is" << m_scope_ba.size();
     else
         qDebug() << (state == Read60 ? "驱动器采集完毕---Read60" : "驱动器采集完毕---Read70") << "m_scope_ba length is"
                  << m_scope_ba.size();
-    emit sigDriverSampleFinished();
+    finishScopeUpload();
 }
 
 int ProtocolEngine::parseScopeSamples(const QByteArray &payload)

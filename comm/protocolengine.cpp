@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <chrono>
+#include <limits>
 #include <mutex>
 
 namespace {
@@ -17,6 +18,7 @@ std::atomic<int> s_pacingSleepOverride{-1};
 std::atomic<int> s_pacingWindowOverride{-1};
 std::atomic<int> s_uploadBytesOverride{-1};
 std::atomic<int> s_uploadMsOverride{-1};
+std::atomic<int> s_scopeUploadMsOverride{-1};
 
 // Abort codes of a read that failed its checks here.
 constexpr quint32 kAbortToggle = 0x05030000;      // toggle bit not alternated
@@ -94,6 +96,17 @@ void ProtocolEngine::setUploadLimitOverride(int bytes, int ms)
     s_uploadBytesOverride = bytes;
     s_uploadMsOverride = ms;
 }
+
+int ProtocolEngine::scopeUploadLimitMs(qint64 bytes)
+{
+    const int v = s_scopeUploadMsOverride.load();
+    if (v >= 0)
+        return v;
+    const qint64 ms = kScopeUploadBaseMs + (bytes + 6) / 7 * kScopeUploadSegmentMs;
+    return int(qMin<qint64>(ms, std::numeric_limits<int>::max()));
+}
+
+void ProtocolEngine::setScopeUploadLimitOverride(int ms) { s_scopeUploadMsOverride = ms; }
 
 ProtocolEngine::ProtocolEngine(const QString &threadName, QObject *parent) : EngineInterface(parent)
 {
@@ -395,9 +408,11 @@ void ProtocolEngine::handleReply(const QByteArray &payload, const QByteArray &ra
     m_lastRaw = raw;
     const quint8 requestCmd = m_cmd;
     const uint recvOD = odFromPayload(payload);
+    // Replies to reads are checked alike in polling and in sampling by the PC.
+    const bool checked = mode == NormalMode || mode == FormulaMode || mode == PcScopeMode;
     // A reply for another object answers no outstanding request: drop it before it can
     // touch the upload state (segment replies carry data where the object key would be).
-    if ((mode == NormalMode || mode == FormulaMode) && requestCmd != 0x60 && requestCmd != 0x70 && recvOD != m_od) {
+    if (checked && requestCmd != 0x60 && requestCmd != 0x70 && recvOD != m_od) {
         qDebug() << "stray reply dropped:" << hexText(recvOD, 6) << "awaiting" << hexText(m_od, 6);
         m_rxBuffer.clear();
         return;
@@ -405,15 +420,26 @@ void ProtocolEngine::handleReply(const QByteArray &payload, const QByteArray &ra
     // A segment request is answered by a segment (command bits 000) or by an abort for the
     // object being read. Anything else is a late or stray reply whose bytes would otherwise
     // end up inside the string.
-    if ((mode == NormalMode || mode == FormulaMode) && (requestCmd == 0x60 || requestCmd == 0x70)) {
+    if (checked && (requestCmd == 0x60 || requestCmd == 0x70)) {
         const quint8 c = byteAt(payload, 0);
         if ((c == 0x80 && recvOD != m_od) || (c != 0x80 && (c & 0xE0) != 0)) {
             qDebug() << "stray reply dropped during upload of" << hexText(m_od, 6);
             m_rxBuffer.clear();
             return;
         }
+        // No text upload runs: the request was a segment request of the drive's recording,
+        // sent again after its upload ended. Whatever answers it is no value; reading goes on.
+        if (m_segmentState != UploadRunning) {
+            qDebug() << "reply to a segment request of no running upload dropped:" << hexText(m_od, 6);
+            m_rxBuffer.clear();
+            m_uploadBuffer.clear();
+            m_segmentState = NoUpload;
+            if (mode == NormalMode && !writeNextOD())
+                pollNextOD();
+            return;
+        }
     }
-    if (mode == NormalMode || mode == FormulaMode) {
+    if (checked) {
         // The request last asked for still waits for its pacing slot: whatever arrives now
         // answers an earlier one (a repeated reply), never this one.
         if (!m_outQueue.isEmpty()) {
@@ -504,18 +530,25 @@ bool ProtocolEngine::checkReadReply(const QByteArray &payload, quint8 requestCmd
     if (requestCmd != 0x60 && requestCmd != 0x70)
         return true;
     // An upload segment (the stray filter let only segments and aborts through).
-    if (isCanEngine() && ((c >> 4) & 1) != ((requestCmd >> 4) & 1)) {
+    const qint64 limit = m_uploadAnnounced >= 0 ? qMin<qint64>(m_uploadAnnounced, uploadLimitBytes()) : uploadLimitBytes();
+    return segmentFits(c, isCanEngine() ? (requestCmd >> 4) & 1 : -1, m_uploadBuffer.size(), limit, m_uploadClock,
+                       uploadLimitMs(), code, why);
+}
+
+bool ProtocolEngine::segmentFits(quint8 c, int expectedToggle, qint64 have, qint64 limitBytes,
+                                 const QElapsedTimer &clock, qint64 limitMs, quint32 *code, const char **why)
+{
+    if (expectedToggle >= 0 && ((c >> 4) & 1) != expectedToggle) {
         *code = kAbortToggle;
         *why = "toggle bit not alternated";
         return false;
     }
-    const qint64 total = qint64(m_uploadBuffer.size()) + segmentLength(c);
-    if ((m_uploadAnnounced >= 0 && total > m_uploadAnnounced) || total > uploadLimitBytes()) {
+    if (have + segmentLength(c) > limitBytes) {
         *code = kAbortTooLong;
         *why = "more data than announced or than any object holds";
         return false;
     }
-    if (m_uploadClock.isValid() && m_uploadClock.elapsed() > uploadLimitMs()) {
+    if (clock.isValid() && clock.elapsed() > limitMs) {
         *code = kAbortTimeout;
         *why = "upload takes too long";
         return false;
@@ -535,8 +568,11 @@ void ProtocolEngine::failRead(quint32 code, const char *why)
     // CAN: the transfer is aborted towards the drive as the standard has it.
     if (isCanEngine())
         queueFrame(encodeRequest(m_od, 0x80, code));
-    if (g->m_protocolMode == FormulaMode)
+    const int mode = g->m_protocolMode;
+    if (mode == FormulaMode)
         handleFormulaState(m_od, code, false);
+    else if (mode == PcScopeMode)
+        handleScopeComputerState(m_od, code, false);
     else
         handleNormalState(m_od, code, false);
 }

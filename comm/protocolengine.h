@@ -43,6 +43,15 @@ public:
     static int uploadLimitBytes();
     static int uploadLimitMs();
     static void setUploadLimitOverride(int bytes, int ms);
+    // Bounds of the upload of the drive's scope recording: bytes when the drive announced
+    // no size and the recorder's sample count is not known, and time (a base and so much
+    // per segment the bound in bytes allows). Past either the upload ends as failed. Tests
+    // may override the time (a negative value restores the default).
+    static constexpr int kScopeUploadLimitBytes = 64 * 1024;
+    static constexpr int kScopeUploadBaseMs = 3000;
+    static constexpr int kScopeUploadSegmentMs = 100;
+    static int scopeUploadLimitMs(qint64 bytes);
+    static void setScopeUploadLimitOverride(int ms);
 
     ~ProtocolEngine() override;
 
@@ -177,6 +186,11 @@ protected:
     // reply indicates one), a segment within the upload's bounds (on CAN with the toggle
     // of its request). False with the abort code and the reason otherwise.
     bool checkReadReply(const QByteArray &payload, quint8 requestCmd, quint32 *code, const char **why) const;
+    // Whether the upload segment with command byte c may follow have bytes of an upload:
+    // with the toggle expected (-1: not checked), not past limitBytes, not after limitMs on
+    // clock (when it runs). False with the abort code and the reason otherwise.
+    static bool segmentFits(quint8 c, int expectedToggle, qint64 have, qint64 limitBytes, const QElapsedTimer &clock,
+                            qint64 limitMs, quint32 *code, const char **why);
     // Ends the read of m_od as failed with code: the CAN engine aborts the transfer, the
     // read is passed on as refused (nothing stored) and the cycle goes on.
     void failRead(quint32 code, const char *why);
@@ -261,6 +275,14 @@ protected:
     // The current upload has ended (last segment, abort or no channel): a segment reply
     // arriving after it is a late copy, never part of the recording.
     bool m_scopeUploadEnded = false;
+    // The bytes the current upload may bring (the size the drive announced, else a bound)
+    // and whether the drive announced them; the clock since its start; the last segment
+    // taken, decoded only once the next one has come in place (or the upload ends), so a
+    // segment found out of place by its successor never becomes samples.
+    qint64 m_scopeUploadLimit = 0;
+    bool m_scopeUploadAnnounced = false;
+    QElapsedTimer m_scopeUploadClock;
+    QByteArray m_heldScopeSegment;
 
 private:
     template<typename F> void post(F &&f);
@@ -276,6 +298,13 @@ private:
     bool passOnInterleaved(uint recvOD, quint32 value, bool ok, uint *answered);
     void passOnScopeReply(uint od, quint32 value, const QByteArray &ba, bool ok);
     void endScopeUpload(int state, int n);
+    // The upload is over (complete, refused, failed or without channel): the window is told.
+    void finishScopeUpload();
+    // Ends the upload as failed (the scope window says so): the CAN engine aborts the
+    // transfer; the held segment is decoded first when keepHeld (it came in place).
+    void failScopeUpload(quint32 code, const char *why, bool keepHeld);
+    // Decodes the held segment, if any.
+    void decodeHeldScopeSegment();
     // Where PC sampling resumes after interleaved requests; the segment reply and stage
     // kept while requests interleave the buffer upload.
     uint m_scopeResumeOD = 0;

@@ -161,6 +161,10 @@ public:
     std::atomic<int> m_scopeWriteState{0};
     std::atomic<bool> m_isScopeSingle{true};
     std::atomic<bool> m_isScopeRunning{false};
+    // The engine ended the last upload of the drive's recording as failed (a segment out
+    // of place, more or fewer bytes than announced, past its time bound); set before its
+    // end is signalled, taken by the scope window at that end.
+    std::atomic<bool> m_scopeUploadFailed{false};
     QList<uint> m_asciiHexODList;
     QList<uint> m_modbusODList;
 

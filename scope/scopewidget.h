@@ -304,6 +304,8 @@ private:
     // samples of this upload (replies polled before it may reach the window later than the
     // upload began).
     bool m_uploadBegun = false;
+    // The user stopped the capture while the upload ran (set for the end it causes).
+    bool m_uploadStopped = false;
     // The abort's name when the drive refused the recording's upload (shown at its end).
     QString m_uploadRefusal;
     // The samples held came from the drive's recorder, which held this many rows (-1: the

@@ -202,7 +202,10 @@ void ScopeWidget::stopCapture()
     }
     g->m_isScopeRunning = false;
     g->m_isScopeSingle = true;
+    // An upload under way ends here with the rows received so far.
+    m_uploadStopped = m_uploadBegun;
     dealDriverSampleFinish();
+    m_uploadStopped = false;
     updateInfo();
 }
 
@@ -275,6 +278,7 @@ void ScopeWidget::dealWriteReply(uint od, QString strData, bool isWriteSuccess)
 void ScopeWidget::dealDriverSampleFinish()
 {
     Global *g = Global::instance();
+    const bool engineFailed = g->m_scopeUploadFailed.exchange(false);
     if (m_state == CaptureIdle) {
         // A late end of an upload that was stopped: only its bytes go.
         g->resetScopeBuffers();
@@ -283,13 +287,19 @@ void ScopeWidget::dealDriverSampleFinish()
     plot()->replot(QCustomPlot::rpRefreshHint);
     keepAxisRanges();
     g->resetScopeBuffers();
-    // An upload that ends with the link gone is cut: the window says so.
+    // An upload that ends with the link gone is cut, one the user stopped is stopped, one
+    // the engine found faulty or whose rows differ from those the recorder was set to
+    // record failed: the window says so with the rows received.
+    const int rows = heldRows();
     const bool cut = m_uploadBegun && g->m_connectionState.load() != Opened;
+    const bool stopped = m_uploadBegun && m_uploadStopped;
+    const bool failed = m_uploadBegun && (engineFailed || (m_uploadRowsExpected > 0 && rows != m_uploadRowsExpected));
     m_uploadBegun = false;
     // A refused upload ends a continuous recording too: the next would be refused alike.
     const QString refusal = m_uploadRefusal;
     m_uploadRefusal.clear();
-    if (refusal.isEmpty() && !g->m_isScopeSingle && g->m_isScopeRunning && m_state == CaptureRunning
+    // So does a failed one: its rows stay on screen with the word about them.
+    if (refusal.isEmpty() && !failed && !g->m_isScopeSingle && g->m_isScopeRunning && m_state == CaptureRunning
         && !isComputerMode()) {
         // Continuous recording: clear the plot shortly and arm the recorder again.
         g->m_protocolMode = NormalMode;
@@ -301,17 +311,23 @@ void ScopeWidget::dealDriverSampleFinish()
     }
     g->updateFormulaODValue();
     updateInfo();
-    if (!refusal.isEmpty())
+    if (!refusal.isEmpty()) {
         Prompt::warning(this, tr("Warning"), tr("The drive refused to upload the recording: %1").arg(refusal));
-    if (cut) {
-        const int rows = heldRows();
-        Prompt::warning(this, tr("Warning"),
-                        m_uploadRowsExpected > 0
-                            ? tr("The upload of the recording was cut: %1 of %2 rows received.")
-                                  .arg(rows)
-                                  .arg(m_uploadRowsExpected)
-                            : tr("The upload of the recording was cut after %1 rows.").arg(rows));
+        return;
     }
+    const bool known = m_uploadRowsExpected > 0;
+    QString text;
+    if (cut)
+        text = known ? tr("The upload of the recording was cut: %1 of %2 rows received.")
+                     : tr("The upload of the recording was cut after %1 rows.");
+    else if (stopped)
+        text = known ? tr("The upload of the recording was stopped: %1 of %2 rows received.")
+                     : tr("The upload of the recording was stopped after %1 rows.");
+    else if (failed)
+        text = known ? tr("The upload of the recording failed: %1 of %2 rows received.")
+                     : tr("The upload of the recording failed after %1 rows.");
+    if (!text.isEmpty())
+        Prompt::warning(this, tr("Warning"), known ? text.arg(rows).arg(m_uploadRowsExpected) : text.arg(rows));
 }
 
 void ScopeWidget::endCapture()

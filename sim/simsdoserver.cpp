@@ -98,12 +98,19 @@ SimSdoServer::Outcome SimSdoServer::handle(const QByteArray &request)
         if (abortByOd.contains(od))
             return abort(od, abortByOd.value(od), QStringLiteral("injected"));
         return handleRead(od);
-    case 3: // upload segment (the request's index and subindex select an injected abort)
+    case 3: { // upload segment (the request's index and subindex select an injected abort or reply byte)
         if (abortByOd.contains(od)) {
             m_upload = Upload();
             return abort(od, abortByOd.value(od), QStringLiteral("injected"));
         }
-        return handleUploadSegment(cmd, od);
+        Outcome out = handleUploadSegment(cmd, od);
+        if (replyByteByOd.contains(od) && !out.reply.isEmpty() && quint8(out.reply.at(0)) != 0x80) {
+            const quint8 byte = replyByteByOd.value(od);
+            out.reply[0] = char(byte);
+            out.note += QStringLiteral(", command byte %1 (injected)").arg(byte, 2, 16, QLatin1Char('0'));
+        }
+        return out;
+    }
     case 4: { // abort from the client
         Outcome out;
         resetSessions();

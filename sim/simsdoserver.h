@@ -43,7 +43,9 @@ public:
 
     // Object-level faults (persist until cleared).
     QHash<quint32, quint32> abortByOd;      // any request to od -> abort code
-    QHash<quint32, quint8> replyByteByOd;   // read of od -> this reply byte, value in the data field
+    // Read of od -> this reply byte, value in the data field; segment request carrying od
+    // (230060, 230070) -> the segment served with this command byte.
+    QHash<quint32, quint8> replyByteByOd;
     QSet<quint32> expeditedOd;              // text/domain read of od -> expedited reply
 
     // Upload segment faults (persist until cleared, the toggle count runs down).

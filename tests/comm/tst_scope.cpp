@@ -352,7 +352,8 @@ void TstScope::requestBetweenSegments()
         // Its reply, then the buffer's, which the interleaved request held back.
         QCOMPARE(samples(), (QList<Sample>{{isWrite ? W16 : kStatus, isWrite ? 15u : 0x1234u}, {kBuffer, 14}}));
         m_replies->clear();
-        QCOMPARE(feedSegments(buffer), 3);
+        // The upload ends with the 14 bytes announced: no request for an empty last segment.
+        QCOMPARE(feedSegments(buffer), 2);
         QCOMPARE(samples(), rows);
         return;
     }
@@ -387,10 +388,12 @@ void TstScope::strayReplyDuringUpload()
     startUpload();
     QCOMPARE(feedSegments(buffer, 0, 1), 1);
     const int sent = m_engine->sentCount();
+    const int bytes = m_engine->onEngine<int>([&] { return m_engine->scopeBuffer().size(); });
     // A reply to some other request: neither a sample nor a new request.
     m_engine->reply(payload(0x4B, kStatus, 0x0102));
     QCOMPARE(m_engine->sentCount(), sent);
-    QCOMPARE(m_engine->onEngine<int>([&] { return m_engine->scopeBuffer().size(); }), 7);
+    QCOMPARE(m_engine->onEngine<int>([&] { return m_engine->scopeBuffer().size(); }), bytes);
+    QVERIFY(samples().isEmpty());
     // A repeat by the supervision asks for the same segment.
     m_engine->supervisionRepeat();
     QCOMPARE(m_engine->lastSent(), payload(0x70, 0x230070, 0));

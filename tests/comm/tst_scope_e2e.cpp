@@ -1,7 +1,11 @@
 // Scope capture end to end on both links against the simulated drive: a drive recording
 // of one to four channels decodes to the drive's ramps, PC sampling reads the channels in
 // order with queued writes still going out, an abort in the middle of the upload ends it,
-// and a re-read uploads the last recording again. The test plays the scope window's part.
+// and a re-read uploads the last recording again. A faulty upload (more or fewer bytes than
+// announced, a segment out of place, no end, too slow) ends as failed with only the rows
+// that came in place; a read the PC samples is checked as a polled one; the drive's answer
+// to a segment request repeated after the upload is no value. The test plays the scope
+// window's part.
 #include "comm/canopenprotocol.h"
 #include "comm/canthread.h"
 #include "comm/commdialoglink.h"
@@ -45,6 +49,12 @@ private slots:
     void abortMidUpload();
     void reread_data();
     void reread();
+    void uploadFaults_data();
+    void uploadFaults();
+    void pcSamplingChecks_data();
+    void pcSamplingChecks();
+    void segmentRequestAfterUpload_data();
+    void segmentRequestAfterUpload();
 
 private:
     void addLinkColumn();
@@ -67,6 +77,8 @@ private:
     QList<uint> m_channels;
     QList<Reply> m_replies;
     int m_finished = 0;
+    // The end of an upload restarts reading at once, as the scope window does.
+    bool m_restartOnFinish = true;
     QList<QMetaObject::Connection> m_connections;
 };
 
@@ -104,6 +116,8 @@ void TstScopeE2E::init()
     g->m_driverID = 1;
     m_replies.clear();
     m_finished = 0;
+    m_restartOnFinish = true;
+    g->m_scopeUploadFailed = false;
     m_sim->host().command(QStringLiteral("scope time 30"));
     m_sim->host().command(QStringLiteral("log clear"));
 }
@@ -125,6 +139,8 @@ void TstScopeE2E::cleanup()
     RS232Protocol::instance()->resetScopeBuffers();
     CANopenProtocol::instance()->resetScopeBuffers();
     m_sim->host().command(QStringLiteral("abort 230070 off"));
+    m_sim->host().command(QStringLiteral("clear"));
+    ProtocolEngine::setScopeUploadLimitOverride(-1);
 }
 
 void TstScopeE2E::cleanupTestCase()
@@ -160,7 +176,8 @@ void TstScopeE2E::openLink(int type)
         e, &ProtocolEngine::sigDriverSampleFinished, this,
         [this] {
             ++m_finished;
-            onFinished();
+            if (m_restartOnFinish)
+                onFinished();
         },
         Qt::QueuedConnection);
 }
@@ -436,6 +453,197 @@ void TstScopeE2E::reread()
         starts += quint8(p.at(0)) == 0x2F && ProtocolEngine::odFromPayload(p) == kControl;
     }
     QCOMPARE(starts, 1);
+}
+
+// Faults of the drive inside the upload of its recording. The upload ends once, as failed
+// where the drive sent more or fewer bytes than announced, a segment out of place, no end
+// or took too long; the samples are the drive's rows in their place, never a row past the
+// size, of a misplaced segment or of a second pass; no segment is asked for past the bound
+// and reading goes on.
+void TstScopeE2E::uploadFaults_data()
+{
+    addLinkColumn();
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<QList<uint>>("channels");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("failed");
+    // Rows decoded: all in place, in the drive's order; -1: fewer than recorded, as many
+    // as came in place before the fault showed.
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<int>("timeLimitMs");
+    const QList<uint> one{0, U16, 0, 0};
+    const QList<uint> two{U16, I16, 0, 0};
+    for (int type : {int(RS232), int(ChuangxinCAN)}) {
+        const char *link = type == RS232 ? "serial" : "CAN";
+        // 74 bytes announced: 10 full segments and 4 bytes; the eleventh comes full.
+        QTest::addRow("%s, one segment more than announced", link) << type << QStringList{"segment extra 1"} << one << 37 << true << 35 << -1;
+        // 140 bytes announced, 20 full segments: the upload ends there, the extra ones are never asked for.
+        QTest::addRow("%s, three more segments after a size of whole segments", link)
+            << type << QStringList{"segment extra 3"} << two << 35 << false << 35 << -1;
+        // No size announced: bounded by the 40 rows of 2 bytes the recorder was set to.
+        QTest::addRow("%s, an upload without end", link) << type << QStringList{"segment endless"} << one << 40 << true << 38 << -1;
+        // The second segment (toggle 1) says it holds 2 bytes and comes without the last flag.
+        QTest::addRow("%s, a short segment before the end", link) << type << QStringList{"reply 230070 0x1A"} << one << 37 << true << 4 << -1;
+        QTest::addRow("%s, the first segment with the wrong toggle", link) << type << QStringList{"segment toggle 1"} << one << 37 << true << 0 << -1;
+        // Each reply comes again 150 ms later, while the reply two requests on is awaited.
+        QTest::addRow("%s, a copy of a segment two segments late", link)
+            << type << QStringList{"delay 100", "duplicate 150 100000"} << one << 37 << true << -1 << -1;
+        QTest::addRow("%s, slower than the upload's time bound", link) << type << QStringList{"delay 40"} << one << 37 << true << -1 << 150;
+    }
+}
+
+void TstScopeE2E::uploadFaults()
+{
+    QFETCH(int, link);
+    QFETCH(QStringList, faults);
+    QFETCH(QList<uint>, channels);
+    QFETCH(int, rows);
+    QFETCH(bool, failed);
+    QFETCH(int, kept);
+    QFETCH(int, timeLimitMs);
+    openLink(link);
+    setChannels(channels);
+    Global *g = Global::instance();
+    // The recorder's sample count as the scope window has read it.
+    g->setODValue(0x23000A, QString::number(rows));
+    m_sim->host().command(QStringLiteral("scope rows %1").arg(rows));
+    ProtocolEngine::setScopeUploadLimitOverride(timeLimitMs);
+    for (const QString &f : faults)
+        QVERIFY2(m_sim->host().command(f).startsWith(QLatin1String("ok")), qPrintable(f));
+    arm(true);
+    g->updateFormulaODValue();
+    g->stopConnectCheck();
+    QTRY_COMPARE_WITH_TIMEOUT(m_finished, 1, 20000);
+    QCOMPARE(g->m_scopeUploadFailed.load(), failed);
+    const int mark = m_replies.size();
+
+    const QList<Reply> got = samples();
+    const int active = int(std::count_if(channels.cbegin(), channels.cend(), [](uint od) { return od != 0; }));
+    QCOMPARE(got.size() % active, 0);
+    const int decoded = got.size() / active;
+    if (kept >= 0)
+        QCOMPARE(decoded, kept);
+    else
+        QVERIFY2(decoded < rows, qPrintable(QString::number(decoded)));
+    QString why;
+    QVERIFY2(sameSamples(got, ramp(channels, decoded), &why), qPrintable(why));
+
+    // Reading goes on; no segment is asked for past the bytes the recorder holds.
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(m_replies.cbegin() + mark, m_replies.cend(), [](const Reply &r) { return r.od == kStatus && r.ok; }),
+                             10000);
+    const int rowBytes = g->m_scopeRowBytes;
+    int segments = 0;
+    for (const SimDrive::LogEntry &e : requests()) {
+        const quint8 c = quint8(payloadOf(e).at(0));
+        segments += c == 0x60 || c == 0x70;
+    }
+    QVERIFY2(segments <= (rows * rowBytes + 6) / 7 + 1, qPrintable(QString::number(segments)));
+    QCOMPARE(m_finished, 1);
+}
+
+// A channel read the PC samples that the drive answers with a write acknowledgement, or on
+// CAN with a reply of the wrong size, is a failed read: no sample, no value stored. On
+// serial a reply naming fewer bytes than the object holds is read as those bytes.
+void TstScopeE2E::pcSamplingChecks_data()
+{
+    addLinkColumn();
+    QTest::addColumn<QString>("byte");
+    QTest::addColumn<bool>("sampled");
+    QTest::newRow("serial, write acknowledgement") << int(RS232) << "0x60" << false;
+    QTest::newRow("CAN, write acknowledgement") << int(ChuangxinCAN) << "0x60" << false;
+    QTest::newRow("CAN, one byte for a 32-bit object") << int(ChuangxinCAN) << "0x4F" << false;
+    QTest::newRow("serial, one byte for a 32-bit object") << int(RS232) << "0x4F" << true;
+}
+
+void TstScopeE2E::pcSamplingChecks()
+{
+    QFETCH(int, link);
+    QFETCH(QString, byte);
+    QFETCH(bool, sampled);
+    openLink(link);
+    const QList<uint> channels{I8, U16, 0, I32};
+    setChannels(channels);
+    m_sim->host().command(QStringLiteral("set 23000D 0x12345"));
+    QVERIFY(m_sim->host().command(QStringLiteral("reply 23000D ") + byte).startsWith(QLatin1String("ok")));
+    Global *g = Global::instance();
+    g->setODValue(I32, QStringLiteral("-7"));
+    resetPollState({kStatus}, {});
+    g->updateFormulaODValue();
+    g->stopConnectCheck();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_replies.isEmpty(), 3000);
+    g->m_protocolMode = PcScopeMode;
+    auto count = [this](uint od) {
+        return std::count_if(m_replies.cbegin(), m_replies.cend(), [od](const Reply &r) { return r.od == od; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(count(I32) >= 5 && count(U16) >= 5, 5000);
+    g->m_protocolMode = NormalMode;
+    QTest::qWait(20);
+
+    int good = 0;
+    for (const Reply &r : qAsConst(m_replies)) {
+        if (r.od != I32)
+            continue;
+        QCOMPARE(r.ok, sampled);
+        if (r.ok) {
+            QCOMPARE(r.value, 0x45u);
+            ++good;
+        }
+    }
+    QCOMPARE(g->getODValue(I32), sampled ? QStringLiteral("69") : QStringLiteral("-7"));
+    QVERIFY(sampled == (good > 0));
+    // The other channels go on in turn.
+    for (const Reply &r : qAsConst(m_replies)) {
+        if (r.od == U16)
+            QVERIFY(r.ok);
+    }
+}
+
+// After the upload ended the last segment request is sent again in normal reading (as a
+// repeat of the supervision would): the drive's answer is no value of 230060 or 230070,
+// and reading goes on.
+void TstScopeE2E::segmentRequestAfterUpload_data() { pcSampling_data(); }
+
+void TstScopeE2E::segmentRequestAfterUpload()
+{
+    QFETCH(int, link);
+    openLink(link);
+    const QList<uint> channels{0, U16, 0, 0};
+    setChannels(channels);
+    m_sim->host().command(QStringLiteral("scope rows 37"));
+    m_restartOnFinish = false;
+    arm(true);
+    Global *g = Global::instance();
+    g->updateFormulaODValue();
+    g->stopConnectCheck();
+    QTRY_COMPARE_WITH_TIMEOUT(m_finished, 1, 10000);
+    QString why;
+    QVERIFY2(sameSamples(samples(), ramp(channels, 37), &why), qPrintable(why));
+    engine()->resetScopeBuffers();
+    g->m_isScopeRunning = false;
+    g->m_driverScopeState = Idle;
+    g->m_protocolMode = NormalMode;
+    const int mark = m_replies.size();
+    const int logMark = requests().size();
+    engine()->postResend();
+    // The segment request goes out again and is answered; then the next poll.
+    auto pollAfterRepeat = [&] {
+        const QList<SimDrive::LogEntry> log = requests();
+        bool repeated = false;
+        for (int i = logMark; i < log.size(); ++i) {
+            const QByteArray p = payloadOf(log.at(i));
+            const quint8 c = quint8(p.at(0));
+            repeated = repeated || c == 0x60 || c == 0x70;
+            if (repeated && c == 0x40)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(pollAfterRepeat(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(m_replies.cbegin() + mark, m_replies.cend(), [](const Reply &r) { return r.od == kStatus; }),
+                             10000);
+    for (int i = mark; i < m_replies.size(); ++i)
+        QVERIFY2(m_replies.at(i).od != 0x230060 && m_replies.at(i).od != 0x230070,
+                 qPrintable(QString::number(m_replies.at(i).od, 16)));
 }
 
 QTEST_GUILESS_MAIN(TstScopeE2E)

@@ -3,7 +3,8 @@
 // scope window opened from its action against a simulated drive whose recorder starts
 // empty, the drive's request log decoded (serial frames and CAN payloads alike), channel
 // picks that wait until the window has seen the mapping they set, and the cases both
-// links run (a four-channel recording, Stop in the middle of an upload).
+// links run (a four-channel recording, Stop in the middle of an upload in single and repeat
+// mode, a faulty upload).
 //
 //   class TstX : public QObject, public ScopeWindowE2E { ... };
 //   init():    setSimulatedDrive(host); openScope(); (the link is set in sys.ini before)
@@ -26,6 +27,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
 #include <QtTest>
@@ -108,6 +110,7 @@ public:
         QObject::disconnect(m_seenConnection);
         m_host->command(QStringLiteral("abort 230070 off"));
         m_host->command(QStringLiteral("clear"));
+        m_host->command(QStringLiteral("scope auto"));
         m_host->command(QStringLiteral("scope time 100"));
     }
 
@@ -297,12 +300,26 @@ public:
         QVERIFY(m_prompts->messages.isEmpty());
     }
 
-    // A single recording of pickFourChannels with this many rows started; back when its
-    // upload is under way (the first rows are in).
-    void startUploadUnderway(int rows)
+    // Save writes the recording shown: the file declares the rows it holds, and holds them.
+    void saveAndCheck(int rows)
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("upload.scope3"));
+        m_prompts->files << path;
+        child<QPushButton>(QStringLiteral("pushButtonSave"))->click();
+        const ScopeRecording::ParseResult saved = ScopeRecording::parseFile(path);
+        QVERIFY2(saved.ok(), qPrintable(saved.detail));
+        QCOMPARE(saved.record.rowCount(), rows);
+        QCOMPARE(saved.record.trigger.samples, QString::number(rows));
+    }
+
+    // A recording of pickFourChannels with this many rows started (single or repeated);
+    // back when its upload is under way (the first rows are in).
+    void startUploadUnderway(int rows, bool continuous = false)
     {
         pickFourChannels();
-        child<QCheckBox>(QStringLiteral("checkBoxSingle"))->setChecked(true);
+        child<QCheckBox>(QStringLiteral("checkBoxSingle"))->setChecked(!continuous);
         setSamples(rows);
         if (QTest::currentTestFailed())
             return;
@@ -310,11 +327,20 @@ public:
         QTRY_VERIFY_WITH_TIMEOUT(m_scope->rawValues(1).size() >= 3, 20000);
     }
 
-    // Stop while the recording is uploaded: Idle at once; after the segment request on its
-    // way no request of the capture, the link polls on; the next Start records exactly.
+    // Stop while the recording is uploaded, in single or repeat mode: Idle at once; the
+    // window says the upload was stopped and how many rows came, Save declares those; after
+    // the segment request on its way no request of the capture, the link polls on; the next
+    // Start records exactly.
+    static void stopMidUploadData()
+    {
+        QTest::addColumn<bool>("continuous");
+        QTest::newRow("single") << false;
+        QTest::newRow("repeat") << true;
+    }
     void stopMidUpload()
     {
-        startUploadUnderway(120);
+        QFETCH(bool, continuous);
+        startUploadUnderway(120, continuous);
         if (QTest::currentTestFailed())
             return;
         const int stage = Global::instance()->m_driverScopeState.load();
@@ -328,6 +354,8 @@ public:
             return;
         const int kept = m_scope->rawValues(1).size();
         QVERIFY(kept < 120);
+        QCOMPARE(m_prompts->texts(),
+                 QStringList{QStringLiteral("The upload of the recording was stopped: %1 of 120 rows received.").arg(kept)});
         QTRY_VERIFY_WITH_TIMEOUT(requests(first).size() > 20, 20000);
         QVERIFY(captureRequests(first) <= 1);
         int reads = 0;
@@ -336,11 +364,56 @@ public:
         QVERIFY(reads > 10);
         QCOMPARE(m_scope->captureState(), ScopeWidget::CaptureIdle);
         QCOMPARE(m_scope->rawValues(1).size(), kept);
+        saveAndCheck(m_scope->heldRows());
 
+        child<QCheckBox>(QStringLiteral("checkBoxSingle"))->setChecked(true);
         startButton()->click();
         waitIdleAndPolling();
         verifyFourChannelRamp(120);
-        QVERIFY(m_prompts->messages.isEmpty());
+        QCOMPARE(m_prompts->messages.size(), 1);
+    }
+
+    // The drive's upload goes wrong, or brings other rows than the window asked for: the
+    // window says it failed and how many rows came, shows and plots only the rows that came
+    // in place, and Save declares those.
+    static void uploadFaultData()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("rows");
+        // 20 rows of 12 bytes: 240 bytes announced, 34 full segments and 2 bytes.
+        QTest::newRow("one segment more than announced") << "segment extra 1" << 20 << 19;
+        QTest::newRow("an upload without end") << "segment endless" << 20 << 19;
+        // 21 rows: 252 bytes, 36 full segments; the 37th is one too many. Every row came.
+        QTest::newRow("an upload without end, in whole segments") << "segment endless" << 21 << 21;
+        // The second segment says it holds 2 bytes and comes without the last flag.
+        QTest::newRow("a short segment before the end") << "reply 230070 0x1A" << 20 << 0;
+        // The drive announces and sends 15 rows, whole.
+        QTest::newRow("fewer rows recorded than asked for") << "scope rows 15" << 20 << 15;
+    }
+    void uploadFault()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, asked);
+        QFETCH(int, rows);
+        pickFourChannels();
+        child<QCheckBox>(QStringLiteral("checkBoxSingle"))->setChecked(true);
+        setSamples(asked);
+        sim(fault);
+        if (QTest::currentTestFailed())
+            return;
+        startButton()->click();
+        waitIdleAndPolling();
+        QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("The upload of the recording failed: %1 of %2 rows received.")
+                                                     .arg(rows)
+                                                     .arg(asked)});
+        verifyFourChannelRamp(rows);
+        if (rows > 0) {
+            saveAndCheck(rows);
+        } else {
+            child<QPushButton>(QStringLiteral("pushButtonSave"))->click();
+            QCOMPARE(m_prompts->texts().value(1), QStringLiteral("There is no data to save."));
+        }
     }
 
     void busyWindowWhileUploadBegins()

@@ -1,6 +1,7 @@
 // The scope window opened from the main window against the simulated drive on a virtual
 // CAN bus: a four-channel drive recording decoded exactly, Stop in the middle of its upload
-// with the link polling on and the next recording exact, and read-once requests during the
+// (single and repeated) reported with the rows received, the link polling on and the next
+// recording exact, an upload that goes wrong reported, and read-once requests during the
 // upload. (Here no request reaches the drive while the window's thread is held up, so the
 // busy-window case runs on the serial link only.)
 #include "comm/canopenprotocol.h"
@@ -21,7 +22,10 @@ private slots:
     void init() { openScope(); }
     void cleanup() { closeScope(); }
     void driverSingleFourChannels() { ScopeWindowE2E::driverSingleFourChannels(); }
+    void stopMidUpload_data() { stopMidUploadData(); }
     void stopMidUpload() { ScopeWindowE2E::stopMidUpload(); }
+    void uploadFault_data() { uploadFaultData(); }
+    void uploadFault() { ScopeWindowE2E::uploadFault(); }
     void textReadDuringUpload() { ScopeWindowE2E::textReadDuringUpload(); }
 
 private:

@@ -2,10 +2,10 @@
 // pseudo-terminal: a four-channel drive recording decoded exactly, continuous recordings
 // each after its own arm, PC sampling, an arm or upload the drive refuses, a busy window as the
 // upload begins, requests read between segments, Stop inside the start delay and in the
-// middle of an upload, a lost link, and the channel panels kept through the drive's
-// read-backs of the recorder mapping. (A segment the drive sends twice is played reply by
-// reply in the engine's own test: the simulated drive's copy can come late enough under load
-// to carry the toggle of the request then outstanding, which no engine can tell.)
+// middle of an upload (single and repeated, reported with the rows received), an upload that
+// goes wrong (reported, only the rows that came in place kept), a lost link, and the channel
+// panels kept through the drive's read-backs of the recorder mapping. (A segment the drive
+// sends twice, also late, is played in the engine's tests.)
 #include "tests/scope/scopewindowe2e.h"
 #include "tests/support/seriale2elink.h"
 
@@ -28,7 +28,10 @@ private slots:
     void textReadDuringUpload();
     void stopInStartDelay_data();
     void stopInStartDelay();
+    void stopMidUpload_data() { stopMidUploadData(); }
     void stopMidUpload();
+    void uploadFault_data() { uploadFaultData(); }
+    void uploadFault() { ScopeWindowE2E::uploadFault(); }
     void linkLostWhileSampling();
     void linkLostDuringUpload();
 

@@ -40,6 +40,22 @@
         <translation>录波数据上传在 %1 行后被中断。</translation>
     </message>
     <message>
+        <source>The upload of the recording was stopped: %1 of %2 rows received.</source>
+        <translation>录波数据上传已停止：已收到 %1 行，共 %2 行。</translation>
+    </message>
+    <message>
+        <source>The upload of the recording was stopped after %1 rows.</source>
+        <translation>录波数据上传在 %1 行后停止。</translation>
+    </message>
+    <message>
+        <source>The upload of the recording failed: %1 of %2 rows received.</source>
+        <translation>录波数据上传失败：已收到 %1 行，共 %2 行。</translation>
+    </message>
+    <message>
+        <source>The upload of the recording failed after %1 rows.</source>
+        <translation>录波数据上传在 %1 行后失败。</translation>
+    </message>
+    <message>
         <source>CH%1 and CH%2</source>
         <translation>CH%1 和 CH%2</translation>
     </message>

@@ -40,6 +40,22 @@
         <translation>The upload of the recording was cut after %1 rows.</translation>
     </message>
     <message>
+        <source>The upload of the recording was stopped: %1 of %2 rows received.</source>
+        <translation>The upload of the recording was stopped: %1 of %2 rows received.</translation>
+    </message>
+    <message>
+        <source>The upload of the recording was stopped after %1 rows.</source>
+        <translation>The upload of the recording was stopped after %1 rows.</translation>
+    </message>
+    <message>
+        <source>The upload of the recording failed: %1 of %2 rows received.</source>
+        <translation>The upload of the recording failed: %1 of %2 rows received.</translation>
+    </message>
+    <message>
+        <source>The upload of the recording failed after %1 rows.</source>
+        <translation>The upload of the recording failed after %1 rows.</translation>
+    </message>
+    <message>
         <source>CH%1 and CH%2</source>
         <translation>CH%1 and CH%2</translation>
     </message>
