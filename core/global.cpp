@@ -408,8 +408,11 @@ bool Global::insertWriteOD(uint od, QString strData, QString strUnit, QString *r
 {
     if (refusal)
         refusal->clear();
-    if (m_connectionState.load() != Opened)
+    if (m_connectionState.load() != Opened) {
+        if (refusal)
+            *refusal = tr("No link to the drive is open: nothing was written.");
         return false;
+    }
     quint32 value = 0;
     QString reason;
     if (!convertWriteText(od, strData, strUnit, &value, &reason)) {

@@ -179,6 +179,12 @@ void ScopeWidget::on_lineEditTrigLevel_returnPressed()
         if (!queued)
             updateTriggerLevel(g->getODValue(kTrigLevelOD));
     };
+    // A level the user did not change shows the value read, rounded for display: a Return
+    // there writes nothing.
+    if (!edit->isModified()) {
+        edit->clearFocus();
+        return;
+    }
     // The level is in the source's units: it waits until the drive's source is known.
     if (!m_sourceKnown) {
         edit->clearFocus();

@@ -12,6 +12,7 @@
 #include "tests/support/fakeengine.h"
 #include "tests/support/promptrecorder.h"
 #include "tests/support/testworkdir.h"
+#include "tests/support/typing.h"
 #include "tests/scope/scopewindowtest.h"
 
 #include <QCheckBox>
@@ -842,7 +843,7 @@ private slots:
         PromptRecorder &prompts = *m_prompts;
         auto *level = child<QLineEdit>("lineEditTrigLevel");
         // Before the source is known nothing is written.
-        level->setText("10");
+        typeOver(level, "10");
         QTest::keyClick(level, Qt::Key_Return);
         QVERIFY(writes().isEmpty());
         reply(0x23000C, 0x60410010); // a HEX-unit source
@@ -854,7 +855,7 @@ private slots:
                 unit->addItem("HEX");
             unit->setCurrentText("HEX");
         }
-        level->setText("1A");
+        typeOver(level, "1A");
         QTest::keyClick(level, Qt::Key_Return);
         QCOMPARE(writes(), Writes({{0x23000Du, 0x1Au}}));
         clearWrites();
@@ -866,16 +867,16 @@ private slots:
                 unit->setCurrentText("DEC");
             }
         }
-        level->setText("12.6");
+        typeOver(level, "12.6");
         QTest::keyClick(level, Qt::Key_Return);
         QCOMPARE(writes(), Writes({{0x23000Du, 13u}}));
         clearWrites();
-        level->setText("x");
+        typeOver(level, "x");
         QTest::keyClick(level, Qt::Key_Return);
         QVERIFY(writes().isEmpty());
         QCOMPARE(prompts.messages.size(), 1);
         // A level the object does not take: not written, and the notice says why.
-        level->setText("2147483648");
+        typeOver(level, "2147483648");
         QTest::keyClick(level, Qt::Key_Return);
         QVERIFY(writes().isEmpty());
         QCOMPARE(prompts.messages.size(), 2);
