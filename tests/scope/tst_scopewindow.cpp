@@ -884,6 +884,38 @@ private slots:
                                                           "range. The object takes -2147483648 to 2147483647 DEC."));
     }
 
+    // The level is shown in the source's unit, rounded to two decimals: a Return without
+    // typing writes nothing, however the field got the focus.
+    void untouchedLevelWritesNothing()
+    {
+        reply(0x23000C, 0x606C0020); // velocity: shown in rpm with one decimal
+        QTRY_VERIFY(child<QCheckBox>("checkBoxTriggerSource")->isChecked());
+        auto *unit = child<QComboBox>("comboBoxTrigLevelUnit");
+        int rounding = -1;
+        for (int i = 0; i < unit->count() && rounding < 0; ++i) {
+            if (Formula::toDisplay(kVel, unit->itemText(i), QStringLiteral("12345")).contains(QLatin1Char('.')))
+                rounding = i;
+        }
+        QVERIFY(rounding >= 0);
+        unit->setCurrentIndex(rounding);
+        reply(0x23000D, 12345);
+        auto *level = child<QLineEdit>("lineEditTrigLevel");
+        QTRY_VERIFY(level->text().contains(QLatin1Char('.')));
+        const QString shown = level->text();
+        clearWrites();
+        QTest::mouseClick(level, Qt::LeftButton, {}, level->rect().center());
+        QTest::keyClick(level, Qt::Key_Return);
+        level->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(level, Qt::Key_Return);
+        QVERIFY(writes().isEmpty());
+        QCOMPARE(level->text(), shown);
+        // Typed, the same value goes out as typed.
+        typeOver(level, QStringLiteral("1"));
+        QTest::keyClick(level, Qt::Key_Return);
+        QCOMPARE(writes().size(), 1);
+        QVERIFY(m_prompts->messages.isEmpty());
+    }
+
     void noWritesWhileIdle()
     {
         // Many poll passes of every setting: nothing goes back to the drive.
