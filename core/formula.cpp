@@ -544,6 +544,12 @@ QString Formula::toDisplay(uint od, const QString &unit, const QString &valueTex
     return stopped ? valueText : text;
 }
 
+QString Formula::lastReadDisplay(uint od, const QString &unit)
+{
+    const QString value = Global::instance()->getODValue(od);
+    return value.isEmpty() ? QString() : toDisplay(od, unit, value);
+}
+
 // ---- whole recordings -----------------------------------------------------------------------
 
 Formula::DisplayConverter::DisplayConverter(uint od, const QString &unit)

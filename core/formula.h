@@ -31,6 +31,8 @@ public:
     // The text to show for a value in the unit the user chose; the value text itself when
     // the formula was stopped.
     static QString toDisplay(uint od, const QString &unit, const QString &valueText);
+    // The object's last value read, shown in unit; empty when it was never read.
+    static QString lastReadDisplay(uint od, const QString &unit);
 
     // Evaluates an ECMAScript expression as a fresh script engine would and returns the
     // result converted to text (the error text when it fails). A program that runs past

@@ -415,8 +415,11 @@ bool Global::insertWriteODInUnitsOf(uint od, uint unitOd, const QString &strData
 {
     if (refusal)
         refusal->clear();
-    if (m_connectionState.load() != Opened)
+    if (m_connectionState.load() != Opened) {
+        if (refusal)
+            *refusal = tr("No link to the drive is open: nothing was written.");
         return false;
+    }
     quint32 value = 0;
     QString reason;
     if (!convertWriteText(od, unitOd, strData, strUnit, &value, &reason)) {

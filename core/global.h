@@ -231,8 +231,8 @@ public:
 public slots:
     // Queues the value text typed in a unit or format word for od; false when nothing was
     // queued. A value that does not convert or does not fit the object's data type is
-    // refused, and refusal (when given) receives the reason in words for the user; it
-    // stays empty when the write was dropped because the link is not open.
+    // refused, and refusal (when given) receives the reason in words for the user; without
+    // an open link nothing is queued and refusal says so.
     bool insertWriteOD(uint od, QString strData, QString strUnit, QString *refusal = nullptr);
     // The same for a value typed in a unit of another object (unitOd): the text is
     // converted with that object's unit formulas and must fit od's data type; a refusal

@@ -3,6 +3,13 @@
 
 // Line edit of value cells and read-outs: numbers with a decimal point are shown with
 // two decimals, focus changes are signalled, and the context menu is left to the owner.
+//
+// What the user types, pastes, cuts or clears is theirs (isModified() tells): it is not
+// reformatted, and an owner shows no reply over it. It stays until the user confirms it
+// with Return, drops it with Escape, or leaves the field (Tab, a click elsewhere); focus
+// that only goes away for a while (another window, a menu, a message box) keeps it. A
+// text dropped, or left behind when the field is disabled, gives way to the last text
+// the program showed.
 class MyLineEdit : public QLineEdit
 {
     Q_OBJECT
@@ -14,10 +21,8 @@ public:
     void setNumberReformat(bool on) { m_numberReformat = on; }
     bool numberReformat() const { return m_numberReformat; }
 
-    // How the editor got the focus last, and the text it showed then (an editor the
-    // keyboard moved into holds the value shown, not one the user typed).
-    Qt::FocusReason lastFocusReason() const { return m_lastFocusReason; }
-    QString textAtFocus() const { return m_textAtFocus; }
+    // Drops what the user typed and not confirmed: the last text the program set returns.
+    void discardEdit();
 
 signals:
     void getFocus();
@@ -30,9 +35,11 @@ protected:
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     bool m_numberReformat = true;
-    Qt::FocusReason m_lastFocusReason = Qt::OtherFocusReason;
-    QString m_textAtFocus;
+    // The text as the program last set it (after reformatting).
+    QString m_shownText;
 };

@@ -178,7 +178,8 @@ void DictionaryWidget::onTableViewODClicked(QModelIndex index)
         help = name;
     ui->textEditComment->setPlainText(tr("Help: ") + help + QStringLiteral("\n\n") + tr("ModBus: ") + g->getODModbus(od));
 
-    m_valueEdit->clear();
+    // Not clear(): that counts as the user's edit, and the new object's values would wait.
+    m_valueEdit->setText(QString());
     if (m_currentModel->rowCount() == 0)
         m_currentModel->appendRow({new QStandardItem, new QStandardItem});
     m_unitBox->setItems(g->getODUnitList(od));
@@ -205,8 +206,7 @@ void DictionaryWidget::setReadOnlyLook(bool readOnly)
 
 QString DictionaryWidget::cachedValueText() const
 {
-    const QString value = Global::instance()->getODValue(m_od);
-    return value.isEmpty() ? QString() : Formula::toDisplay(m_od, m_unitBox->currentText(), value);
+    return Formula::lastReadDisplay(m_od, m_unitBox->currentText());
 }
 
 void DictionaryWidget::writeValue()
@@ -214,10 +214,12 @@ void DictionaryWidget::writeValue()
     if (!m_valueEdit || !m_unitBox || m_valueEdit->isReadOnly())
         return;
     const QString text = m_valueEdit->text();
-    // An empty or blank text would be written as 0; a refused one is not written at all
-    // and is explained. Either way the editor shows the last value again.
+    // A text the user did not change (the value read, perhaps rounded for display) writes
+    // nothing, however the editor got the focus. An empty or blank text would be written
+    // as 0; a refused one is not written at all and is explained. Each way the editor
+    // shows the last value read again.
     QString refusal;
-    if (text.trimmed().isEmpty()
+    if (!m_valueEdit->isModified() || text.trimmed().isEmpty()
         || !Global::instance()->insertWriteOD(m_od, text, m_unitBox->currentText(), &refusal))
         m_valueEdit->setText(cachedValueText());
     if (!refusal.isEmpty())
@@ -226,8 +228,9 @@ void DictionaryWidget::writeValue()
 
 void DictionaryWidget::dealRS232Data(uint od, QString strData, bool isReadSuccess)
 {
-    // While the user types, arriving values leave the text alone.
-    if (od != m_od || !m_valueEdit || !m_unitBox || m_valueEdit->hasFocus())
+    // While the user types (also while the window waits in the background), arriving
+    // values leave the text alone.
+    if (od != m_od || !m_valueEdit || !m_unitBox || m_valueEdit->hasFocus() || m_valueEdit->isModified())
         return;
     // A refused request names the abort: shown as it is, never read as a number.
     m_valueEdit->setText(isReadSuccess ? Formula::toDisplay(od, m_unitBox->currentText(), strData) : strData);

@@ -1,7 +1,13 @@
 #include "params/opercombobox.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QWheelEvent>
+
+OperComboBox::OperComboBox(QWidget *parent) : QComboBox(parent)
+{
+    view()->installEventFilter(this);
+}
 
 void OperComboBox::wheelEvent(QWheelEvent *e)
 {
@@ -17,4 +23,16 @@ void OperComboBox::keyPressEvent(QKeyEvent *e)
         return;
     }
     QComboBox::keyPressEvent(e);
+}
+
+bool OperComboBox::eventFilter(QObject *watched, QEvent *e)
+{
+    // A list view given the focus without a current entry takes its first one, which a
+    // Return in the open list would then choose. With no entry chosen the list keeps none.
+    if (watched == view() && e->type() == QEvent::FocusIn && currentIndex() < 0) {
+        const bool handled = static_cast<QObject *>(view())->event(e);
+        view()->selectionModel()->clearCurrentIndex();
+        return handled;
+    }
+    return QComboBox::eventFilter(watched, e);
 }

@@ -339,7 +339,7 @@ void SpecialistTable::addRow(int row, uint od, const QString &unit)
     connect(chooser, &QComboBox::currentTextChanged, this, [this, chooser, od](const QString &chosen) {
         const int at = rowOfWidget(chooser, 3);
         if (MyLineEdit *rowEditor = at < 0 ? nullptr : valueEditor(at))
-            rowEditor->setText(Formula::toDisplay(od, chosen, Global::instance()->getODValue(od)));
+            rowEditor->setText(Formula::lastReadDisplay(od, chosen));
         updateTableColor();
     });
 
@@ -370,9 +370,9 @@ void SpecialistTable::commitRowValue(MyLineEdit *editor)
     UnitComboBox *chooser = unitChooser(row);
     const QString unit = chooser ? chooser->currentText() : QString();
     const QString text = editor->text();
-    // An editor the keyboard moved into (arrow keys, Tab, the table's Return) shows the
-    // value read, selected: a Return there writes only a text the user changed.
-    const bool untouched = editor->lastFocusReason() != Qt::MouseFocusReason && text == editor->textAtFocus();
+    // A text the user did not change shows the value read, perhaps rounded for display:
+    // a Return there writes nothing, however the editor got the focus.
+    const bool untouched = !editor->isModified();
     if (!untouched)
         setStyleIfChanged(editor, kCommittedStyle);
     // An empty or blank text would be written as 0, and a text the unit cannot convert
@@ -380,7 +380,7 @@ void SpecialistTable::commitRowValue(MyLineEdit *editor)
     // returns, and a refused value is explained.
     QString refusal;
     if (untouched || text.trimmed().isEmpty() || !Global::instance()->insertWriteOD(od, text, unit, &refusal))
-        editor->setText(Formula::toDisplay(od, unit, Global::instance()->getODValue(od)));
+        editor->setText(Formula::lastReadDisplay(od, unit));
     setFocus(Qt::OtherFocusReason);
     m_enterEdits = false;
     if (!refusal.isEmpty())
@@ -408,11 +408,8 @@ void SpecialistTable::on_operModeClicked()
     auto *editor = qobject_cast<MyLineEdit *>(indexWidget(cell));
     if (!editor)
         return;
-    QString current = editor->text();
+    const QString current = editor->text();
     m_operModePrevious = current;
-    // Called from the cell editor's focus: how that focus came decides.
-    const auto *focused = qobject_cast<MyLineEdit *>(sender());
-    m_operModeByKeys = focused && focused->lastFocusReason() != Qt::MouseFocusReason;
 
     auto *box = new OperComboBox;
     box->setEditable(true);
@@ -425,21 +422,20 @@ void SpecialistTable::on_operModeClicked()
     box->addItems(items);
     // The list may be wider than the cell, so no entry is cut.
     box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) + 8);
-    for (const QString &item : items) {
-        if (item.section(QLatin1Char(':'), 0, 0) == current) {
-            current = item;
-            break;
-        }
+    int shown = -1;
+    for (int i = 0; i < items.size() && shown < 0; ++i) {
+        if (items.at(i).section(QLatin1Char(':'), 0, 0) == current.trimmed())
+            shown = i;
     }
     // The old editor is deleted later by the view: this runs inside its focus handler.
     setIndexWidget(cell, box);
     m_readOuts->add(kOperModeOD, box);
-    box->setCurrentText(current);
+    // The list opens at the mode shown. A mode it does not list (0 before any was set,
+    // -128) opens it at no entry: a Return in the open list then chooses nothing.
+    box->setCurrentIndex(shown);
+    box->setEditText(shown >= 0 ? items.at(shown) : current);
     box->lineEdit()->setFocus(Qt::OtherFocusReason);
     box->lineEdit()->selectAll();
-    const int found = box->findData(box->lineEdit()->text(), Qt::DisplayRole, Qt::MatchFixedString);
-    if (found >= 0)
-        box->setCurrentIndex(found);
 
     QPointer<OperComboBox> guarded(box);
     connect(box->lineEdit(), &QLineEdit::returnPressed, this, [this, guarded] {
@@ -458,8 +454,8 @@ void SpecialistTable::commitOperMode(OperComboBox *box, const QString &text, con
     if (m_operModeRow < 0 || indexWidget(m_model->index(m_operModeRow, 2)) != box)
         return;
     const QString value = text.section(QLatin1Char(':'), 0, 0).trimmed();
-    // Opened by the keyboard and confirmed unchanged: the mode shown is no choice.
-    const bool unchanged = m_operModeByKeys && value == m_operModePrevious.trimmed();
+    // The mode shown confirmed again, however the chooser was opened, is no choice.
+    const bool unchanged = value == m_operModePrevious.trimmed();
     // A value the mode object does not take (words, 300) writes nothing and is explained;
     // like an empty number, it brings back the value shown before.
     QString refusal;
@@ -508,7 +504,9 @@ void SpecialistTable::dealReceiveData(uint od, QString strData, bool isReadSucce
         editor->setText(strData);
         editor->setFont(tableFont(11));
     }
-    if (!editor)
+    // No reply replaces what the user typed, focused or not (the window may wait in the
+    // background): it stays until Return, Escape or leaving the cell.
+    if (!editor || editor->isModified())
         return;
     if (!isReadSuccess) {
         editor->setText(strData);
@@ -611,12 +609,11 @@ void SpecialistTable::dealWritesDropped(const QList<uint> &ods)
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const uint od = rowOD(row);
         MyLineEdit *editor = valueEditor(row);
-        if (!editor || !ods.contains(od) || editor->hasFocus())
+        if (!editor || !ods.contains(od) || editor->hasFocus() || editor->isModified())
             continue;
         const UnitComboBox *chooser = unitChooser(row);
         editor->setText(od == kOperModeOD ? g->getODValue(od)
-                                          : Formula::toDisplay(od, chooser ? chooser->currentText() : QString(),
-                                                               g->getODValue(od)));
+                                          : Formula::lastReadDisplay(od, chooser ? chooser->currentText() : QString()));
     }
     updateTableColor();
 }

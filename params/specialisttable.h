@@ -108,9 +108,6 @@ private:
     QList<uint> m_appendedOnceWritable;
     // Mode value shown before the chooser opened; it returns when a choice is refused.
     QString m_operModePrevious;
-    // The chooser was opened by the keyboard (the cursor moved into the mode cell): a
-    // Return there writes only a mode other than the one shown.
-    bool m_operModeByKeys = false;
     // Set while rows are built in bulk: colouring and sizing run once at the end.
     bool m_loading = false;
     // The value cells (the mode chooser too), each greyed until its object is read again.

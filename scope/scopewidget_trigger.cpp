@@ -163,6 +163,12 @@ void ScopeWidget::on_lineEditTrigLevel_returnPressed()
 {
     Global *g = Global::instance();
     QLineEdit *edit = ui->lineEditTrigLevel;
+    // A level the user did not change shows the value read, rounded for display: a Return
+    // there writes nothing.
+    if (!edit->isModified()) {
+        edit->clearFocus();
+        return;
+    }
     edit->clearFocus();
     // The level is in the source's units: it waits until the drive's source is known.
     if (!m_sourceKnown)

@@ -220,6 +220,10 @@
         <translation>%1 不可写入。</translation>
     </message>
     <message>
+        <source>No link to the drive is open: nothing was written.</source>
+        <translation>未打开与驱动器的连接：没有写入任何值。</translation>
+    </message>
+    <message>
         <source>%1: %2 %3 is out of range. The object takes %4 to %5 %3.</source>
         <translation>%1：%2 %3 超出范围。该对象的取值范围为 %4 到 %5 %3。</translation>
     </message>

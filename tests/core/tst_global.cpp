@@ -335,13 +335,16 @@ private slots:
         QCOMPARE(g->pendingWrites(), expected);
     }
 
-    // Nothing is said when the link is not open, where nothing is written anyway.
+    // Without an open link the user is told that nothing was written, whatever the value;
+    // the range check itself needs no link.
     void writeRefusalNeedsNoLink()
     {
         g->m_connectionState = Closed;
         QString told = QStringLiteral("untouched");
         QVERIFY(!g->insertWriteOD(0x200000, QStringLiteral("256"), QStringLiteral("DEC"), &told));
-        QCOMPARE(told, QString());
+        QCOMPARE(told, QStringLiteral("No link to the drive is open: nothing was written."));
+        QVERIFY(!g->insertWriteOD(0x200000, QStringLiteral("1"), QStringLiteral("DEC"), &told));
+        QCOMPARE(told, QStringLiteral("No link to the drive is open: nothing was written."));
         QVERIFY(!g->writeRefusal(0x200000, QStringLiteral("256"), QStringLiteral("DEC")).isEmpty());
         QCOMPARE(g->writeQueueSize(), 0);
     }

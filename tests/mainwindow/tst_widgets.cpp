@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 class TstWidgets : public QObject
@@ -28,6 +29,8 @@ private slots:
     void lineEditShowsText();
     void lineEditKeepsTypedText();
     void lineEditFocusSignals();
+    void lineEditEndsTheUsersEdit_data();
+    void lineEditEndsTheUsersEdit();
     void lineEditReadOnlyIgnoresFocus();
     void unitComboBoxPopupIsNotLeaving();
     void comboBoxSetItemsIsSilent();
@@ -98,6 +101,79 @@ void TstWidgets::lineEditFocusSignals()
     QTRY_COMPARE(edit->selectedText(), QStringLiteral("123"));
     other->setFocus();
     QTRY_COMPARE(lost.count(), 1);
+}
+
+void TstWidgets::lineEditEndsTheUsersEdit_data()
+{
+    QTest::addColumn<QString>("end");   // what follows the typing
+    QTest::addColumn<QString>("shown"); // the text afterwards
+    QTest::addColumn<bool>("edited");   // still the user's edit
+    QTest::newRow("nothing") << "" << "7" << true;
+    QTest::newRow("another window activated") << "window" << "7" << true;
+    QTest::newRow("Return") << "Return" << "7" << false;
+    QTest::newRow("Escape") << "Escape" << "1.50" << false;
+    QTest::newRow("Tab to the next field") << "Tab" << "1.50" << false;
+    QTest::newRow("Shift+Tab") << "Backtab" << "1.50" << false;
+    QTest::newRow("click on another field") << "click" << "1.50" << false;
+    QTest::newRow("field disabled") << "disable" << "1.50" << false;
+}
+
+// What the user typed stays theirs, through another window's activation too, until
+// Return, Escape, leaving the field or the field going out of service; dropped, it gives
+// way to the text the program showed.
+void TstWidgets::lineEditEndsTheUsersEdit()
+{
+    QFETCH(QString, end);
+    QFETCH(QString, shown);
+    QFETCH(bool, edited);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QLineEdit(&window);
+    auto *edit = new MyLineEdit(&window);
+    auto *after = new QLineEdit(&window);
+    layout->addWidget(before);
+    layout->addWidget(edit);
+    layout->addWidget(after);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    edit->setText(QStringLiteral("1.5"));
+    QCOMPARE(edit->text(), QStringLiteral("1.50"));
+    edit->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(edit->hasFocus());
+    QVERIFY(!edit->isModified());
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("7"));
+    QVERIFY(edit->isModified());
+
+    if (end == QLatin1String("window")) {
+        QWidget another;
+        another.show();
+        another.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&another));
+        QCOMPARE(edit->text(), QStringLiteral("7"));
+        another.close();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY(edit->hasFocus());
+    } else if (end == QLatin1String("Return")) {
+        QTest::keyClick(edit, Qt::Key_Return);
+    } else if (end == QLatin1String("Escape")) {
+        QTest::keyClick(edit, Qt::Key_Escape);
+    } else if (end == QLatin1String("Tab")) {
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QTRY_VERIFY(after->hasFocus());
+    } else if (end == QLatin1String("Backtab")) {
+        QTest::keyClick(edit, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY(before->hasFocus());
+    } else if (end == QLatin1String("click")) {
+        QTest::mouseClick(after, Qt::LeftButton);
+        QTRY_VERIFY(after->hasFocus());
+    } else if (end == QLatin1String("disable")) {
+        edit->setEnabled(false);
+    }
+    QCOMPARE(edit->text(), shown);
+    QCOMPARE(edit->isModified(), edited);
 }
 
 void TstWidgets::lineEditReadOnlyIgnoresFocus()

@@ -18,6 +18,7 @@
 #include "tests/params/dictionaryfixture.h"
 #include "tests/support/promptrecorder.h"
 #include "tests/support/testworkdir.h"
+#include "tests/support/typing.h"
 #include "ui_mainwindow.h"
 
 #include <QComboBox>
@@ -172,7 +173,8 @@ void TstDictionaryE2E::liveValueAndWrite()
     QTRY_COMPARE_WITH_TIMEOUT(editor->text(), QStringLiteral("12345"), 10000);
 
     QVERIFY(sim(QStringLiteral("log clear")));
-    editor->setText(QStringLiteral("-2000"));
+    editor->setFocus();
+    typeOver(editor, QStringLiteral("-2000"));
     QTest::keyClick(editor, Qt::Key_Return);
     const QByteArray frame = RS232Protocol::buildFrame(0x607A00, 0x23, quint32(-2000), 1);
     auto written = [this, &frame] {

@@ -11,6 +11,7 @@
 #include "tests/support/fakeengine.h"
 #include "tests/support/promptrecorder.h"
 #include "tests/support/testworkdir.h"
+#include "tests/support/typing.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -376,7 +377,7 @@ private slots:
         QTest::newRow("empty") << "" << int(Opened) << "";
         QTest::newRow("blank") << "   " << int(Opened) << "";
         QTest::newRow("not a number") << "abc" << int(Opened) << object + ": \"abc\" is not a number.";
-        QTest::newRow("link closed") << "55" << int(Closed) << "";
+        QTest::newRow("link closed") << "55" << int(Closed) << "No link to the drive is open: nothing was written.";
         // Unsigned16 shown in rpm (raw / 10): 0 to 6553.5 rpm.
         QTest::newRow("past the top") << "6553.6" << int(Opened)
                                       << object + ": 6553.6 rpm is out of range. The object takes 0 to 6553.5 rpm.";
@@ -397,7 +398,7 @@ private slots:
         g->m_connectionState = state;
         edit->setFocus();
         QTRY_VERIFY(edit->hasFocus());
-        edit->setText(text);
+        typeOver(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
         QVERIFY(g->pendingWrites().isEmpty());
         QCOMPARE(edit->text(), QStringLiteral("123.40")); // the last value again

@@ -8,6 +8,7 @@
 #include "params/tpdowidget.h"
 #include "tests/support/promptrecorder.h"
 #include "tests/support/testworkdir.h"
+#include "tests/support/typing.h"
 
 #include <QTabWidget>
 #include <QtTest>
@@ -146,14 +147,14 @@ private slots:
         table->unitChooser(row)->setCurrentText(QStringLiteral("DEC"));
         QCOMPARE(table->unitChooser(row)->currentText(), QStringLiteral("DEC"));
         MyLineEdit *editor = table->valueEditor(row);
-        editor->setText(QStringLiteral("256"));
-        emit editor->returnPressed();
+        typeOver(editor, QStringLiteral("256"));
+        QTest::keyClick(editor, Qt::Key_Return);
         QVERIFY(g->pendingWrites().isEmpty());
         QCOMPARE(editor->text(), QStringLiteral("254"));
         QCOMPARE(prompts.texts(), QStringList{"RPDO1 Transmission Type (140002): 256 DEC is out of range. The object "
                                              "takes 0 to 255 DEC."});
-        editor->setText(QStringLiteral("255"));
-        emit editor->returnPressed();
+        typeOver(editor, QStringLiteral("255"));
+        QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(g->pendingWrites(), (QList<QPair<uint, quint32>>{{0x140002u, 255u}}));
         QCOMPARE(prompts.messages.size(), 1);
         g->m_connectionState = Closed;

@@ -9,6 +9,7 @@
 #include "tests/support/fakeengine.h"
 #include "tests/support/promptrecorder.h"
 #include "tests/support/testworkdir.h"
+#include "tests/support/typing.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -535,7 +536,7 @@ private slots:
         const QString before = table->valueEditor(0)->text();
         MyLineEdit *editor = table->valueEditor(0);
         editor->setFocus();
-        editor->setText(typed);
+        typeOver(editor, typed);
         QTest::keyClick(editor, Qt::Key_Return);
         const auto writes = g->pendingWrites();
         if (queued) {
@@ -568,7 +569,7 @@ private slots:
         const QString before = editor->text();
         const QString other = table->valueEditor(0)->text();
         editor->setFocus();
-        editor->setText(QStringLiteral("150"));
+        typeOver(editor, QStringLiteral("150"));
         QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(g->pendingWrites().size(), 1);
         QCOMPARE(editor->text(), QStringLiteral("150"));
@@ -586,7 +587,7 @@ private slots:
         MyLineEdit *editor = table->valueEditor(1);
         table->setCurrentIndex(table->model()->index(1, 2));
         QTRY_VERIFY(editor->hasFocus());
-        editor->setText(QStringLiteral("10"));
+        typeOver(editor, QStringLiteral("10"));
         QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(g->pendingWrites().size(), 1);
         QTRY_VERIFY(table->hasFocus());

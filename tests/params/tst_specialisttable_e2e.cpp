@@ -7,21 +7,26 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/mylineedit.h"
 #include "mainwindow/unitcombobox.h"
+#include "params/dictionarywidget.h"
 #include "params/opercombobox.h"
 #include "params/rpdowidget.h"
 #include "params/specialisttable.h"
 #include "tests/support/promptrecorder.h"
 #include "tests/support/seriale2elink.h"
 #include "tests/support/settle.h"
+#include "tests/support/typing.h"
 #include "ui_mainwindow.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QSet>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 class TstSpecialistTableE2E : public QObject
@@ -43,6 +48,12 @@ private slots:
     void modeChooserRefusesWhatTheModeDoesNotTake();
     void keyboardWritesOnlyTypedValues_data();
     void keyboardWritesOnlyTypedValues();
+    void onlyTypedValuesReachTheDrive_data();
+    void onlyTypedValuesReachTheDrive();
+    void modeChooserWritesOnlyAChoice_data();
+    void modeChooserWritesOnlyAChoice();
+    void nothingTypedWithoutALinkIsShown_data();
+    void nothingTypedWithoutALinkIsShown();
 
 private:
     QString command(const QString &line) { return m_link.command(line); }
@@ -57,6 +68,68 @@ private:
         action->trigger();
         QMdiSubWindow *window = m_window->getSubWindowByActionName(action->objectName());
         return window ? qobject_cast<SpecialistTable *>(window->widget()) : nullptr;
+    }
+    // The object dictionary window showing od, and its value editor.
+    MyLineEdit *openDictionaryAt(uint od)
+    {
+        m_window->form()->actionObject_Dictionary->trigger();
+        DictionaryWidget *dictionary = DictionaryWidget::instance();
+        dictionary->m_od = od;
+        dictionary->showCurrentOD();
+        return dictionaryEditor();
+    }
+    static QTableView *dictionaryValueView()
+    {
+        return DictionaryWidget::instance()->findChild<QTableView *>(QStringLiteral("tableViewCurrentOD"));
+    }
+    static MyLineEdit *dictionaryEditor()
+    {
+        QTableView *view = dictionaryValueView();
+        return qobject_cast<MyLineEdit *>(view->indexWidget(view->model()->index(0, 0)));
+    }
+    // Write requests (SDO download) of od the drive received; any object when od is 0.
+    int writesOf(uint od)
+    {
+        int count = 0;
+        for (const QByteArray &frame : frames()) {
+            if ((quint8(frame[1]) & 0xE0) == 0x20 && (od == 0 || frameOD(frame) == od))
+                ++count;
+        }
+        return count;
+    }
+    int readsOf(uint od)
+    {
+        int count = 0;
+        for (const QByteArray &frame : frames()) {
+            if (quint8(frame[1]) == 0x40 && frameOD(frame) == od)
+                ++count;
+        }
+        return count;
+    }
+    // Another top-level window takes the activation while the drive goes on answering
+    // reads of od; then the main window is activated again.
+    void activateAnotherWindow(uint od, const std::function<void()> &meanwhile)
+    {
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("Another window"));
+        other.resize(240, 120);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!m_window->isActiveWindow());
+        const int reads = readsOf(od);
+        QTRY_VERIFY_WITH_TIMEOUT(readsOf(od) >= reads + 2, 10000);
+        meanwhile();
+        other.close();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+    // Where keys go: the open list of a chooser, else the focus.
+    static QWidget *keyTarget(OperComboBox *chooser)
+    {
+        if (chooser && chooser->view()->isVisible())
+            return chooser->view();
+        return QApplication::focusWidget();
     }
     static int rowOf(SpecialistTable *table, uint od)
     {
@@ -107,6 +180,7 @@ void TstSpecialistTableE2E::cleanup()
     m_window.reset();
     m_prompts.reset();
     command(QStringLiteral("abort 604100 off"));
+    command(QStringLiteral("silence 0"));
 }
 
 void TstSpecialistTableE2E::basicOperation()
@@ -130,7 +204,8 @@ void TstSpecialistTableE2E::basicOperation()
     // A value typed in a formula unit reaches the drive as its raw value, and the echo shows.
     QVERIFY(command(QStringLiteral("log clear")).startsWith(QLatin1String("ok")));
     MyLineEdit *velocity = table->valueEditor(velocityRow);
-    velocity->setText(QStringLiteral("123.4"));
+    velocity->setFocus();
+    typeOver(velocity, QStringLiteral("123.4"));
     QTest::keyClick(velocity, Qt::Key_Return);
     // 1234 = 0x04D2 as a four-byte write of 60FF00.
     QTRY_VERIFY_WITH_TIMEOUT(sentPayload("23FF6000D2040000"), 10000);
@@ -301,8 +376,6 @@ void TstSpecialistTableE2E::keyboardWritesOnlyTypedValues()
     QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->messages.value(0).text));
 }
 
-QTEST_MAIN(TstSpecialistTableE2E)
-#include "tst_specialisttable_e2e.moc"
 
 void TstSpecialistTableE2E::sharedRunsStayPolled_data()
 {
@@ -474,7 +547,7 @@ void TstSpecialistTableE2E::refusedValuesNeverReachTheDrive()
     QVERIFY(command(QStringLiteral("log clear")).startsWith(QLatin1String("ok")));
     for (int i = 0; i < refused.size(); ++i) {
         editor->setFocus();
-        editor->setText(refused[i]);
+        typeOver(editor, refused[i]);
         QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(m_prompts->texts().value(i), told[i]);
         QCOMPARE(m_prompts->messages.value(i).kind, Prompt::Warning);
@@ -488,7 +561,7 @@ void TstSpecialistTableE2E::refusedValuesNeverReachTheDrive()
     QTRY_COMPARE_WITH_TIMEOUT(editor->text(), shown, 10000);
 
     editor->setFocus();
-    editor->setText(fits);
+    typeOver(editor, fits);
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(sentPayload(payload), 10000);
     QCOMPARE(framesOf(true), 1);
@@ -546,3 +619,337 @@ void TstSpecialistTableE2E::modeChooserRefusesWhatTheModeDoesNotTake()
     QCOMPARE(m_prompts->messages.size(), 1);
     m_prompts->messages.clear();
 }
+
+void TstSpecialistTableE2E::onlyTypedValuesReachTheDrive_data()
+{
+    QTest::addColumn<QString>("place");   // "table" (Basic Operation) or "dictionary"
+    QTest::addColumn<uint>("od");
+    QTest::addColumn<QString>("unit");    // the unit the value is shown in
+    QTest::addColumn<QString>("drive");   // the drive's value
+    QTest::addColumn<QString>("way");     // into the editor: "click", "Tab" or "Shift+Tab"
+    QTest::addColumn<QString>("typed");   // nothing, or the keys typed
+    QTest::addColumn<bool>("away");       // another window active between typing and Return
+    QTest::addColumn<QByteArray>("payload"); // the one write the drive receives; none when empty
+    // The values are shown in units that round them to two decimals.
+    for (const char *way : {"click", "Tab", "Shift+Tab"}) {
+        QTest::newRow(qPrintable(QStringLiteral("table Target Position 0.76 rev, %1, Return").arg(way)))
+            << "table" << 0x607A00u << "rev" << "100000" << way << "" << false << QByteArray();
+    }
+    for (const char *way : {"click", "Shift+Tab"}) {
+        QTest::newRow(qPrintable(QStringLiteral("dictionary Guard Time 1.23 s, %1, Return").arg(way)))
+            << "dictionary" << 0x100C00u << "s" << "1234" << way << "" << false << QByteArray();
+    }
+    QTest::newRow("table Target Position, click, another window, Return")
+        << "table" << 0x607A00u << "rev" << "100000" << "click" << "" << true << QByteArray();
+    QTest::newRow("table Target Torque, click, 12, another window, Return")
+        << "table" << 0x607100u << "%" << "105" << "click" << "12" << true
+        << QByteArray("2B71600078000000");
+    QTest::newRow("table Target Torque, Tab, 12, another window, Return")
+        << "table" << 0x607100u << "%" << "105" << "Tab" << "12" << true
+        << QByteArray("2B71600078000000");
+    QTest::newRow("dictionary Guard Time, click, 2, another window, Return")
+        << "dictionary" << 0x100C00u << "s" << "1234" << "click" << "2" << true
+        << QByteArray("2B0C1000D0070000");
+    QTest::newRow("dictionary Guard Time, Shift+Tab, 2, Return")
+        << "dictionary" << 0x100C00u << "s" << "1234" << "Shift+Tab" << "2" << false
+        << QByteArray("2B0C1000D0070000");
+}
+
+// A Return writes what the user typed, exactly, or nothing: never the value shown rounded
+// for display, however the editor got the focus, and a typed value survives another
+// window's activation and the replies that arrive meanwhile.
+void TstSpecialistTableE2E::onlyTypedValuesReachTheDrive()
+{
+    QFETCH(QString, place);
+    QFETCH(uint, od);
+    QFETCH(QString, unit);
+    QFETCH(QString, drive);
+    QFETCH(QString, way);
+    QFETCH(QString, typed);
+    QFETCH(bool, away);
+    QFETCH(QByteArray, payload);
+    const QString key = QStringLiteral("%1").arg(od, 6, 16, QLatin1Char('0'));
+    QVERIFY(command(QStringLiteral("set %1 %2").arg(key, drive)).startsWith(QLatin1String("ok")));
+
+    MyLineEdit *editor = nullptr;
+    SpecialistTable *table = nullptr;
+    int row = -1;
+    if (place == QLatin1String("table")) {
+        table = openTable(m_window->form()->actionBasicOperationSpecialist);
+        QVERIFY(table);
+        row = rowOf(table, od);
+        QVERIFY(row >= 0);
+        table->unitChooser(row)->setCurrentText(unit);
+        QCOMPARE(table->unitChooser(row)->currentText(), unit);
+        editor = table->valueEditor(row);
+    } else {
+        editor = openDictionaryAt(od);
+        QTableView *view = dictionaryValueView();
+        auto *unitBox = qobject_cast<QComboBox *>(view->indexWidget(view->model()->index(0, 1)));
+        QVERIFY(unitBox);
+        unitBox->setCurrentText(unit);
+        QCOMPARE(unitBox->currentText(), unit);
+    }
+    QVERIFY(editor);
+    // The value in the unit, rounded to two decimals for display: not the drive's value.
+    const QString display = Formula::toDisplay(od, unit, drive);
+    QVERIFY2(display.contains(QLatin1Char('.')), qPrintable(display));
+    const QString shown = QString::number(display.toDouble(), 'f', 2);
+    QTRY_COMPARE_WITH_TIMEOUT(editor->text(), shown, 10000);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(command(QStringLiteral("log clear")).startsWith(QLatin1String("ok")));
+
+    if (way == QLatin1String("click")) {
+        QTest::mouseClick(editor, Qt::LeftButton, {}, editor->rect().center());
+    } else if (table) {
+        // From the row's name (Tab) or unit (Shift+Tab) to its value.
+        table->setCurrentIndex(table->model()->index(row, way == QLatin1String("Tab") ? 1 : 3));
+        table->setFocus();
+        QTRY_VERIFY(table->hasFocus());
+        if (way == QLatin1String("Tab"))
+            QTest::keyClick(table, Qt::Key_Tab);
+        else
+            QTest::keyClick(table, Qt::Key_Backtab, Qt::ShiftModifier);
+    } else {
+        // From the unit beside the value.
+        QTableView *view = dictionaryValueView();
+        view->setCurrentIndex(view->model()->index(0, 1));
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
+    }
+    QTRY_VERIFY(editor->hasFocus());
+    QCOMPARE(editor->text(), shown);
+    if (!typed.isEmpty()) {
+        QTRY_COMPARE(editor->selectedText(), editor->text());
+        QTest::keyClicks(editor, typed);
+        QCOMPARE(editor->text(), typed);
+    }
+    if (away) {
+        // Replies arrive while the window waits in the background: the editor keeps what it shows.
+        const QString kept = editor->text();
+        activateAnotherWindow(od, [&] { QCOMPARE(editor->text(), kept); });
+        QTRY_VERIFY(editor->hasFocus());
+        QCOMPARE(editor->text(), kept);
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    if (payload.isEmpty()) {
+        // A whole poll round later no write went out, and the value read shows.
+        const int reads = readsOf(od);
+        QTRY_VERIFY_WITH_TIMEOUT(readsOf(od) >= reads + 2, 10000);
+        QCOMPARE(writesOf(0), 0);
+        QVERIFY(Global::instance()->pendingWrites().isEmpty());
+        QTRY_COMPARE(editor->text(), shown);
+        QCOMPARE(command(QStringLiteral("get %1").arg(key)).section(QLatin1Char(' '), 3, 3), drive);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(sentPayload(payload), 10000);
+        QCOMPARE(writesOf(0), 1);
+    }
+    QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->messages.value(0).text));
+}
+
+void TstSpecialistTableE2E::modeChooserWritesOnlyAChoice_data()
+{
+    using Keys = QList<QPair<int, int>>; // key, modifiers
+    QTest::addColumn<QString>("mode");   // the drive's mode
+    QTest::addColumn<QString>("way");    // into the chooser: "keys" (Right from the name) or "click"
+    QTest::addColumn<QString>("openAt"); // the entry the list opens at; none when empty
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Keys>("keys");
+    QTest::addColumn<bool>("away");
+    QTest::addColumn<QByteArray>("payload"); // the one write of 606000; none when empty
+    const Keys f4Return{{Qt::Key_F4, 0}, {Qt::Key_Return, 0}};
+    const Keys returnOnly{{Qt::Key_Return, 0}};
+    QTest::newRow("mode 0, keys, F4 Return") << "0" << "keys" << "" << "" << f4Return << false << QByteArray();
+    QTest::newRow("mode 0, click, F4 Return") << "0" << "click" << "" << "" << f4Return << false << QByteArray();
+    QTest::newRow("mode 0, keys, Return") << "0" << "keys" << "" << "" << returnOnly << false << QByteArray();
+    QTest::newRow("mode -128, keys, F4 Return")
+        << "-128" << "keys" << "" << "" << f4Return << false << QByteArray();
+    QTest::newRow("mode 1, keys, F4 Return")
+        << "1" << "keys" << "1:Position Control" << "" << f4Return << false << QByteArray();
+    QTest::newRow("mode 1, click, Return")
+        << "1" << "click" << "1:Position Control" << "" << returnOnly << false << QByteArray();
+    QTest::newRow("mode 0, keys, F4 Down Return: the first entry chosen")
+        << "0" << "keys" << "" << "" << Keys{{Qt::Key_F4, 0}, {Qt::Key_Down, 0}, {Qt::Key_Return, 0}} << false
+        << QByteArray("2F606000FCFFFFFF");
+    QTest::newRow("mode 1, click, 3, another window, Return")
+        << "1" << "click" << "1:Position Control" << "3" << returnOnly << true << QByteArray("2F60600003000000");
+}
+
+// The mode chooser writes only a mode the user chose: it opens at the mode shown, or at no
+// entry when the drive's mode is not in the list, and confirming what it showed writes
+// nothing. A typed mode survives another window's activation.
+void TstSpecialistTableE2E::modeChooserWritesOnlyAChoice()
+{
+    using Keys = QList<QPair<int, int>>;
+    QFETCH(QString, mode);
+    QFETCH(QString, way);
+    QFETCH(QString, openAt);
+    QFETCH(QString, typed);
+    QFETCH(Keys, keys);
+    QFETCH(bool, away);
+    QFETCH(QByteArray, payload);
+    // The drive keeps the byte; the table shows it signed.
+    QVERIFY(command(QStringLiteral("set 606000 %1").arg(quint8(mode.toInt()))).startsWith(QLatin1String("ok")));
+    SpecialistTable *table = openTable(m_window->form()->actionBasicOperationSpecialist);
+    QVERIFY(table);
+    const int modeRow = rowOf(table, 0x606000);
+    QVERIFY(modeRow >= 0);
+    QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(modeRow)->text(), mode, 10000);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(command(QStringLiteral("log clear")).startsWith(QLatin1String("ok")));
+
+    if (way == QLatin1String("click")) {
+        MyLineEdit *editor = table->valueEditor(modeRow);
+        QTest::mouseClick(editor, Qt::LeftButton, {}, editor->rect().center());
+    } else {
+        table->setCurrentIndex(table->model()->index(modeRow, 1));
+        table->setFocus();
+        QTRY_VERIFY(table->hasFocus());
+        QTest::keyClick(table, Qt::Key_Right);
+    }
+    QTRY_VERIFY(table->modeChooser() && table->modeChooser()->lineEdit()->hasFocus());
+    OperComboBox *chooser = table->modeChooser();
+    QCOMPARE(chooser->currentIndex(), openAt.isEmpty() ? -1 : chooser->findText(openAt));
+    QCOMPARE(chooser->currentText(), openAt.isEmpty() ? mode : openAt);
+    if (!typed.isEmpty())
+        QTest::keyClicks(chooser->lineEdit(), typed);
+    if (away) {
+        const QString kept = chooser->currentText();
+        activateAnotherWindow(0x606000, [&] {
+            QCOMPARE(table->modeChooser(), chooser);
+            QCOMPARE(chooser->currentText(), kept);
+        });
+        QTRY_VERIFY(chooser->lineEdit()->hasFocus());
+        QCOMPARE(chooser->currentText(), kept);
+    }
+    for (const auto &key : keys) {
+        QWidget *target = keyTarget(table->modeChooser());
+        QVERIFY(target);
+        QTest::keyClick(target, Qt::Key(key.first), Qt::KeyboardModifiers(key.second));
+        if (key.first == Qt::Key_F4)
+            QTRY_VERIFY(chooser->view()->isVisible());
+    }
+
+    if (payload.isEmpty()) {
+        const int reads = readsOf(0x606000);
+        QTRY_VERIFY_WITH_TIMEOUT(readsOf(0x606000) >= reads + 2, 10000);
+        QCOMPARE(writesOf(0), 0);
+        QVERIFY(Global::instance()->pendingWrites().isEmpty());
+        QCOMPARE(command(QStringLiteral("get 606000")).section(QLatin1Char(' '), 3, 3),
+                 QString::number(quint8(mode.toInt())));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(sentPayload(payload), 10000);
+        QCOMPARE(writesOf(0), 1);
+    }
+    QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->messages.value(0).text));
+}
+
+void TstSpecialistTableE2E::nothingTypedWithoutALinkIsShown_data()
+{
+    QTest::addColumn<QString>("place"); // "table" (Basic Operation), "mode" (its chooser) or "dictionary"
+    QTest::addColumn<uint>("od");
+    QTest::addColumn<QString>("link");  // "closed" before the window opened, or "offline" while typing
+    QTest::addColumn<bool>("read");     // a value of od was read before
+    QTest::addColumn<bool>("told");     // the user hears that nothing was written
+    QTest::newRow("table, closed, never read") << "table" << 0x607100u << "closed" << false << true;
+    QTest::newRow("table, closed, read before") << "table" << 0x607100u << "closed" << true << true;
+    QTest::newRow("mode chooser, closed, never read") << "mode" << 0x606000u << "closed" << false << true;
+    QTest::newRow("dictionary, closed, never read") << "dictionary" << 0x100C00u << "closed" << false << true;
+    QTest::newRow("dictionary, closed, read before") << "dictionary" << 0x100C00u << "closed" << true << true;
+    // The table's cells go out of service with the link: the typed text gives way at once.
+    QTest::newRow("table, offline while typing") << "table" << 0x607100u << "offline" << true << false;
+    QTest::newRow("dictionary, offline while typing") << "dictionary" << 0x100C00u << "offline" << true << true;
+}
+
+// A value typed without an open link is not written, and the user is told; the field shows
+// the last value read, or nothing when none was read: never the typed or an invented value.
+void TstSpecialistTableE2E::nothingTypedWithoutALinkIsShown()
+{
+    QFETCH(QString, place);
+    QFETCH(uint, od);
+    QFETCH(QString, link);
+    QFETCH(bool, read);
+    QFETCH(bool, told);
+    Global *g = Global::instance();
+    const QString key = QStringLiteral("%1").arg(od, 6, 16, QLatin1Char('0'));
+    QVERIFY(command(QStringLiteral("set %1 77").arg(key)).startsWith(QLatin1String("ok")));
+    if (link == QLatin1String("closed")) {
+        m_window->connectButton()->click();
+        QTRY_COMPARE(g->m_connectionState.load(), int(Closed));
+    }
+    // The value cache as the program has it: a value read before, or none.
+    g->setODValue(od, read ? QStringLiteral("77") : QString());
+
+    SpecialistTable *table = nullptr;
+    MyLineEdit *editor = nullptr;
+    QString unit;
+    if (place == QLatin1String("dictionary")) {
+        editor = openDictionaryAt(od);
+        QVERIFY(editor);
+        QTableView *view = dictionaryValueView();
+        auto *unitBox = qobject_cast<QComboBox *>(view->indexWidget(view->model()->index(0, 1)));
+        QVERIFY(unitBox);
+        unit = unitBox->currentText();
+    } else {
+        table = openTable(m_window->form()->actionBasicOperationSpecialist);
+        QVERIFY(table);
+        const int row = rowOf(table, od);
+        QVERIFY(row >= 0);
+        editor = table->valueEditor(row);
+        unit = place == QLatin1String("mode") ? QString() : table->unitChooser(row)->currentText();
+    }
+    QVERIFY(editor);
+    // As a value cell shows it: two decimals where the unit gives a fraction.
+    QString expected = place == QLatin1String("mode") ? (read ? QStringLiteral("77") : QString())
+                                                      : Formula::lastReadDisplay(od, unit);
+    if (expected.contains(QLatin1Char('.')))
+        expected = QString::number(expected.toDouble(), 'f', 2);
+    QCOMPARE(expected.isEmpty(), !read);
+    // Without a link a window opened shows nothing yet.
+    if (link == QLatin1String("offline"))
+        QTRY_COMPARE_WITH_TIMEOUT(editor->text(), expected, 10000);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(command(QStringLiteral("log clear")).startsWith(QLatin1String("ok")));
+
+    QTest::mouseClick(editor, Qt::LeftButton, {}, editor->rect().center());
+    QLineEdit *typing = editor;
+    if (place == QLatin1String("mode")) {
+        QTRY_VERIFY(table->modeChooser());
+        typing = table->modeChooser()->lineEdit();
+    }
+    QTRY_VERIFY(typing->hasFocus());
+    typeOver(typing, QStringLiteral("3"));
+    if (link == QLatin1String("offline")) {
+        QVERIFY(command(QStringLiteral("silence 20000")).startsWith(QLatin1String("ok")));
+        QTRY_COMPARE_WITH_TIMEOUT(g->m_connectionState.load(), int(Offline), 10000);
+    }
+    if (typing->isEnabled()) {
+        // The lost link may have taken the focus elsewhere: the user comes back to the field.
+        if (!typing->hasFocus()) {
+            m_window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+            QTest::mouseClick(typing, Qt::LeftButton, {}, typing->rect().center());
+            QTRY_VERIFY(typing->hasFocus());
+        }
+        QCOMPARE(typing->text(), QStringLiteral("3"));
+        QTest::keyClick(typing, Qt::Key_Return);
+    }
+
+    QLineEdit *shown = place == QLatin1String("mode") ? table->valueEditor(rowOf(table, od)) : editor;
+    QVERIFY(shown);
+    QTRY_COMPARE(shown->text(), expected);
+    QCOMPARE(m_prompts->texts(),
+             told ? QStringList{"No link to the drive is open: nothing was written."} : QStringList());
+    QCOMPARE(writesOf(0), 0);
+    m_prompts->messages.clear();
+    if (link == QLatin1String("offline"))
+        QVERIFY(command(QStringLiteral("silence 0")).startsWith(QLatin1String("ok")));
+}
+
+QTEST_MAIN(TstSpecialistTableE2E)
+#include "tst_specialisttable_e2e.moc"

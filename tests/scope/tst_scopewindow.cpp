@@ -12,6 +12,7 @@
 #include "tests/support/fakeengine.h"
 #include "tests/support/promptrecorder.h"
 #include "tests/support/testworkdir.h"
+#include "tests/support/typing.h"
 #include "tests/scope/scopewindowtest.h"
 
 #include <QCheckBox>
@@ -840,7 +841,7 @@ private slots:
     void levelWaitsForSource()
     {
         auto *level = child<QLineEdit>("lineEditTrigLevel");
-        level->setText("10");
+        typeOver(level, "10");
         QTest::keyClick(level, Qt::Key_Return);
         QVERIFY(writes().isEmpty());
         QVERIFY(m_prompts->messages.isEmpty());
@@ -908,8 +909,7 @@ private slots:
         QTRY_VERIFY(!level->text().isEmpty());
         const QString shown = level->text();
         clearWrites();
-        level->setFocus();
-        level->setText(typed);
+        typeOver(level, typed);
         QTest::keyClick(level, Qt::Key_Return);
         if (written >= 0) {
             QCOMPARE(writes(), Writes({{0x23000Du, quint32(written)}}));
@@ -921,6 +921,38 @@ private slots:
         QCOMPARE(m_prompts->texts(), told.isEmpty() ? QStringList() : QStringList{told});
         if (!told.isEmpty())
             QCOMPARE(m_prompts->messages.first().title, QStringLiteral("Notice"));
+    }
+
+    // The level is shown in the source's unit, rounded to two decimals: a Return without
+    // typing writes nothing, however the field got the focus.
+    void untouchedLevelWritesNothing()
+    {
+        reply(0x23000C, 0x606C0020); // velocity: shown in rpm with one decimal
+        QTRY_VERIFY(child<QCheckBox>("checkBoxTriggerSource")->isChecked());
+        auto *unit = child<QComboBox>("comboBoxTrigLevelUnit");
+        int rounding = -1;
+        for (int i = 0; i < unit->count() && rounding < 0; ++i) {
+            if (Formula::toDisplay(kVel, unit->itemText(i), QStringLiteral("12345")).contains(QLatin1Char('.')))
+                rounding = i;
+        }
+        QVERIFY(rounding >= 0);
+        unit->setCurrentIndex(rounding);
+        reply(0x23000D, 12345);
+        auto *level = child<QLineEdit>("lineEditTrigLevel");
+        QTRY_VERIFY(level->text().contains(QLatin1Char('.')));
+        const QString shown = level->text();
+        clearWrites();
+        QTest::mouseClick(level, Qt::LeftButton, {}, level->rect().center());
+        QTest::keyClick(level, Qt::Key_Return);
+        level->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(level, Qt::Key_Return);
+        QVERIFY(writes().isEmpty());
+        QCOMPARE(level->text(), shown);
+        // Typed, the same value goes out as typed.
+        typeOver(level, QStringLiteral("1"));
+        QTest::keyClick(level, Qt::Key_Return);
+        QCOMPARE(writes().size(), 1);
+        QVERIFY(m_prompts->messages.isEmpty());
     }
 
     void noWritesWhileIdle()
