@@ -42,6 +42,7 @@ QString SimDrive::helpText()
         "  split [PIECES [GAP_MS]]     next serial reply in pieces with gaps (default 2 5)\n"
         "  coalesce                    the next two replies leave in one write\n"
         "  duplicate [MS [COUNT]]      each of the next COUNT replies (default 1) is sent again MS ms later (default 50)\n"
+        "  late MS [OD [segment]]|off  the next reply (to a request of OD; to its upload segment request) leaves MS ms late, once\n"
         "  segment toggle [N]          the next N upload segments (default 1) carry the wrong toggle bit\n"
         "  segment extra N|off         uploads send N full segments more than announced\n"
         "  segment endless [on|off]    uploads announce no size and never end\n"
@@ -155,6 +156,21 @@ QString SimDrive::execute(const QString &commandLine)
         duplicateNextReplies(i1, i2);
         return i2 == 1 ? QStringLiteral("ok duplicate %1 ms").arg(i1)
                        : QStringLiteral("ok duplicate %1 ms, %2 replies").arg(i1).arg(i2);
+    }
+    if (cmd == QLatin1String("late") && n == 2 && a[1] == QLatin1String("off")) {
+        lateReply(-1);
+        return QStringLiteral("ok late off");
+    }
+    if (cmd == QLatin1String("late") && n >= 2 && n <= 4) {
+        if (!toInt(a[1], &i1) || i1 < 0)
+            return err(QStringLiteral("usage: late MS [OD [segment]]|off"));
+        if (n >= 3 && !SimObjectTable::parseOd(a[2], &od))
+            return err(QStringLiteral("bad object key '%1'").arg(a[2]));
+        if (n == 4 && a[3] != QLatin1String("segment"))
+            return err(QStringLiteral("usage: late MS [OD [segment]]|off"));
+        lateReply(i1, n >= 3 ? qint64(od) : -1, n == 4);
+        return n >= 3 ? QStringLiteral("ok late %1 ms %2%3").arg(i1).arg(odText(od)).arg(n == 4 ? QStringLiteral(" segment") : QString())
+                      : QStringLiteral("ok late %1 ms").arg(i1);
     }
     if (cmd == QLatin1String("segment"))
         return segmentCommand(a);

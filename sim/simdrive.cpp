@@ -304,7 +304,7 @@ void SimDrive::handleSdo(Link link, const QByteArray &payload, const QByteArray 
         else
             out.chunks.append(outcome.reply);
         out.canId = canIdBase + node;
-        sendReply(out, true);
+        sendReply(out, true, lateDelayFor(payload));
     }
     applyAction(outcome.action, link);
 }
@@ -448,7 +448,21 @@ void SimDrive::bootSay(const QString &text, int delayMs)
 
 // --- reply pipeline ------------------------------------------------------------------------
 
-void SimDrive::sendReply(Outgoing out, bool isFrame)
+int SimDrive::lateDelayFor(const QByteArray &payload)
+{
+    if (m_lateMs < 0 || payload.size() < 4)
+        return 0;
+    const qint64 od = (qint64(quint8(payload.at(2))) << 16) | (quint8(payload.at(1)) << 8) | quint8(payload.at(3));
+    const bool segmentRequest = (quint8(payload.at(0)) & 0xE0) == 0x60;
+    if ((m_lateOd >= 0 && od != m_lateOd) || (m_lateSegmentOnly && !segmentRequest))
+        return 0;
+    const int ms = m_lateMs;
+    m_lateMs = -1;
+    log(QStringLiteral("drive"), payload, QStringLiteral("reply held back %1 ms (injected)").arg(ms));
+    return ms;
+}
+
+void SimDrive::sendReply(Outgoing out, bool isFrame, int extraDelayMs)
 {
     if (m_dropCount > 0) {
         --m_dropCount;
@@ -463,7 +477,7 @@ void SimDrive::sendReply(Outgoing out, bool isFrame)
         else
             bytes.chop(1);
     }
-    int delay = m_delayMs;
+    int delay = m_delayMs + extraDelayMs;
     if (out.link == Link::Serial && m_wireBaud > 0) {
         int n = 0;
         for (const QByteArray &c : out.chunks)
@@ -568,6 +582,13 @@ void SimDrive::coalesceNextReplies()
 
 void SimDrive::duplicateNextReply(int lateMs) { duplicateNextReplies(lateMs, 1); }
 
+void SimDrive::lateReply(int lateMs, qint64 od, bool segmentOnly)
+{
+    m_lateMs = lateMs < 0 ? -1 : lateMs;
+    m_lateOd = od;
+    m_lateSegmentOnly = segmentOnly;
+}
+
 void SimDrive::duplicateNextReplies(int lateMs, int count)
 {
     m_duplicateMs = count > 0 ? qMax(0, lateMs) : -1;
@@ -628,6 +649,7 @@ void SimDrive::clearFaults()
     }
     m_duplicateMs = -1;
     m_duplicateCount = 0;
+    m_lateMs = -1;
     m_sdo.clearSegmentFaults();
     m_sdo.abortByOd.clear();
     m_sdo.replyByteByOd.clear();
