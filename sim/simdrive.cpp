@@ -1,4 +1,6 @@
 #include "sim/simdrive.h"
+
+#include <limits>
 #include "sim/simpty.h"
 
 #include <QCanBus>
@@ -453,9 +455,16 @@ int SimDrive::lateDelayFor(const QByteArray &payload)
     if (m_lateMs < 0 || payload.size() < 4)
         return 0;
     const qint64 od = (qint64(quint8(payload.at(2))) << 16) | (quint8(payload.at(1)) << 8) | quint8(payload.at(3));
-    const bool segmentRequest = (quint8(payload.at(0)) & 0xE0) == 0x60;
-    if ((m_lateOd >= 0 && od != m_lateOd) || (m_lateSegmentOnly && !segmentRequest))
+    if (m_lateOd >= 0 && od != m_lateOd)
         return 0;
+    if (m_lateSegment > 0) {
+        // Segment requests are counted from the upload's initiate.
+        const quint8 ccs = quint8(payload.at(0)) & 0xE0;
+        if (ccs == 0x40)
+            m_lateSegmentsSeen = 0;
+        if (ccs != 0x60 || ++m_lateSegmentsSeen != m_lateSegment)
+            return 0;
+    }
     const int ms = m_lateMs;
     m_lateMs = -1;
     log(QStringLiteral("drive"), payload, QStringLiteral("reply held back %1 ms (injected)").arg(ms));
@@ -582,11 +591,13 @@ void SimDrive::coalesceNextReplies()
 
 void SimDrive::duplicateNextReply(int lateMs) { duplicateNextReplies(lateMs, 1); }
 
-void SimDrive::lateReply(int lateMs, qint64 od, bool segmentOnly)
+void SimDrive::lateReply(int lateMs, qint64 od, int segment)
 {
     m_lateMs = lateMs < 0 ? -1 : lateMs;
     m_lateOd = od;
-    m_lateSegmentOnly = segmentOnly;
+    m_lateSegment = qMax(0, segment);
+    // An upload already running is not counted: its initiate was not seen.
+    m_lateSegmentsSeen = std::numeric_limits<int>::min() / 2;
 }
 
 void SimDrive::duplicateNextReplies(int lateMs, int count)

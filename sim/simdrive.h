@@ -92,9 +92,10 @@ public:
     void duplicateNextReply(int lateMs);
     void duplicateNextReplies(int lateMs, int count); // each of the next count replies twice
     // One reply leaves lateMs late, once: the next reply, or with od >= 0 the next one to a
-    // request of od (only to an upload segment request when segmentOnly). Replies to later
-    // requests leave at their time, before it. lateMs < 0 disarms it.
-    void lateReply(int lateMs, qint64 od = -1, bool segmentOnly = false);
+    // request of od, or with segment > 0 the one to the segment'th segment request of the
+    // next upload of od. Replies to later requests leave at their time, before it.
+    // lateMs < 0 disarms it.
+    void lateReply(int lateMs, qint64 od = -1, int segment = 0);
     void sendStray(quint32 od, quint32 value); // an unsolicited read reply
     void sendCanFrame(quint32 id, const QByteArray &data, bool extended);
     bool sendForeign(const QString &kind, QString *error); // emcy, pdo, nmt, other, ext
@@ -221,7 +222,8 @@ private:
     int m_duplicateCount = 0;
     int m_lateMs = -1;
     qint64 m_lateOd = -1;
-    bool m_lateSegmentOnly = false;
+    int m_lateSegment = 0;
+    int m_lateSegmentsSeen = 0;
 
     // options
     int m_rebootMs = 0;
