@@ -10,7 +10,9 @@ const uint kStatus = 0x604100, kPos = 0x606300;
 const uint kName = 0x100800, kHardware = 0x100900, kVersion = 0x100A00;
 const QString kMarker = QStringLiteral("(before)");
 const QString kNameText = QStringLiteral("EKFGPITMGXQISJAQVBXGYSGZCNPWVP"); // 30 bytes: 7 7 7 7 2
-const QString kHardwareText = QStringLiteral("HW-REV-C/BOARD-4471-A/ASSEMBLY-LINE-2/LOT-20261214/SERIAL-0000931"); // 65
+const int kNameSegments = 5;
+// 200 bytes: a late segment most likely falls into one of its 29 segments.
+const QString kHardwareText = QStringLiteral("HW-REV-C/BOARD-4471-A/ASSEMBLY-LINE-2/LOT-20261214/SERIAL-0000931/").repeated(3).left(200);
 const QString kVersionText = QStringLiteral("PEER-FW-V1.23-XY"); // 16 bytes: 7 7 2
 
 } // namespace
@@ -63,10 +65,10 @@ void TstLateRepliesE2E::lateSegmentAfterRepeat_data()
     QTest::addColumn<int>("lateMs");
     for (int link : {int(RS232), int(ChuangxinCAN)}) {
         const char *l = link == RS232 ? "serial" : "CAN";
-        QTest::addRow("%s, a full segment", l) << link << 1 << 1000;
-        QTest::addRow("%s, the last segment", l) << link << 5 << 1000;
+        QTest::addRow("%s, a full segment", l) << link << 1 << 1500;
+        QTest::addRow("%s, the last segment", l) << link << kNameSegments << 1500;
         // Later than any read could wait for it: the size announced catches the last segment.
-        QTest::addRow("%s, the last segment, very late", l) << link << 5 << 3500;
+        QTest::addRow("%s, the last segment, very late", l) << link << kNameSegments << 3500;
     }
 }
 
@@ -81,8 +83,11 @@ void TstLateRepliesE2E::lateSegmentAfterRepeat()
     g->setODValue(kName, kMarker);
     g->setODValue(kHardware, kMarker);
     QVERIFY(command(QStringLiteral("log clear")));
-    // Replies come a little before the next request may leave: the program waits for each.
-    QVERIFY(command(QStringLiteral("delay 35")));
+    // Each reply comes after the pacing slot of the next request: the program is waiting for
+    // a reply whenever the late one comes, and on serial the reply it then takes the place
+    // of arrives while the next request waits for its slot (on CAN the toggle bit of that
+    // reply mostly ends the read first).
+    QVERIFY(command(QStringLiteral("delay 45")));
     engine()->postWrite(kPos, 0x40, 0);
     g->startConnectCheck();
     QTRY_VERIFY_WITH_TIMEOUT(count(kName, true) >= 1 && count(kHardware, true) >= 1, 15000);
@@ -90,17 +95,23 @@ void TstLateRepliesE2E::lateSegmentAfterRepeat()
     // Several rounds: where the late segment falls depends on the supervision tick.
     const int rounds = 3;
     for (int round = 1; round <= rounds; ++round) {
-        QVERIFY(command(QStringLiteral("late %1 100800 segment %2").arg(lateMs).arg(segment)));
+        // A full segment: the next one at each round, so that on CAN the late segment's
+        // toggle bit meets both toggles of the upload it falls into.
+        const int late = lateMs;
+        const int heldSegment = segment == kNameSegments ? segment : segment + round - 1;
+        QVERIFY(command(QStringLiteral("late %1 100800 segment %2").arg(late).arg(heldSegment)));
         QTRY_VERIFY_WITH_TIMEOUT(m_sim->host().command(QStringLiteral("log")).contains(QLatin1String("held back")), 15000);
         QElapsedTimer sinceHeld;
         sinceHeld.start();
         const int names = relayed(kName).size(), hardware = relayed(kHardware).size();
         // Past the late reply, both texts read on twice.
-        QTRY_VERIFY_WITH_TIMEOUT(sinceHeld.elapsed() > lateMs + 200 && relayed(kName).size() >= names + 2
+        QTRY_VERIFY_WITH_TIMEOUT(sinceHeld.elapsed() > late + 200 && relayed(kName).size() >= names + 2
                                      && relayed(kHardware).size() >= hardware + 2,
                                  30000);
         verifyText(kName, kNameText);
         verifyText(kHardware, kHardwareText);
+        if (QTest::currentTestFailed())
+            return;
         // The reply was late past supervision's repeat: the name was read again meanwhile.
         const QVector<SimDrive::LogEntry> log = m_sim->host().requestLog();
         bool held = false, readAgain = false;
@@ -159,6 +170,8 @@ void TstLateRepliesE2E::slowDrive()
     QTRY_VERIFY_WITH_TIMEOUT(!relayed(kPos).isEmpty() && relayed(kPos).last() == qMakePair(QStringLiteral("777"), true),
                              30000);
     verifyText(kVersion, kVersionText);
+    if (QTest::currentTestFailed())
+        return;
     if (textRead)
         QCOMPARE(g->getODValue(kVersion), kVersionText);
     QCOMPARE(g->m_connectionState.load(), int(Opened));
