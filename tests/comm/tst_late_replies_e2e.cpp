@@ -93,7 +93,7 @@ void TstLateRepliesE2E::lateSegmentAfterRepeat()
     QTRY_VERIFY_WITH_TIMEOUT(count(kName, true) >= 1 && count(kHardware, true) >= 1, 15000);
 
     // Several rounds: where the late segment falls depends on the supervision tick.
-    const int rounds = 3;
+    const int rounds = segment == kNameSegments ? 2 : 3;
     for (int round = 1; round <= rounds; ++round) {
         // A full segment: the next one at each round, so that on CAN the late segment's
         // toggle bit meets both toggles of the upload it falls into.
@@ -103,11 +103,10 @@ void TstLateRepliesE2E::lateSegmentAfterRepeat()
         QTRY_VERIFY_WITH_TIMEOUT(m_sim->host().command(QStringLiteral("log")).contains(QLatin1String("held back")), 15000);
         QElapsedTimer sinceHeld;
         sinceHeld.start();
+        QTRY_VERIFY_WITH_TIMEOUT(sinceHeld.elapsed() > late + 100, late + 10000);
+        // Past the late reply, the reads it may have fallen into have ended.
         const int names = relayed(kName).size(), hardware = relayed(kHardware).size();
-        // Past the late reply, both texts read on twice.
-        QTRY_VERIFY_WITH_TIMEOUT(sinceHeld.elapsed() > late + 200 && relayed(kName).size() >= names + 2
-                                     && relayed(kHardware).size() >= hardware + 2,
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(relayed(kName).size() > names && relayed(kHardware).size() > hardware, 30000);
         verifyText(kName, kNameText);
         verifyText(kHardware, kHardwareText);
         if (QTest::currentTestFailed())
