@@ -174,7 +174,7 @@ void ProtocolEngine::write(uint od, quint8 cmd, quint32 data)
         post([this, od, cmd, data] { write(od, cmd, data); });
         return;
     }
-    // What the object is, looked up once per read: its segment requests keep it.
+    // The object's width is looked up once per read, not at each reply.
     bool isString = false;
     if (cmd == 0x40) {
         const QString type = Global::instance()->getODDataType(od);
@@ -185,8 +185,7 @@ void ProtocolEngine::write(uint od, quint8 cmd, quint32 data)
         m_uploadClock.start();
         m_uploadRestarts = 0;
     } else if (cmd == 0x60 || cmd == 0x70) {
-        isString = od == m_od ? m_segmentState != NoUpload
-                              : Global::instance()->getODDataType(od) == kVisibleString;
+        isString = Global::instance()->getODDataType(od) == kVisibleString;
     }
     m_segmentState = isString ? UploadRunning : NoUpload;
     m_uploadWaited = false;
