@@ -1,5 +1,6 @@
 #include "comm/protocolengine.h"
 
+#include "core/dataconvert.h"
 #include "core/formula.h"
 #include "core/global.h"
 
@@ -26,6 +27,7 @@ constexpr quint32 kAbortTimeout = 0x05040000;     // SDO protocol timed out
 constexpr quint32 kAbortCommand = 0x05040001;     // command specifier not valid or unknown
 constexpr quint32 kAbortLength = 0x06070010;      // length of the data does not match
 constexpr quint32 kAbortTooLong = 0x06070012;     // length of the data too high
+constexpr quint32 kAbortTooShort = 0x06070013;    // length of the data too low
 
 const QString kVisibleString = QStringLiteral("Visible String");
 
@@ -185,13 +187,21 @@ void ProtocolEngine::write(uint od, quint8 cmd, quint32 data)
         post([this, od, cmd, data] { write(od, cmd, data); });
         return;
     }
-    const bool isString = isUploadCommand(cmd) && Global::instance()->getODDataType(od) == kVisibleString;
-    m_segmentState = isString ? UploadRunning : NoUpload;
+    // The object's width is looked up once per read, not at each reply.
+    bool isString = false;
     if (cmd == 0x40) {
+        const QString type = Global::instance()->getODDataType(od);
+        isString = type == kVisibleString;
+        m_readBytes = isString || !isCanEngine() ? 0 : qMax(0, DataConvert::firstNumber(type)) / 8;
         m_uploadBuffer.clear();
         m_uploadAnnounced = -1;
         m_uploadClock.start();
+        m_uploadRestarts = 0;
+    } else if (cmd == 0x60 || cmd == 0x70) {
+        isString = Global::instance()->getODDataType(od) == kVisibleString;
     }
+    m_segmentState = isString ? UploadRunning : NoUpload;
+    m_uploadWaited = false;
     m_cmd = cmd;
     m_od = od;
     m_data = data;
@@ -450,6 +460,10 @@ void ProtocolEngine::handleReply(const QByteArray &payload, const QByteArray &ra
         quint32 code = 0;
         const char *why = "";
         if (!checkReadReply(payload, requestCmd, &code, &why)) {
+            // The reply that failed may be a late one: the answer to the segment request
+            // is then still to come.
+            if (requestCmd == 0x60 || requestCmd == 0x70)
+                noteSegmentRequestGivenUp();
             failRead(code, why);
             m_rxBuffer.clear();
             return;
@@ -457,6 +471,11 @@ void ProtocolEngine::handleReply(const QByteArray &payload, const QByteArray &ra
     }
     bool ok = true;
     const quint32 value = parseReply(payload, requestCmd, &ok);
+    if ((mode == NormalMode || mode == FormulaMode) && ok && (requestCmd == 0x60 || requestCmd == 0x70)
+        && m_segmentState == UploadComplete && !textAccepted()) {
+        m_rxBuffer.clear();
+        return;
+    }
 
     // The drive reports its recording complete: start the upload of its buffer.
     // The stage moves on only from ControlRead: a Stop from the scope window meanwhile wins.
@@ -517,7 +536,7 @@ bool ProtocolEngine::checkReadReply(const QByteArray &payload, quint8 requestCmd
         // A reply that indicates its size must give the object's size; one without (0x42)
         // takes the object's width.
         if (isCanEngine() && c != 0x42) {
-            const int objectBytes = Global::instance()->getODBitLength(m_od) / 8;
+            const int objectBytes = m_readBytes;
             const int replyBytes = 4 - ((c >> 2) & 3);
             if ((objectBytes == 1 || objectBytes == 2 || objectBytes == 4) && objectBytes != replyBytes) {
                 *code = kAbortLength;
@@ -564,6 +583,9 @@ void ProtocolEngine::failRead(quint32 code, const char *why)
     m_uploadBuffer.clear();
     m_segmentState = NoUpload;
     m_uploadAnnounced = -1;
+    m_uploadRestarts = 0;
+    m_unconfirmedText.clear();
+    m_unconfirmedReads = 0;
     m_cmd = 0x40;
     // CAN: the transfer is aborted towards the drive as the standard has it.
     if (isCanEngine())
@@ -577,12 +599,55 @@ void ProtocolEngine::failRead(quint32 code, const char *why)
         handleNormalState(m_od, code, false);
 }
 
+bool ProtocolEngine::textAccepted()
+{
+    // Bytes the drive announced never came.
+    if (m_uploadAnnounced >= 0 && m_uploadBuffer.size() < m_uploadAnnounced) {
+        failRead(kAbortTooShort, "upload ended short of its announced size");
+        return false;
+    }
+    // A late segment taken into this text would read as a text of the same make-up: only
+    // a second read that gives the same text confirms it.
+    const qint64 startedNs = monotonicNs() - m_uploadClock.nsecsElapsed();
+    if (startedNs >= m_lateRepliesUntilNs
+        || (m_unconfirmedOD == m_od && m_unconfirmedReads > 0 && m_unconfirmedText == m_uploadBuffer)) {
+        m_unconfirmedText.clear();
+        m_unconfirmedReads = 0;
+        return true;
+    }
+    if (m_unconfirmedOD != m_od)
+        m_unconfirmedReads = 0;
+    if (++m_unconfirmedReads >= kMaxTextReads) {
+        failRead(kAbortTimeout, "the text differs at every read");
+        return false;
+    }
+    qDebug() << "text of" << hexText(m_od, 6) << "read while a late segment could come: read again";
+    m_unconfirmedOD = m_od;
+    m_unconfirmedText = m_uploadBuffer;
+    readTextAgain();
+    return false;
+}
+
+void ProtocolEngine::readTextAgain()
+{
+    const int restarts = m_uploadRestarts;
+    write(m_od, 0x40, 0);
+    m_uploadRestarts = restarts;
+}
+
+void ProtocolEngine::noteSegmentRequestGivenUp()
+{
+    m_lateRepliesUntilNs = monotonicNs() + qint64(kLateReplyMs) * 1000000;
+}
+
 void ProtocolEngine::repeatAfterBadInput()
 {
     m_rxBuffer.clear();
     if (m_segmentState != NoUpload && (m_cmd == 0x40 || m_cmd == 0x60 || m_cmd == 0x70)) {
         // Segments may be lost: read the string again from the start.
-        write(m_od, 0x40, 0);
+        if (m_cmd != 0x40)
+            noteSegmentRequestGivenUp();
+        readTextAgain();
         return;
     }
     m_uploadBuffer.clear();
@@ -594,11 +659,31 @@ void ProtocolEngine::repeatLastRequest()
     m_rxBuffer.clear();
     if (m_lastFrame.isEmpty())
         return;
-    if (m_segmentState != NoUpload) {
+    if (m_segmentState == NoUpload) {
+        write(m_od, m_cmd, m_data);
+        return;
+    }
+    const int mode = Global::instance()->m_protocolMode;
+    if (mode != NormalMode && mode != FormulaMode) {
         write(m_od, 0x40, 0);
         return;
     }
-    write(m_od, m_cmd, m_data);
+    // A text upload the drive has begun to answer: a drive slower than the supervision
+    // tick is still answering the segment request.
+    const bool segmentRequest = m_cmd == 0x60 || m_cmd == 0x70;
+    if (segmentRequest && !m_uploadWaited) {
+        m_uploadWaited = true;
+        qDebug() << "upload of" << hexText(m_od, 6) << "is being answered: its segment awaited";
+        return;
+    }
+    if (segmentRequest)
+        noteSegmentRequestGivenUp();
+    if (m_uploadRestarts >= kMaxUploadRestarts) {
+        failRead(kAbortTimeout, "upload restarted too often");
+        return;
+    }
+    ++m_uploadRestarts;
+    readTextAgain();
 }
 
 // The scope modes (handleScopeComputerState, handleScopeDriverState) are in enginescope.cpp.

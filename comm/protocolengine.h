@@ -53,6 +53,18 @@ public:
     static int scopeUploadLimitMs(qint64 bytes);
     static void setScopeUploadLimitOverride(int ms);
 
+    // Supervision's repeats of a text read: a drive slower than the supervision tick is
+    // still answering a running upload, so its first silent tick sends nothing; later ones
+    // read the text again from its start, at most kMaxUploadRestarts times, and then the
+    // read ends as failed and the cycle goes on.
+    static constexpr int kMaxUploadRestarts = 3;
+    // A segment request given up (a repeat read the text again, a read failed) may still
+    // be answered this late. A segment reply names neither its object nor its place in the
+    // text, so a text read meanwhile is taken only when a second read gives the same text;
+    // a text that differs at each of kMaxTextReads reads is a failed read.
+    static constexpr int kLateReplyMs = 2000;
+    static constexpr int kMaxTextReads = 4;
+
     ~ProtocolEngine() override;
 
     // Send one request for od: command byte and 32-bit data. Any thread.
@@ -194,6 +206,14 @@ protected:
     // Ends the read of m_od as failed with code: the CAN engine aborts the transfer, the
     // read is passed on as refused (nothing stored) and the cycle goes on.
     void failRead(quint32 code, const char *why);
+    // A segmented upload has ended: false when its text is not taken (ended short of the
+    // size announced, or read while a late segment could come and not yet confirmed by a
+    // second read); the read then failed or runs again.
+    bool textAccepted();
+    // Reads the text of m_od again from its start, counting on the checks of the read.
+    void readTextAgain();
+    // A segment request was given up: its reply may still come for kLateReplyMs.
+    void noteSegmentRequestGivenUp();
 
     // Reply decoding with its effects on the upload state (see decodeReply).
     quint32 parseReply(const QByteArray &payload, quint8 cmd, bool *ok);
@@ -265,6 +285,18 @@ protected:
     // Size the drive announced for the running string upload (-1: none) and its clock.
     qint64 m_uploadAnnounced = -1;
     QElapsedTimer m_uploadClock;
+    // Width in bytes of the object the last read asks for (from its data type; 0: none).
+    int m_readBytes = 0;
+    // The running text read: restarts by supervision, and whether a silent tick has been
+    // let pass since its last request.
+    int m_uploadRestarts = 0;
+    bool m_uploadWaited = false;
+    // Until when (monotonicNs) a reply to a segment request given up may come, and the text
+    // a read in that time gave, waiting for a second read to agree.
+    qint64 m_lateRepliesUntilNs = 0;
+    uint m_unconfirmedOD = 0;
+    QByteArray m_unconfirmedText;
+    int m_unconfirmedReads = 0;
     QByteArray m_lastRaw;
     QThread *m_thread = nullptr;
     // Drive-recorded scope upload: bytes received, first byte not yet decoded, and whether

@@ -528,11 +528,28 @@ void Global::startConnectCheck()
     // must not have the download's frames repeated to a drive that is programming.
     // A page holding it (a reboot's silence, a file dialog) starts it when it lets go:
     // a capture's end or a dictionary switch meanwhile must not start it early.
-    if (m_connectionState.load() != Opened || m_protocolMode.load() == DownloadMode || m_supervisionHeld.load()
+    if (m_connectionState.load() != Opened || m_protocolMode.load() == DownloadMode || m_supervisionHolds.load() > 0
         || !m_connectTimer || m_connectTimer->isActive())
         return;
     connect(m_connectTimer.data(), &QTimer::timeout, this, &Global::checkConnection, Qt::UniqueConnection);
     m_connectTimer->start(supervisionIntervalMs());
+}
+
+void Global::holdSupervision()
+{
+    ++m_supervisionHolds;
+    stopConnectCheck();
+}
+
+bool Global::releaseSupervision()
+{
+    int holds = m_supervisionHolds.load();
+    if (holds > 0)
+        holds = --m_supervisionHolds;
+    if (holds > 0)
+        return false;
+    startConnectCheck();
+    return true;
 }
 
 void Global::stopConnectCheck()

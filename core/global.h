@@ -141,7 +141,7 @@ public:
     std::atomic<bool> m_replySeen{false};
     QPointer<QTimer> m_connectTimer; // the main window's close handler may delete it
     std::atomic<int> m_resendCount{0};
-    std::atomic<bool> m_supervisionHeld{false};
+    std::atomic<int> m_supervisionHolds{0};
     std::atomic<int> m_connectionState{Closed};
     std::atomic<int> m_connectionType{RS232};
     std::atomic<bool> m_hasError{false};
@@ -245,9 +245,11 @@ public slots:
     // running and no page holding it (a pause after a reboot, a file dialog).
     void startConnectCheck();
     void stopConnectCheck();
-    // Set while a page holds supervision stopped; the holds are counted by the pages'
-    // shared pause, and its last release starts supervision again.
-    void setSupervisionHeld(bool held) { m_supervisionHeld = held; }
+    // A page's pause (a reboot's silence) or a file dialog holds supervision stopped:
+    // holds nest, and nothing starts it until the last holder lets go. The release that
+    // ends the last hold starts it again and answers true.
+    void holdSupervision();
+    bool releaseSupervision();
     void updateFormulaODValue();
     void reRead();
 

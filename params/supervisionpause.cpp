@@ -7,8 +7,6 @@
 
 namespace {
 std::atomic<int> s_pauseOverride{0};
-// Pauses and holds running now, of every page (GUI thread only).
-int s_holds = 0;
 // A reboot's pause asked for the formula inputs to be read when supervision resumes.
 bool s_rereadPending = false;
 } // namespace
@@ -21,23 +19,15 @@ int SupervisionPause::pauseMs()
     return ms > 0 ? ms : kPauseMs;
 }
 
-void SupervisionPause::holdSupervision()
-{
-    ++s_holds;
-    Global::instance()->setSupervisionHeld(true);
-    Global::instance()->stopConnectCheck();
-}
+void SupervisionPause::holdSupervision() { Global::instance()->holdSupervision(); }
 
 void SupervisionPause::releaseSupervision(bool rereadFormulas)
 {
     s_rereadPending = s_rereadPending || rereadFormulas;
-    if (s_holds > 0)
-        --s_holds;
-    if (s_holds > 0)
-        return;
     Global *g = Global::instance();
-    g->setSupervisionHeld(false);
-    g->startConnectCheck();
+    // Pauses and holds of every page are counted by Global.
+    if (!g->releaseSupervision())
+        return;
     if (s_rereadPending && g->m_connectionState.load() == Opened)
         g->updateFormulaODValue();
     s_rereadPending = false;

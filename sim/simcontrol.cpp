@@ -42,6 +42,8 @@ QString SimDrive::helpText()
         "  split [PIECES [GAP_MS]]     next serial reply in pieces with gaps (default 2 5)\n"
         "  coalesce                    the next two replies leave in one write\n"
         "  duplicate [MS [COUNT]]      each of the next COUNT replies (default 1) is sent again MS ms later (default 50)\n"
+        "  late MS [OD [segment [N]]]|off  the next reply (to a request of OD; to the Nth segment request, default 1,\n"
+        "                              of OD's next upload) leaves MS ms late, once\n"
         "  segment toggle [N]          the next N upload segments (default 1) carry the wrong toggle bit\n"
         "  segment extra N|off         uploads send N full segments more than announced\n"
         "  segment endless [on|off]    uploads announce no size and never end\n"
@@ -155,6 +157,24 @@ QString SimDrive::execute(const QString &commandLine)
         duplicateNextReplies(i1, i2);
         return i2 == 1 ? QStringLiteral("ok duplicate %1 ms").arg(i1)
                        : QStringLiteral("ok duplicate %1 ms, %2 replies").arg(i1).arg(i2);
+    }
+    if (cmd == QLatin1String("late") && n == 2 && a[1] == QLatin1String("off")) {
+        lateReply(-1);
+        return QStringLiteral("ok late off");
+    }
+    if (cmd == QLatin1String("late") && n >= 2 && n <= 5) {
+        const QString usage = QStringLiteral("usage: late MS [OD [segment [N]]]|off");
+        i2 = n >= 4 ? 1 : 0;
+        if (!toInt(a[1], &i1) || i1 < 0 || (n >= 4 && a[3] != QLatin1String("segment"))
+            || (n == 5 && (!toInt(a[4], &i2) || i2 < 1)))
+            return err(usage);
+        if (n >= 3 && !SimObjectTable::parseOd(a[2], &od))
+            return err(QStringLiteral("bad object key '%1'").arg(a[2]));
+        lateReply(i1, n >= 3 ? qint64(od) : -1, i2);
+        QString what = n >= 3 ? QStringLiteral(" %1").arg(odText(od)) : QString();
+        if (i2 > 0)
+            what += QStringLiteral(" segment %1").arg(i2);
+        return QStringLiteral("ok late %1 ms%2").arg(i1).arg(what);
     }
     if (cmd == QLatin1String("segment"))
         return segmentCommand(a);

@@ -1,4 +1,6 @@
 #include "sim/simdrive.h"
+
+#include <limits>
 #include "sim/simpty.h"
 
 #include <QCanBus>
@@ -304,7 +306,7 @@ void SimDrive::handleSdo(Link link, const QByteArray &payload, const QByteArray 
         else
             out.chunks.append(outcome.reply);
         out.canId = canIdBase + node;
-        sendReply(out, true);
+        sendReply(out, true, lateDelayFor(payload));
     }
     applyAction(outcome.action, link);
 }
@@ -448,7 +450,28 @@ void SimDrive::bootSay(const QString &text, int delayMs)
 
 // --- reply pipeline ------------------------------------------------------------------------
 
-void SimDrive::sendReply(Outgoing out, bool isFrame)
+int SimDrive::lateDelayFor(const QByteArray &payload)
+{
+    if (m_lateMs < 0 || payload.size() < 4)
+        return 0;
+    const qint64 od = (qint64(quint8(payload.at(2))) << 16) | (quint8(payload.at(1)) << 8) | quint8(payload.at(3));
+    if (m_lateOd >= 0 && od != m_lateOd)
+        return 0;
+    if (m_lateSegment > 0) {
+        // Segment requests are counted from the upload's initiate.
+        const quint8 ccs = quint8(payload.at(0)) & 0xE0;
+        if (ccs == 0x40)
+            m_lateSegmentsSeen = 0;
+        if (ccs != 0x60 || ++m_lateSegmentsSeen != m_lateSegment)
+            return 0;
+    }
+    const int ms = m_lateMs;
+    m_lateMs = -1;
+    log(QStringLiteral("drive"), payload, QStringLiteral("reply held back %1 ms (injected)").arg(ms));
+    return ms;
+}
+
+void SimDrive::sendReply(Outgoing out, bool isFrame, int extraDelayMs)
 {
     if (m_dropCount > 0) {
         --m_dropCount;
@@ -463,7 +486,7 @@ void SimDrive::sendReply(Outgoing out, bool isFrame)
         else
             bytes.chop(1);
     }
-    int delay = m_delayMs;
+    int delay = m_delayMs + extraDelayMs;
     if (out.link == Link::Serial && m_wireBaud > 0) {
         int n = 0;
         for (const QByteArray &c : out.chunks)
@@ -568,6 +591,15 @@ void SimDrive::coalesceNextReplies()
 
 void SimDrive::duplicateNextReply(int lateMs) { duplicateNextReplies(lateMs, 1); }
 
+void SimDrive::lateReply(int lateMs, qint64 od, int segment)
+{
+    m_lateMs = lateMs < 0 ? -1 : lateMs;
+    m_lateOd = od;
+    m_lateSegment = qMax(0, segment);
+    // An upload already running is not counted: its initiate was not seen.
+    m_lateSegmentsSeen = std::numeric_limits<int>::min() / 2;
+}
+
 void SimDrive::duplicateNextReplies(int lateMs, int count)
 {
     m_duplicateMs = count > 0 ? qMax(0, lateMs) : -1;
@@ -628,6 +660,7 @@ void SimDrive::clearFaults()
     }
     m_duplicateMs = -1;
     m_duplicateCount = 0;
+    m_lateMs = -1;
     m_sdo.clearSegmentFaults();
     m_sdo.abortByOd.clear();
     m_sdo.replyByteByOd.clear();

@@ -91,6 +91,11 @@ public:
     void coalesceNextReplies();                // the next two replies leave in one write
     void duplicateNextReply(int lateMs);
     void duplicateNextReplies(int lateMs, int count); // each of the next count replies twice
+    // One reply leaves lateMs late, once: the next reply, or with od >= 0 the next one to a
+    // request of od, or with segment > 0 the one to the segment'th segment request of the
+    // next upload of od. Replies to later requests leave at their time, before it.
+    // lateMs < 0 disarms it.
+    void lateReply(int lateMs, qint64 od = -1, int segment = 0);
     void sendStray(quint32 od, quint32 value); // an unsolicited read reply
     void sendCanFrame(quint32 id, const QByteArray &data, bool extended);
     bool sendForeign(const QString &kind, QString *error); // emcy, pdo, nmt, other, ext
@@ -173,7 +178,9 @@ private:
     void handleBootLine(const QByteArray &line);
     void bootSay(const QString &text, int delayMs);
 
-    void sendReply(Outgoing out, bool isFrame);
+    void sendReply(Outgoing out, bool isFrame, int extraDelayMs = 0);
+    // The extra delay of the reply to this request (see lateReply); disarms it when taken.
+    int lateDelayFor(const QByteArray &payload);
     void writeOut(const Outgoing &out);
     void writeSerialNow(const QByteArray &bytes);
     void writeCanNow(quint32 id, const QByteArray &payload, bool extended);
@@ -213,6 +220,10 @@ private:
     Outgoing m_held;
     int m_duplicateMs = -1;
     int m_duplicateCount = 0;
+    int m_lateMs = -1;
+    qint64 m_lateOd = -1;
+    int m_lateSegment = 0;
+    int m_lateSegmentsSeen = 0;
 
     // options
     int m_rebootMs = 0;

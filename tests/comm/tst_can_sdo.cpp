@@ -208,7 +208,8 @@ void TstCanSdo::segmentedUpload_data()
                              QByteArray::fromHex("092D726300000000")}
         << QByteArray::fromHex("40607060") << QByteArray("Version 1 2.34-rc") << true;
     QTest::newRow("short first segment ends it")
-        << QList<QByteArray>{head, QByteArray::fromHex("05414243444500FF")} << QByteArray::fromHex("4060")
+        << QList<QByteArray>{QByteArray::fromHex("410A100005000000"), QByteArray::fromHex("05414243444500FF")}
+        << QByteArray::fromHex("4060")
         << QByteArray("ABCDE") << true;
     QTest::newRow("expedited string answer")
         << QList<QByteArray>{QByteArray::fromHex("470A100041424300")} << QByteArray::fromHex("40") << QByteArray("ABC")

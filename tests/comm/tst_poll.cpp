@@ -286,11 +286,14 @@ void TstPoll::stringUpload_data()
     QTest::newRow("abort to the read") << QList<QByteArray>{abortOf(STR, 0x06010000)} << QList<int>{0x40}
                                        << QByteArray() << false;
     // A late reply of another request is no segment: dropped, nothing sent, the upload goes on.
-    QTest::newRow("stray reply mid-upload") << QList<QByteArray>{initiate, segment(0x00, "ABCDEFG"), answer(kA0, 5),
+    QTest::newRow("stray reply mid-upload") << QList<QByteArray>{payload(0x41, STR, 10), segment(0x00, "ABCDEFG"), answer(kA0, 5),
                                                                  abortOf(kA1, 0x06020000), segment(0x19, "HIJ")}
                                             << QList<int>{0x60, 0x70, 0x70, 0x70, 0x40} << QByteArray("ABCDEFGHIJ") << true;
     // More bytes than the drive announced: the upload ends as a failed read.
     QTest::newRow("more than announced") << QList<QByteArray>{initiate, segment(0x00, "ABCDEFG"), segment(0x10, "HIJKLMN")}
+                                         << QList<int>{0x60, 0x70, 0x40} << QByteArray() << false;
+    // Fewer bytes than announced: the upload ends as a failed read too.
+    QTest::newRow("less than announced") << QList<QByteArray>{initiate, segment(0x00, "ABCDEFG"), segment(0x19, "HIJ")}
                                          << QList<int>{0x60, 0x70, 0x40} << QByteArray() << false;
     QTest::newRow("abort mid-upload") << QList<QByteArray>{initiate, segment(0x00, "ABCDEFG"), abortOf(STR, 0x05040001)}
                                       << QList<int>{0x60, 0x70, 0x40} << QByteArray() << false;
@@ -335,7 +338,13 @@ void TstPoll::supervisionRepeat()
     m_engine->reply(payload(0x41, STR, 20));
     m_engine->reply(segment(0x00, "ABCDEFG"));
     QCOMPARE(int(quint8(m_engine->lastSent().at(0))), 0x70);
+    // The drive is answering the upload: the first silent tick waits for its segment, the
+    // next one starts the upload over.
+    const int sent = m_engine->sentCount();
     m_engine->supervisionRepeat();
+    QCOMPARE(m_engine->sentCount(), sent);
+    m_engine->supervisionRepeat();
+    QCOMPARE(m_engine->sentCount(), sent + 1);
     QCOMPARE(m_engine->lastSent().toHex(), readOf(STR).toHex());
     QVERIFY(m_engine->onEngine<bool>([this] { return m_engine->uploadBuffer().isEmpty(); }));
 }

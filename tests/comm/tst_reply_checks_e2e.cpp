@@ -3,28 +3,17 @@
 // that never ends, a read answered with another command byte and an expedited reply of the
 // wrong size. Whatever the drive sends, the windows get either the value it holds or a
 // failed read, nothing is stored for a failed read, and the other objects are read on.
-#include "comm/canopenprotocol.h"
-#include "comm/canthread.h"
-#include "comm/commdialoglink.h"
-#include "comm/rs232protocol.h"
 #include "core/formula.h"
-#include "core/global.h"
-#include "core/mysubject.h"
-#include "tests/comm/commtestutil.h"
-#include "tests/support/settle.h"
-#include "tests/support/simdrivefixture.h"
-#include "tests/support/testworkdir.h"
-
-#include <QtTest>
-#include <memory>
+#include "tests/comm/simlinktest.h"
 
 namespace {
 const uint kStatus = 0x604100, kPos = 0x606300, kVersion = 0x100A00;
 const QString kMarker = QStringLiteral("(before)");
 const QString kVersionText = QStringLiteral("PEER-FW-V1.23-XY"); // 16 bytes: 7 + 7 + 2
+const QString kFullSegmentsText = QStringLiteral("PEER-FW-V1.234"); // 14 bytes: 7 + 7
 } // namespace
 
-class TstReplyChecksE2E : public QObject
+class TstReplyChecksE2E : public SimLinkTest
 {
     Q_OBJECT
 private slots:
@@ -49,107 +38,27 @@ private:
     void run(int link, const QStringList &commands, uint od);
     // The outcome for od, as the windows got it, checked against the row's expectation.
     void verify(uint od, const QString &good, const QString &failure, const QString &abortFrame, bool persistent);
-    ProtocolEngine *engine() const;
-    QList<QPair<QString, bool>> relayed(uint od) const { return relayedFor(*m_relayed, od); }
-    int count(uint od, bool ok) const;
-    // Requests of the drive's log on the link of the test: (payload, note).
-    QList<SimDrive::LogEntry> requests() const;
-
-    std::unique_ptr<TestWorkDir> m_work;
-    std::unique_ptr<SimDriveFixture> m_sim;
-    std::unique_ptr<QSignalSpy> m_relayed;
-    int m_link = RS232;
 };
 
 void TstReplyChecksE2E::initTestCase()
 {
-    qRegisterMetaType<QByteArray>();
-    m_work.reset(new TestWorkDir);
-    QVERIFY(m_work->isValid());
+    QVERIFY(setUpLinks());
     Global *g = Global::instance();
-    g->m_datFilePath = QStringLiteral("./vorin.dat3");
-    g->loadDatabase();
     QCOMPARE(g->getODDataType(kVersion), QStringLiteral("Visible String"));
     QCOMPARE(g->getODBitLength(kPos), 32);
-    MySubject::instance();
-    RS232Protocol::instance();
-    CANopenProtocol::instance();
-    CommLink::connectReceivePaths();
-    // A wide pacing slot: a reply repeated at once always arrives while the next request
-    // waits for its slot, however busy the machine.
-    ProtocolEngine::setPacingOverride(40, 40);
-
-    m_sim.reset(new SimDriveFixture(QFileInfo(QStringLiteral("vorin.dat3")).absoluteFilePath()));
-    QString error;
-    QVERIFY2(m_sim->startSerial(&error), qPrintable(error));
-    QVERIFY2(m_sim->startCan(&error), qPrintable(error));
-    const QString iface = m_sim->canInterface();
-    qputenv("VT_CONTROLCAN_PLUGIN", "virtualcan");
-    qputenv("VT_CONTROLCAN_INTERFACE", (iface.left(iface.size() - 1) + QStringLiteral("%1")).toUtf8());
 }
 
 void TstReplyChecksE2E::init()
 {
-    Global *g = Global::instance();
-    g->m_driverID = 1;
-    ProtocolEngine::setUploadLimitOverride(-1, -1);
-    QVERIFY(m_sim->host().command(QStringLiteral("clear")).startsWith(QLatin1String("ok")));
-    QVERIFY(m_sim->host().command(QStringLiteral("set 100A00 \"%1\"").arg(kVersionText)).startsWith(QLatin1String("ok")));
-    QVERIFY(m_sim->host().command(QStringLiteral("set 606300 100000")).startsWith(QLatin1String("ok")));
-    QVERIFY(m_sim->host().command(QStringLiteral("set 604100 0x0637")).startsWith(QLatin1String("ok")));
-    m_relayed.reset(new QSignalSpy(MySubject::instance(), &MySubject::updateData));
+    QVERIFY(resetDrive());
+    QVERIFY(command(QStringLiteral("set 100A00 \"%1\"").arg(kVersionText)));
+    QVERIFY(command(QStringLiteral("set 606300 100000")));
+    QVERIFY(command(QStringLiteral("set 604100 0x0637")));
 }
 
-void TstReplyChecksE2E::cleanup()
-{
-    Global *g = Global::instance();
-    g->stopConnectCheck();
-    resetPollState({}, {});
-    // The request chain ends (an upload running goes on to its end): the drive hears
-    // nothing more of this test before the next one sets its faults.
-    settledCount([this] { return m_sim->host().requestLog().size(); });
-    g->m_connectionState = Closed;
-    RS232Protocol::instance()->close();
-    CANThread::instance()->closeCAN();
-    CANopenProtocol::instance()->resetBuffers();
-    m_sim->host().command(QStringLiteral("clear"));
-    ProtocolEngine::setUploadLimitOverride(-1, -1);
-    ProtocolEngine::setPacingOverride(40, 40);
-    m_relayed.reset();
-}
+void TstReplyChecksE2E::cleanup() { closeLinks(); }
 
-void TstReplyChecksE2E::cleanupTestCase()
-{
-    ProtocolEngine::setPacingOverride(-1, -1);
-    m_sim.reset();
-    m_work.reset();
-}
-
-ProtocolEngine *TstReplyChecksE2E::engine() const
-{
-    if (m_link == RS232)
-        return RS232Protocol::instance();
-    return CANopenProtocol::instance();
-}
-
-int TstReplyChecksE2E::count(uint od, bool ok) const
-{
-    int n = 0;
-    for (const auto &r : relayed(od))
-        n += r.second == ok;
-    return n;
-}
-
-QList<SimDrive::LogEntry> TstReplyChecksE2E::requests() const
-{
-    const QString link = m_link == RS232 ? QStringLiteral("serial") : QStringLiteral("can");
-    QList<SimDrive::LogEntry> out;
-    for (const SimDrive::LogEntry &e : m_sim->host().requestLog()) {
-        if (e.link == link)
-            out << e;
-    }
-    return out;
-}
+void TstReplyChecksE2E::cleanupTestCase() { tearDownLinks(); }
 
 void TstReplyChecksE2E::addColumns()
 {
@@ -163,21 +72,8 @@ void TstReplyChecksE2E::addColumns()
 
 void TstReplyChecksE2E::run(int link, const QStringList &commands, uint od)
 {
-    m_link = link;
     Global *g = Global::instance();
-    g->m_connectionType = link;
-    if (link == RS232) {
-        QString error;
-        QVERIFY2(RS232Protocol::instance()->open(m_sim->serialPath(), 115200, &error), qPrintable(error));
-    } else {
-        CANThread *a = CANThread::instance();
-        a->m_devType = 4;
-        a->m_devIndex = 0;
-        a->m_baudRate = 500;
-        a->m_channel = 0;
-        QVERIFY(a->openCAN());
-    }
-    g->m_connectionState = Opened;
+    QVERIFY(openLink(link));
     resetPollState({kStatus, kPos}, {kVersion});
     g->setODValue(od, kMarker);
     g->setODValue(kVersion, kMarker);
@@ -197,10 +93,7 @@ void TstReplyChecksE2E::verify(uint od, const QString &good, const QString &fail
 {
     Global *g = Global::instance();
     const QList<QPair<QString, bool>> got = relayed(od);
-    QStringList texts;
-    for (const auto &r : got)
-        texts << (r.first + (r.second ? QString() : QStringLiteral(" (failed)")));
-    const QString all = texts.join(QStringLiteral(" | "));
+    const QString all = relayedText(od);
 
     // Shown: the drive's value or a failed read, never anything else.
     for (const auto &r : got) {
@@ -245,6 +138,13 @@ void TstReplyChecksE2E::segmentsChecked_data()
                                              << false;
         QTest::addRow("%s, more than announced", l) << link << "segment extra 3" << kVersion << "Too_High_Length"
                                                     << "80 0A 10 00 12 00 07 06" << true;
+        // The one segment more is the last: it alone exceeds the size announced.
+        QTest::addRow("%s, one segment more than announced", l)
+            << link << QStringLiteral("set 100A00 \"%1\"; segment extra 1").arg(kFullSegmentsText) << kVersion
+            << "Too_High_Length" << "80 0A 10 00 12 00 07 06" << true;
+        QTest::addRow("%s, one segment more, the last one short", l) << link << "segment extra 1" << kVersion
+                                                                    << "Too_High_Length" << "80 0A 10 00 12 00 07 06"
+                                                                    << true;
     }
 }
 
@@ -261,7 +161,7 @@ void TstReplyChecksE2E::segmentsChecked()
     const bool repeated = command.startsWith(QLatin1String("duplicate"));
     if (repeated)
         ProtocolEngine::setPacingOverride(100, 100);
-    run(link, {command}, od);
+    run(link, command.split(QStringLiteral("; ")), od);
     if (repeated)
         ProtocolEngine::setPacingOverride(40, 40);
     verify(od, kVersionText, failure, abortFrame, persistent);

@@ -40,6 +40,7 @@ private slots:
     }
     void init()
     {
+        g->m_supervisionHolds = 0;
         g->stopConnectCheck();
         g->m_connectionState = Opened;
         g->m_protocolMode = NormalMode;
@@ -149,6 +150,31 @@ private slots:
         QCOMPARE(resends(), 3 + Global::kMaxResends);
         tick();
         QCOMPARE(spy.count(), 1);
+    }
+
+    // A file dialog closed inside a reboot's silence, then a capture ends before the silence
+    // is over: the capture's start of supervision waits, and nothing is resent to the
+    // rebooting drive until the last holder lets go.
+    void holdEndsWithTheLastRelease()
+    {
+        g->startConnectCheck();
+        g->holdSupervision(); // the reboot's silence
+        QVERIFY(!g->m_connectTimer->isActive());
+        g->holdSupervision(); // a file dialog
+        QVERIFY(!g->releaseSupervision()); // the dialog closes
+        g->startConnectCheck(); // the capture ends
+        QVERIFY2(!g->m_connectTimer->isActive(), "supervision started while the reboot's silence held it");
+        tick();
+        tick();
+        QCOMPARE(resends(), 0);
+        QVERIFY(g->releaseSupervision()); // the silence is over
+        QVERIFY(g->m_connectTimer->isActive());
+        tick();
+        QCOMPARE(resends(), 1);
+        // A release without a hold starts it as well.
+        g->stopConnectCheck();
+        QVERIFY(g->releaseSupervision());
+        QVERIFY(g->m_connectTimer->isActive());
     }
 
     void stopWhileStoppedResetsCount()

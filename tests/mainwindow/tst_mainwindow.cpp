@@ -3,6 +3,7 @@
 #include "core/myinifile.h"
 #include "core/mysubject.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/myreadouts.h"
 #include "params/changedatwidget.h"
 #include "params/specialisttable.h"
 #include "params/transfersettingswidget.h"
@@ -114,6 +115,7 @@ private slots:
     void dictionarySwitchRestartsReading();
     void readOutsNotCurrentWithoutLink_data();
     void readOutsNotCurrentWithoutLink();
+    void readOutsNotCurrentWhenNoLongerRead();
     void everyActionOpensItsWindow_data();
     void everyActionOpensItsWindow();
     void keptAndDeletedWindows();
@@ -774,6 +776,43 @@ void TstMainWindow::readOutsNotCurrentWithoutLink()
     relay(0x260200, QStringLiteral("4"));
     QCOMPARE(shownLamp(ui()->actionError_Display), QStringLiteral("red"));
     g->m_connectionState = Closed;
+}
+
+// The drive answers, but the reading no longer reaches a value (stuck behind an upload):
+// the value is not shown as current once its object has gone unread for long, while a
+// value still read stays current; the next reply makes it current again.
+void TstMainWindow::readOutsNotCurrentWhenNoLongerRead()
+{
+    MyReadOuts::setStaleOverride(1000);
+    Global *g = Global::instance();
+    const auto restore = qScopeGuard([g] {
+        MyReadOuts::setStaleOverride(0);
+        g->m_connectionState = Closed;
+    });
+    QLineEdit *pos = ui()->lineEditPosActual;
+    QLineEdit *speed = ui()->lineEditSpeedReal;
+    g->m_connectionState = Opened;
+    m_window->updateConnectionState();
+    relay(0x606C00, QStringLiteral("150"));
+    QTimer reading;
+    connect(&reading, &QTimer::timeout, this, [] { relay(0x606300, QStringLiteral("123456")); });
+    reading.start(50);
+    QTRY_VERIFY(pos->isEnabled());
+    QVERIFY(speed->isEnabled());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!speed->isEnabled(), 10000);
+    QVERIFY2(pos->isEnabled(), "a value read all the time was taken for one no longer read");
+    QCOMPARE(speed->text(), QStringLiteral("150"));
+    relay(0x606C00, QStringLiteral("151"));
+    QVERIFY(speed->isEnabled());
+
+    reading.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!pos->isEnabled(), 10000);
+    // A refused read brings nothing back.
+    relay(0x606300, QStringLiteral("Unknown_Error"), false);
+    QVERIFY(!pos->isEnabled());
+    relay(0x606300, QStringLiteral("777"));
+    QVERIFY(pos->isEnabled());
 }
 
 void TstMainWindow::everyActionOpensItsWindow_data()
