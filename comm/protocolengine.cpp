@@ -271,8 +271,10 @@ void ProtocolEngine::onPaceTimeout()
 void ProtocolEngine::sendNow(const QByteArray &bytes)
 {
     transmit(bytes);
-    m_sendClock.start();
+    // Stamped before the pacing clock starts: a thread paused between the two then makes
+    // the next gap look longer, never shorter, than the pacing the clock kept.
     m_sendTimes.append(monotonicNs());
+    m_sendClock.start();
     if (m_sendTimes.size() > kSendTimesKept)
         m_sendTimes.removeFirst();
 }
