@@ -518,6 +518,7 @@ QString evaluateBounded(const QString &program, Stop *stopped, qint64 *runNs, QS
         t_run = nullptr;
         t_stringPrototype = nullptr;
     }));
+    thread->setObjectName(QStringLiteral("formula"));
     const qint64 baseMemory = residentBytes();
     QElapsedTimer clock;
     clock.start();

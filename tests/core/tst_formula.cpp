@@ -1,6 +1,7 @@
 #include "core/formula.h"
 #include "core/global.h"
 #include "tests/core/tst_global_fixture.h"
+#include "tests/support/formulaprobe.h"
 #include "tests/support/testworkdir.h"
 
 #include <QElapsedTimer>
@@ -9,63 +10,11 @@
 #include <QScriptEngine>
 #include <QtTest>
 
-#include <ctime>
 #include <sys/mman.h>
 
 namespace {
 
-// Peak resident size of the process so far, in kB (0 where it cannot be read).
-qint64 peakResidentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-// Threads of the process now.
-int threadCount()
-{
-    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
-}
-
-// CPU time the process has used so far, in ms.
-qint64 processCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-// The first value of a stopped formula is promised after its time limit and grace (0.7 s);
-// this allows for a thread started slowly under sanitizers on a busy machine, not for a
-// caller that waits for the formula to end.
-constexpr qint64 kFirstValueMs = 3000;
-// What one formula may hold the caller up: one run to the limit and grace (0.7 s) and its
-// budget (0.5 s), with the same allowance.
-constexpr qint64 kHeldMs = 1200 + 2000;
-
-// True once every formula thread started since threadsBefore has ended and the process then
-// stays idle: a stopped formula's work ends, not only the caller's wait.
-bool formulaWorkEnds(int threadsBefore)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (threadCount() > threadsBefore) {
-        if (clock.elapsed() > 10000)
-            return false;
-        QThread::msleep(10);
-    }
-    const qint64 cpuBefore = processCpuMs();
-    clock.restart();
-    QThread::msleep(300);
-    // Less than half a core over the pause (an endless loop would take all of one).
-    return processCpuMs() - cpuBefore < clock.elapsed() / 2;
-}
+using namespace formulaprobe;
 
 QStringList g_warnings;
 
@@ -151,11 +100,11 @@ int runExitHelper(int argc, char **argv)
     objects.append({"200E", "00", "Integer32", "RW", "[DEC a]print(1);N\n[DEC b]print(2);N\n[DEC c]print(3);N\n[DEC d]print(4);N"});
     if (!loadTestDictionary(objects))
         return 3;
-    const int threadsBefore = threadCount();
+    startScriptEngineHere();
     qInstallMessageHandler(holdFormulaThreads);
     for (const char *unit : {"a", "b", "c", "d"})
         Formula::toDisplay(0x200E00, QLatin1String(unit), QStringLiteral("5"));
-    std::printf("returning, %d formula threads left\n", threadCount() - threadsBefore);
+    std::printf("returning, %d formula threads left\n", formulaThreadCount());
     std::fflush(stdout);
     return 0;
 }
@@ -186,6 +135,7 @@ private slots:
         objects.append({"200D", "00", "Integer32", "RW", hostile});
         objects.append({"200F", "00", "Integer32", "RW", "[DEC grows]print(N);N*2"});
         QVERIFY(loadTestDictionary(objects));
+        startScriptEngineHere();
     }
     void cleanupTestCase() { delete m_dir; }
 
@@ -319,8 +269,6 @@ private slots:
         QFETCH(QString, unit);
         QFETCH(QString, value);
         QFETCH(bool, write);
-        Formula::evaluateScript(QStringLiteral("var warm = 1")); // threads started once, on first use
-        const int threadsBefore = threadCount();
         QSignalSpy told(Global::instance(), &Global::sigFormulaStopped);
         g_warnings.clear();
         const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
@@ -344,7 +292,7 @@ private slots:
         }
         qInstallMessageHandler(previous);
         QVERIFY2(firstMs < kFirstValueMs, qPrintable(QStringLiteral("%1 ms").arg(firstMs)));
-        QVERIFY(formulaWorkEnds(threadsBefore));
+        QVERIFY(formulaWorkEnds());
         QCOMPARE(g_warnings.size(), 1);
         QVERIFY2(g_warnings.first().contains(QStringLiteral("200C00")) && g_warnings.first().contains(QStringLiteral("stopped")),
                  qPrintable(g_warnings.first()));
@@ -374,8 +322,6 @@ private slots:
     {
         QFETCH(QString, unit);
         QFETCH(int, converted);
-        Formula::evaluateScript(QStringLiteral("var warm = 1"));
-        const int threadsBefore = threadCount();
         const qint64 peakBefore = peakResidentKb();
         QSignalSpy told(Global::instance(), &Global::sigFormulaStopped);
         const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
@@ -394,13 +340,13 @@ private slots:
         bool isNumber = true;
         Formula::evaluate(0x200D00, QStringLiteral("DEC ") + unit, QStringLiteral("5")).toDouble(&isNumber);
         qInstallMessageHandler(previous);
-        QVERIFY(formulaWorkEnds(threadsBefore));
+        QVERIFY(formulaWorkEnds());
         const qint64 grownKb = peakResidentKb() - peakBefore;
         qDebug("first value %lld ms, 40 values %lld ms, peak resident size grew %lld kB", firstMs, heldMs, grownKb);
 
         QVERIFY2(firstMs < kFirstValueMs, qPrintable(QStringLiteral("%1 ms").arg(firstMs)));
         QVERIFY2(heldMs < kHeldMs, qPrintable(QStringLiteral("%1 ms").arg(heldMs)));
-        QVERIFY2(grownKb < 512 * 1024, qPrintable(QStringLiteral("%1 kB").arg(grownKb)));
+        QVERIFY2(grownKb < kGrowthKb, qPrintable(QStringLiteral("%1 kB").arg(grownKb)));
         // Converted values (N*2) first, if any; from the stop on, every value marked.
         int firstMarked = 0;
         while (firstMarked < shown.size() && shown.at(firstMarked) == QString::number(2 * (firstMarked + 1)))
