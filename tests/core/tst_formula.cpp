@@ -38,7 +38,7 @@ QList<QPair<QString, QString>> hostileRows()
         {"longMatch", "var s='ab'+N;for(var i=0;i<11;i++){s+=s}/(a|b|7)*y/.test(s);N*2"},
         {"sparseJoin", "new Array(4294967294).join('abc').length+N*2"},
         {"longReplace", "var s='ab'+N;for(var i=0;i<22;i++){s+=s}s.replace(/a/g,'aaaaaaaaaaaaaaaa').length+N*2"},
-        {"joinedArrays", "var b=Array(65536).join('abcdefghijklmno');var a=Array(512);a.push(b,b,b,b,b,b,b,b);a.join().length*0+N*2"},
+        {"joinedArrays", "var b=Array(65536).join('abcdefghijklmno');var a=Array();for(var i=0;i<512;i++){a.push(Array(b))}a.join().length*0+N*2"},
         {"slow", "var t=Date.now();while(Date.now()-t<95){}N*2"},
     };
     // A string doubled every pass, copied out by one call of each.
