@@ -205,19 +205,51 @@ struct BoundedRun
 thread_local BoundedRun *t_run = nullptr;
 thread_local const QScriptValue *t_stringPrototype = nullptr;
 
-// Stops the evaluation at the next statement once the caller set the stop flag.
+// The user's words for a string or array no formula needs.
+QString tooLongRefusal()
+{
+    return Formula::tr("a string or array of more than %1 characters").arg(qint64(kFormulaMaxChars));
+}
+
+// Before every statement: stops the evaluation once the caller set the stop flag, and
+// refuses a string grown past what a built-in may take (doubling it with + costs nothing,
+// but the next statement could copy it out in one piece that nothing interrupts) where the
+// statement can reach it by name.
 class StopAgent : public QScriptEngineAgent
 {
 public:
-    StopAgent(QScriptEngine *engine, const BoundedRun *run) : QScriptEngineAgent(engine), m_run(run) {}
+    StopAgent(QScriptEngine *engine, BoundedRun *run) : QScriptEngineAgent(engine), m_run(run) {}
     void positionChange(qint64, int, int) override
     {
+        if (!m_run->stop.load(std::memory_order_relaxed) && holdsLongString()) {
+            if (m_run->refusal.isEmpty())
+                m_run->refusal = tooLongRefusal();
+            m_run->stop.store(true, std::memory_order_relaxed);
+        }
         if (m_run->stop.load(std::memory_order_relaxed))
             engine()->abortEvaluation(QScriptValue(stopText()));
     }
 
 private:
-    const BoundedRun *m_run;
+    bool holdsLongString() const
+    {
+        const QScriptValueList scopes = engine()->currentContext()->scopeChain();
+        for (const QScriptValue &scope : scopes) {
+            QScriptValueIterator it(scope);
+            while (it.hasNext()) {
+                it.next();
+                if (it.flags() & QScriptValue::SkipInEnumeration)
+                    continue; // the built-ins
+                const QScriptValue value = it.value();
+                if (value.isString()
+                    && engine()->toObject(value).property(QStringLiteral("length")).toNumber() > kFormulaMaxChars)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    BoundedRun *m_run;
 };
 
 // What a guarded built-in is: one that may run within the limits below, or one that compiles
@@ -290,7 +322,7 @@ QScriptValue checkCall(QScriptContext *context, QScriptEngine *engine, const QSc
     if (regExp)
         return refuse(context, Formula::tr("a regular expression"));
     if (!(chars <= kFormulaMaxChars) || !(selfChars * qMax(1.0, argumentChars) <= kFormulaMaxResultChars))
-        return refuse(context, Formula::tr("a string or array of more than %1 characters").arg(qint64(kFormulaMaxChars)));
+        return refuse(context, tooLongRefusal());
     return QScriptValue(QScriptValue::NullValue);
 }
 
@@ -459,11 +491,12 @@ public:
     ~LeftThreads()
     {
         // At exit: all of them together get one short wait; one still running then is left
-        // to the process's end.
+        // to the process's end (kept where it can be found, not destroyed while it runs).
+        static auto *stillRunning = new std::vector<QThread *>;
         const QDeadlineTimer deadline(kFormulaExitWaitMs);
         for (auto &thread : m_threads) {
             if (!thread->wait(deadline))
-                (void)thread.release();
+                stillRunning->push_back(thread.release());
         }
     }
 

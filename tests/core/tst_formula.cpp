@@ -40,6 +40,7 @@ QList<QPair<QString, QString>> hostileRows()
         {"longReplace", "var s='ab'+N;for(var i=0;i<22;i++){s+=s}s.replace(/a/g,'aaaaaaaaaaaaaaaa').length+N*2"},
         {"joinedArrays", "var b=Array(65536).join('abcdefghijklmno');var a=Array();for(var i=0;i<512;i++){a.push(Array(b))}a.join().length*0+N*2"},
         {"slow", "var t=Date.now();while(Date.now()-t<95){}N*2"},
+        {"doubledInArithmetic", "var s='x'+N;for(var i=0;i<28;i++){s+=s}s*1+N*2"},
     };
     // A string doubled every pass, copied out by one call of each.
     for (const char *call : {"s.indexOf('y')", "s.lastIndexOf('y')", "s.charAt(1)", "s.charCodeAt(1)", "s.substring(1)",
@@ -58,8 +59,7 @@ QString whyStopped(const QString &unit)
                    : QStringLiteral("a regular expression");
     if (unit == QLatin1String("regexpLiteral"))
         return QStringLiteral("brackets nested deeper than 32 levels");
-    if (unit == QLatin1String("patternMatch") || unit == QLatin1String("longMatch")
-        || unit == QLatin1String("longReplace"))
+    if (unit == QLatin1String("patternMatch") || unit == QLatin1String("longMatch"))
         return QStringLiteral("a regular expression");
     if (unit == QLatin1String("slow"))
         return QStringLiteral("held the program up for more than 500 ms");
