@@ -148,12 +148,12 @@ constexpr int kFormulaExitWaitMs = 1000;
 constexpr double kFormulaMaxChars = double(1u << 20);
 constexpr double kFormulaMaxPlaces = double(1u << 16);
 constexpr double kFormulaMaxResultChars = double(1u << 22);
-// Regular expressions are refused altogether: the script engine compiles a pattern
-// recursively, once per group (a few thousand nested groups overflow a thread's stack), and
-// matching can take time that grows as a high power of the text's length. No unit formula
-// needs one.
-// Brackets, parentheses and braces in a formula's text (a regular expression literal's groups
-// among them, compiled before anything runs) nest at most this deep.
+// Regular expressions are refused altogether (their built-ins and constructor): the script
+// engine compiles a pattern recursively, once per group (a few thousand nested groups
+// overflow a thread's stack), and matching can take time that grows as a high power of the
+// text's length. No unit formula needs one. A literal one is compiled before anything runs,
+// so the formula's text is refused first when its brackets, parentheses and braces nest
+// deeper than this.
 constexpr int kFormulaMaxNesting = 32;
 
 QString stopText()
