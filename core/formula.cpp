@@ -3,6 +3,7 @@
 #include "core/global.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <QScriptContext>
 #include <QScriptEngine>
 #include <QScriptEngineAgent>
+#include <QScriptValueIterator>
 #include <QSet>
 #include <QStringList>
 #include <QThread>
@@ -19,6 +21,9 @@
 #include <cmath>
 #include <memory>
 #include <vector>
+#ifdef Q_OS_LINUX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -114,31 +119,74 @@ bool isPureExpression(const QString &program)
     return true;
 }
 
-// The longest a formula may run. Real formulas take microseconds; one that runs this long
-// loops or was written to, and is stopped.
+// The longest one run of a formula may take. Real formulas take microseconds; one that runs
+// this long loops or was written to, and is stopped.
 constexpr int kFormulaTimeLimitMs = 500;
-// A formula that ends but took longer than this is slow: reported once; once its slow runs
-// have taken kFormulaTimeLimitMs together, it is treated as stopped.
-constexpr int kFormulaSlowMs = 100;
+// What a formula may cost the program over time, whatever each run takes: its runs may take
+// together kFormulaBudgetMs more than one kFormulaBudgetShare-th of the time that passes (a
+// bucket that leaks at that share). A formula of 95 ms per value polled every reply is stopped
+// after six values; one of microseconds never comes near.
+constexpr qint64 kFormulaBudgetMs = 500;
+constexpr qint64 kFormulaBudgetShare = 10;
+// The most the process may grow while a formula runs before the caller stops it.
+constexpr qint64 kFormulaMemoryLimitMb = 256;
 // How often a running formula looks at its stop flag between statements that hold none
 // (QScriptEngine's event interval).
 constexpr int kFormulaCheckIntervalMs = 10;
-// How often the caller looks at the clock while a formula runs.
+// How often the caller looks at the clock and at the process's memory while a formula runs.
 constexpr int kFormulaWatchIntervalMs = 5;
 // How long the caller waits for a stopped formula's engine to end before it leaves it behind.
 constexpr int kFormulaGraceMs = 200;
-// Built-ins run in one piece: no statement boundary inside lets the engine stop them. A
-// formula's built-ins therefore refuse arrays and strings no formula needs (a join over a
-// sparse array of 4e9 places or a replace over millions of characters would hold the engine
-// for minutes and grow it by gigabytes): the places an array built-in walks, the characters
-// a string built-in starts from, and the characters either may produce (roughly).
-constexpr double kFormulaMaxArrayLength = double(1u << 20);
-constexpr double kFormulaMaxStringChars = double(1u << 20);
+// How long the program's exit waits for all formula threads left behind, together.
+constexpr int kFormulaExitWaitMs = 1000;
+// Built-ins run in one piece: no statement boundary inside lets the engine stop them, and a
+// built-in that turns arrays into text walks nested arrays as well. A formula's built-ins
+// therefore refuse strings and arrays no formula needs: the characters their object and
+// arguments stand for together (an array: its elements' characters, each element at least
+// one), the places of arrays walked to count them, and the characters a call may produce
+// (roughly: its object's characters times its string arguments' characters).
+constexpr double kFormulaMaxChars = double(1u << 20);
+constexpr double kFormulaMaxPlaces = double(1u << 16);
 constexpr double kFormulaMaxResultChars = double(1u << 22);
+// Regular expressions are refused altogether (their built-ins and constructor): the script
+// engine compiles a pattern recursively, once per group (a few thousand nested groups
+// overflow a thread's stack), and matching can take time that grows as a high power of the
+// text's length. No unit formula needs one. A literal one is compiled before anything runs,
+// so the formula's text is refused first when its brackets, parentheses and braces nest
+// deeper than this.
+constexpr int kFormulaMaxNesting = 32;
 
 QString stopText()
 {
     return QStringLiteral("Error: formula stopped after %1 ms").arg(kFormulaTimeLimitMs);
+}
+
+// Why a formula was stopped.
+enum class Stop { None, Time, Memory, Refused, Budget };
+
+// The deepest nesting of (), [] and {} in a text (a regular expression's groups among them).
+int nestingDepth(const QString &text)
+{
+    int depth = 0, deepest = 0;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '(': case '[': case '{':
+            deepest = qMax(deepest, ++depth);
+            break;
+        case ')': case ']': case '}':
+            depth = qMax(0, depth - 1);
+            break;
+        default:
+            break;
+        }
+    }
+    return deepest;
+}
+
+// The user's words for what a refused formula did.
+QString nestingRefusal()
+{
+    return Formula::tr("brackets nested deeper than %1 levels").arg(kFormulaMaxNesting);
 }
 
 // One bounded evaluation, shared by the caller and the thread that runs it (which may
@@ -147,77 +195,290 @@ struct BoundedRun
 {
     QString program;
     QString result;
-    std::atomic<bool> stop{false}; // raised by the caller at the limit
-    qint64 runMs = 0;
+    std::atomic<bool> stop{false}; // raised by the caller at a limit
+    qint64 runNs = 0;
+    QString refusal; // what a guard refused, set on the formula's thread
 };
 
-// Stops the evaluation at the next statement once the caller set the stop flag.
+// The run a formula thread evaluates, and its engine's String.prototype (for the guards of
+// its built-ins).
+thread_local BoundedRun *t_run = nullptr;
+thread_local const QScriptValue *t_stringPrototype = nullptr;
+
+// The user's words for a string or array no formula needs.
+QString tooLongRefusal()
+{
+    return Formula::tr("a string or array of more than %1 characters").arg(qint64(kFormulaMaxChars));
+}
+
+// Before every statement: stops the evaluation once the caller set the stop flag, and
+// refuses a string grown past what a built-in may take (doubling it with + costs nothing,
+// but the next statement could copy it out in one piece that nothing interrupts) where the
+// statement can reach it by name.
 class StopAgent : public QScriptEngineAgent
 {
 public:
-    StopAgent(QScriptEngine *engine, const BoundedRun *run) : QScriptEngineAgent(engine), m_run(run) {}
+    StopAgent(QScriptEngine *engine, BoundedRun *run) : QScriptEngineAgent(engine), m_run(run) {}
     void positionChange(qint64, int, int) override
     {
+        if (!m_run->stop.load(std::memory_order_relaxed) && holdsLongString()) {
+            if (m_run->refusal.isEmpty())
+                m_run->refusal = tooLongRefusal();
+            m_run->stop.store(true, std::memory_order_relaxed);
+        }
         if (m_run->stop.load(std::memory_order_relaxed))
             engine()->abortEvaluation(QScriptValue(stopText()));
     }
 
 private:
-    const BoundedRun *m_run;
+    bool holdsLongString() const
+    {
+        const QScriptValueList scopes = engine()->currentContext()->scopeChain();
+        for (const QScriptValue &scope : scopes) {
+            QScriptValueIterator it(scope);
+            while (it.hasNext()) {
+                it.next();
+                if (it.flags() & QScriptValue::SkipInEnumeration)
+                    continue; // the built-ins
+                const QScriptValue value = it.value();
+                if (value.isString()
+                    && engine()->toObject(value).property(QStringLiteral("length")).toNumber() > kFormulaMaxChars)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    BoundedRun *m_run;
 };
 
-// The guard put in place of an array or string built-in (its original in data()).
-QScriptValue guardedBuiltin(QScriptContext *context, QScriptEngine *engine)
+// What a guarded built-in is: one that may run within the limits below, or one that compiles
+// what no unit formula needs (a regular expression, or code while the formula runs) and is
+// refused whatever its arguments.
+enum GuardKind { PlainBuiltin = 0, RegExpBuiltin = 1, CodeBuiltin = 2 };
+
+// The characters value stands for when a built-in turns it into text, counted without
+// building any: a string's length; an array's (or array-like object's) elements', each at
+// least one; 1 for anything else. *places counts the array places walked; past
+// kFormulaMaxPlaces, or nested deeper than kFormulaMaxNesting, the count is infinite.
+double charsOf(QScriptEngine *engine, const QScriptValue &value, int depth, double *places)
 {
-    const QScriptValue self = context->thisObject();
-    // A string's length without building its characters.
-    const double length = (self.isObject() ? self : engine->toObject(self)).property(QStringLiteral("length")).toUInt32();
-    const bool onString = context->callee().property(QStringLiteral("onString")).toBool();
+    if (value.isString())
+        return engine->toObject(value).property(QStringLiteral("length")).toNumber();
+    if (!value.isObject() || value.isFunction() || value.isRegExp())
+        return 1;
+    const double length = value.property(QStringLiteral("length")).toNumber();
+    if (!std::isfinite(length) || length < 1)
+        return 1;
+    if (t_stringPrototype && value.prototype().strictlyEquals(*t_stringPrototype))
+        return length; // a string's object (a built-in's "this")
+    *places += length;
+    if (*places > kFormulaMaxPlaces || depth > kFormulaMaxNesting)
+        return qInf();
+    double total = 0;
+    for (quint32 i = 0; i < quint32(length); ++i)
+        total += qMax(1.0, charsOf(engine, value.property(i), depth + 1, places));
+    return total;
+}
+
+// Refuses the call: the formula is stopped (the caller reads the refusal) and the script
+// gets an exception, so that nothing after it runs on a value it did not get.
+QScriptValue refuse(QScriptContext *context, const QString &what)
+{
+    if (t_run && t_run->refusal.isEmpty())
+        t_run->refusal = what;
+    if (t_run)
+        t_run->stop.store(true, std::memory_order_relaxed);
+    return context->throwError(QScriptContext::RangeError, QStringLiteral("refused in a formula: ") + what);
+}
+
+// Checks a call of a built-in of the kind in data(): its object and arguments. A null value
+// when the call may go ahead; else the exception it throws.
+QScriptValue checkCall(QScriptContext *context, QScriptEngine *engine, const QScriptValue &self,
+                       const QScriptValue &arguments)
+{
+    switch (context->callee().data().toInt32()) {
+    case RegExpBuiltin:
+        return refuse(context, Formula::tr("a regular expression"));
+    case CodeBuiltin:
+        return refuse(context, Formula::tr("code compiled while it runs"));
+    default:
+        break;
+    }
+    bool regExp = self.isRegExp();
+    double places = 0;
+    const double selfChars = charsOf(engine, self, 0, &places);
+    double chars = selfChars;
     double argumentChars = 0;
-    for (int i = 0; i < context->argumentCount(); ++i) {
-        if (context->argument(i).isString())
-            argumentChars += context->argument(i).toString().size();
+    const int count = arguments.property(QStringLiteral("length")).toInt32();
+    for (int i = 0; i < count; ++i) {
+        const QScriptValue argument = arguments.property(quint32(i));
+        regExp = regExp || argument.isRegExp();
+        const double n = charsOf(engine, argument, 0, &places);
+        chars += n;
+        if (argument.isString())
+            argumentChars += n;
     }
-    const double limit = onString ? kFormulaMaxStringChars : kFormulaMaxArrayLength;
-    if (length > limit || length * qMax(1.0, argumentChars) > kFormulaMaxResultChars)
-        return context->throwError(QScriptContext::RangeError,
-                                   onString ? QStringLiteral("string too long for a formula")
-                                            : QStringLiteral("array too long for a formula"));
-    return context->callee().data().call(self, context->argumentsObject());
+    if (regExp)
+        return refuse(context, Formula::tr("a regular expression"));
+    if (!(chars <= kFormulaMaxChars) || !(selfChars * qMax(1.0, argumentChars) <= kFormulaMaxResultChars))
+        return refuse(context, tooLongRefusal());
+    return QScriptValue(QScriptValue::NullValue);
 }
 
-void guardBuiltins(QScriptEngine &engine, const QString &type, const char *const *names, bool onString)
+// Called by the script wrapper of a guarded function as check(original, this, arguments):
+// the wrapper, a script function, has its object as a script sees it (a string's or
+// number's object, not the global one).
+QScriptValue guardedCall(QScriptContext *context, QScriptEngine *engine)
 {
-    QScriptValue prototype = engine.globalObject().property(type).property(QStringLiteral("prototype"));
-    for (; *names; ++names) {
-        const QString key = QString::fromLatin1(*names);
-        const QScriptValue original = prototype.property(key);
-        if (!original.isFunction())
-            continue;
-        QScriptValue guard = engine.newFunction(guardedBuiltin, original.property(QStringLiteral("length")).toInt32());
-        guard.setData(original);
-        if (onString)
-            guard.setProperty(QStringLiteral("onString"), true, QScriptValue::SkipInEnumeration);
-        prototype.setProperty(key, guard, QScriptValue::SkipInEnumeration);
-    }
+    QScriptValue original = context->argument(0);
+    const QScriptValue self = context->argument(1);
+    const QScriptValue arguments = context->argument(2);
+    const QScriptValue refused = checkCall(context, engine, self, arguments);
+    if (!refused.isNull())
+        return refused;
+    return original.call(self, arguments);
 }
 
+// Put in place of a constructor: checks the call as guardedCall does, then constructs or
+// calls the original (in the property "original").
+QScriptValue guardedConstructor(QScriptContext *context, QScriptEngine *engine)
+{
+    QScriptValue original = context->callee().property(QStringLiteral("original"));
+    const QScriptValue refused = checkCall(context, engine, context->thisObject(), context->argumentsObject());
+    if (!refused.isNull())
+        return refused;
+    if (context->isCalledAsConstructor())
+        return original.construct(context->argumentsObject());
+    return original.call(context->thisObject(), context->argumentsObject());
+}
+
+// Makes the guards of one engine.
+class Guards
+{
+public:
+    explicit Guards(QScriptEngine &engine)
+        : m_engine(engine),
+          m_wrap(engine.evaluate(QStringLiteral(
+              "(function(original, check) { return function() { return check(original, this, arguments); }; })")))
+    {
+        for (int kind : {PlainBuiltin, RegExpBuiltin, CodeBuiltin}) {
+            m_checks.append(engine.newFunction(guardedCall, 3));
+            m_checks.last().setData(kind);
+        }
+    }
+
+    // Puts a guard in place of every function that holder has of its own, constructors
+    // excepted when skipConstructors (they are guarded as constructors).
+    void guardFunctionsOf(QScriptValue holder, bool skipConstructors)
+    {
+        QStringList names;
+        QScriptValueIterator it(holder);
+        while (it.hasNext()) {
+            it.next();
+            names.append(it.name());
+        }
+        for (const QString &name : qAsConst(names)) {
+            if (name == QLatin1String("constructor"))
+                continue;
+            const QScriptValue original = holder.property(name);
+            if (!original.isFunction() || m_guards.contains(original.objectId()))
+                continue;
+            if (skipConstructors && original.property(QStringLiteral("prototype")).isObject())
+                continue;
+            holder.setProperty(name, wrapped(original, kindOf(name)), holder.propertyFlags(name));
+        }
+    }
+
+    // A guarded constructor in place of a global one: the same prototype (and the
+    // prototype's constructor the guard), and the original's own properties, its functions
+    // guarded.
+    void guardConstructor(const QString &name)
+    {
+        QScriptValue global = m_engine.globalObject();
+        const QScriptValue original = global.property(name);
+        QScriptValue prototype = original.property(QStringLiteral("prototype"));
+        guardFunctionsOf(original, false);
+        guardFunctionsOf(prototype, false);
+        QScriptValue guard = m_engine.newFunction(guardedConstructor, prototype,
+                                                  original.property(QStringLiteral("length")).toInt32());
+        guard.setData(kindOf(name));
+        guard.setProperty(QStringLiteral("original"), original, QScriptValue::SkipInEnumeration);
+        QScriptValueIterator it(original);
+        while (it.hasNext()) {
+            it.next();
+            if (it.name() != QLatin1String("length") && it.name() != QLatin1String("name")
+                && it.name() != QLatin1String("prototype"))
+                guard.setProperty(it.name(), it.value(), it.flags());
+        }
+        m_guards.insert(guard.objectId());
+        global.setProperty(name, guard, global.propertyFlags(name));
+    }
+
+private:
+    static GuardKind kindOf(const QString &name)
+    {
+        // The functions that compile a string argument into a regular expression or code.
+        if (name == QLatin1String("RegExp") || name == QLatin1String("match") || name == QLatin1String("search")
+            || name == QLatin1String("compile"))
+            return RegExpBuiltin;
+        if (name == QLatin1String("Function") || name == QLatin1String("eval"))
+            return CodeBuiltin;
+        return PlainBuiltin;
+    }
+    QScriptValue wrapped(const QScriptValue &original, GuardKind kind)
+    {
+        QScriptValue guard = m_wrap.call(QScriptValue(), QScriptValueList() << original << m_checks.at(kind));
+        m_guards.insert(guard.objectId());
+        return guard;
+    }
+
+    QScriptEngine &m_engine;
+    QScriptValue m_wrap;
+    QList<QScriptValue> m_checks;
+    QSet<qint64> m_guards;
+};
+
+// Every built-in function a formula can reach through the global object, the built-in
+// constructors, their own functions and their prototypes' is guarded (the constructors
+// themselves too). JSON goes: no unit formula needs it, and it walks nested objects in
+// one piece.
 void guardBuiltins(QScriptEngine &engine)
 {
-    static const char *const arrayNames[] = {
-        "join", "toString", "toLocaleString", "indexOf", "lastIndexOf", "reverse", "sort", "slice", "splice",
-        "concat", "shift", "unshift", "forEach", "map", "filter", "some", "every", "reduce", "reduceRight", nullptr,
-    };
-    static const char *const stringNames[] = {
-        "replace", "split", "concat", "match", "search", "toUpperCase", "toLowerCase", "toLocaleUpperCase",
-        "toLocaleLowerCase", nullptr,
-    };
-    guardBuiltins(engine, QStringLiteral("Array"), arrayNames, false);
-    guardBuiltins(engine, QStringLiteral("String"), stringNames, true);
+    QScriptValue global = engine.globalObject();
+    global.setProperty(QStringLiteral("JSON"), QScriptValue());
+    Guards guards(engine);
+    QStringList constructors;
+    QScriptValueIterator it(global);
+    while (it.hasNext()) {
+        it.next();
+        if (it.value().isFunction() && it.value().property(QStringLiteral("prototype")).isObject())
+            constructors.append(it.name());
+    }
+    for (const QString &name : qAsConst(constructors))
+        guards.guardConstructor(name);
+    guards.guardFunctionsOf(global, true);
 }
 
-// Evaluation threads whose formula was stopped inside one long built-in call: the caller did
-// not wait for them; each ends at its engine's next check. Deleted once finished.
+// Resident size of the process in bytes; -1 where it cannot be read.
+qint64 residentBytes()
+{
+#ifdef Q_OS_LINUX
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    static const long page = sysconf(_SC_PAGESIZE);
+    bool ok = false;
+    const qint64 pages = fields.value(1).toLongLong(&ok);
+    return ok ? pages * page : -1;
+#else
+    return -1;
+#endif
+}
+
+// Evaluation threads whose formula was stopped inside one built-in call: the caller did not
+// wait for them; each ends at its engine's next check. Deleted once finished.
 class LeftThreads
 {
 public:
@@ -229,10 +490,13 @@ public:
     }
     ~LeftThreads()
     {
-        // At exit: give them a moment; one still running is left to the process's end.
+        // At exit: all of them together get one short wait; one still running then is left
+        // to the process's end (kept where it can be found, not destroyed while it runs).
+        static auto *stillRunning = new std::vector<QThread *>;
+        const QDeadlineTimer deadline(kFormulaExitWaitMs);
         for (auto &thread : m_threads) {
-            if (!thread->wait(QDeadlineTimer(2000)))
-                (void)thread.release();
+            if (!thread->wait(deadline))
+                stillRunning->push_back(thread.release());
         }
     }
 
@@ -254,17 +518,22 @@ LeftThreads &leftThreads()
 }
 
 // Runs a program that may hold statements (loops among them) on an engine of its own, in a
-// thread of its own, so that it can be stopped from outside: the caller watches the clock
-// and raises the stop flag at the limit; the engine looks at the flag at every statement
-// and, through its event interval, inside loops without one. A built-in call that holds the
-// engine past a short grace is left to end by itself: the caller returns at the limit
-// either way. No event of the caller's thread is handled.
-QString evaluateBounded(const QString &program, bool *stopped, qint64 *runMs)
+// thread of its own at low priority, so that it can be stopped from outside: the caller
+// watches the clock and the process's memory and raises the stop flag at a limit; the engine
+// looks at the flag at every statement and, through its event interval, inside loops
+// without one. A built-in call that holds the engine past a short grace is left to end by
+// itself: the caller returns at the limit either way. No event of the caller's thread is
+// handled. *refusal: what a guard refused (the formula is then stopped).
+QString evaluateBounded(const QString &program, Stop *stopped, qint64 *runNs, QString *refusal)
 {
     auto run = std::make_shared<BoundedRun>();
     run->program = program;
     std::unique_ptr<QThread> thread(QThread::create([run]() {
+        t_run = run.get();
         QScriptEngine engine;
+        const QScriptValue stringPrototype =
+            engine.globalObject().property(QStringLiteral("String")).property(QStringLiteral("prototype"));
+        t_stringPrototype = &stringPrototype;
         guardBuiltins(engine);
         engine.setAgent(new StopAgent(&engine, run.get()));
         engine.setProcessEventsInterval(kFormulaCheckIntervalMs);
@@ -277,62 +546,138 @@ QString evaluateBounded(const QString &program, bool *stopped, qint64 *runMs)
         QElapsedTimer clock;
         clock.start();
         const QString result = engine.evaluate(run->program, QString(), 1).toString();
-        run->runMs = clock.elapsed();
+        run->runNs = clock.nsecsElapsed();
         run->result = result;
+        t_run = nullptr;
+        t_stringPrototype = nullptr;
     }));
+    thread->setObjectName(QStringLiteral("formula"));
+    const qint64 baseMemory = residentBytes();
     QElapsedTimer clock;
     clock.start();
-    thread->start();
-    *stopped = false;
+    thread->start(QThread::LowPriority);
+    *stopped = Stop::None;
     while (!thread->wait(QDeadlineTimer(kFormulaWatchIntervalMs))) {
         if (clock.elapsed() >= kFormulaTimeLimitMs) {
-            *stopped = true;
+            *stopped = Stop::Time;
+        } else if (baseMemory >= 0) {
+            const qint64 memory = residentBytes();
+            if (memory >= 0 && memory - baseMemory > (kFormulaMemoryLimitMb << 20))
+                *stopped = Stop::Memory;
+        }
+        if (*stopped != Stop::None) {
             run->stop.store(true, std::memory_order_relaxed);
             break;
         }
     }
-    if (!*stopped) {
-        *runMs = run->runMs;
+    if (*stopped == Stop::None) {
+        *runNs = run->runNs;
+        if (!run->refusal.isEmpty()) {
+            *stopped = Stop::Refused;
+            *refusal = run->refusal;
+            return stopText();
+        }
         return run->result;
     }
-    *runMs = clock.elapsed();
+    *runNs = clock.nsecsElapsed();
     if (!thread->wait(QDeadlineTimer(kFormulaGraceMs)))
         leftThreads().add(std::move(thread));
     return stopText();
 }
 
-// Formulas stopped at the time limit, by their text: each is stopped once, reported once,
-// and fails at once from then on (a polled value would otherwise hold the caller up at
-// every reply). Slow formulas, by their text, with the time their slow runs took.
-QMutex g_stoppedMutex;
-QSet<QString> g_stoppedFormulas;
-QHash<QString, qint64> g_slowFormulas;
+// What the program knows of each formula, by its text: whether its text was checked, whether
+// it was stopped (then it fails at once from then on: a polled value would otherwise hold
+// the caller up at every reply), and the time its runs owe the budget.
+struct FormulaRecord
+{
+    bool checked = false;
+    bool stopped = false;
+    qint64 oweNs = 0;   // run time beyond the budget's share, leaking away
+    qint64 lastNs = 0;  // when oweNs was last brought up to date
+};
+
+QMutex g_formulasMutex;
+QHash<QString, FormulaRecord> g_formulas;
+
+qint64 nowNs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer c;
+        c.start();
+        return c;
+    }();
+    return clock.nsecsElapsed();
+}
+
+// Looks the formula up before a run: true when it is stopped. A formula seen for the first
+// time has its text checked; *refusal is set when the check stops it (reported by the caller).
+bool stoppedBeforeRun(const QString &expression, QString *refusal)
+{
+    QMutexLocker lock(&g_formulasMutex);
+    FormulaRecord &record = g_formulas[expression];
+    if (!record.checked) {
+        record.checked = true;
+        if (nestingDepth(expression) > kFormulaMaxNesting) {
+            record.stopped = true;
+            *refusal = nestingRefusal();
+        }
+    }
+    return record.stopped;
+}
+
+// Counts a run of runNs ending now; marks the formula stopped when stop is set or when the
+// run brings it over its budget. True when the formula became stopped by this call (to be
+// reported; *stop then says why).
+bool countRun(const QString &expression, qint64 runNs, Stop *stop)
+{
+    const qint64 now = nowNs();
+    QMutexLocker lock(&g_formulasMutex);
+    FormulaRecord &record = g_formulas[expression];
+    if (record.stopped)
+        return false;
+    record.oweNs = qMax<qint64>(0, record.oweNs - (now - record.lastNs) / kFormulaBudgetShare) + runNs;
+    record.lastNs = now;
+    if (*stop == Stop::None && record.oweNs > kFormulaBudgetMs * 1000000)
+        *stop = Stop::Budget;
+    record.stopped = *stop != Stop::None;
+    return record.stopped;
+}
 
 bool isStoppedFormula(const QString &expression)
 {
-    QMutexLocker lock(&g_stoppedMutex);
-    return g_stoppedFormulas.contains(expression);
+    QMutexLocker lock(&g_formulasMutex);
+    return g_formulas.value(expression).stopped;
 }
 
-// Marks the formula stopped; false when it already was (reported then).
-bool markStoppedFormula(const QString &expression)
+// Tells that a formula was stopped: on the debug stream and, through Global, to the user.
+void reportStop(uint od, const QString &unit, const QString &expression, Stop stop, const QString &refusal)
 {
-    QMutexLocker lock(&g_stoppedMutex);
-    if (g_stoppedFormulas.contains(expression))
-        return false;
-    g_stoppedFormulas.insert(expression);
-    return true;
-}
-
-// Adds a slow run; returns the time the formula's slow runs took together, and sets *first
-// for its first slow run.
-qint64 addSlowRun(const QString &expression, qint64 ms, bool *first)
-{
-    QMutexLocker lock(&g_stoppedMutex);
-    *first = !g_slowFormulas.contains(expression);
-    qint64 &total = g_slowFormulas[expression];
-    total += ms;
-    return total;
+    QString why;
+    switch (stop) {
+    case Stop::Time:
+        why = Formula::tr("it ran longer than %1 ms").arg(kFormulaTimeLimitMs);
+        break;
+    case Stop::Budget:
+        why = Formula::tr("its runs held the program up for more than %1 ms").arg(kFormulaBudgetMs);
+        break;
+    case Stop::Memory:
+        why = Formula::tr("it made the program grow by more than %1 MB").arg(kFormulaMemoryLimitMb);
+        break;
+    case Stop::Refused:
+        why = Formula::tr("it used %1, which no unit formula needs").arg(refusal);
+        break;
+    case Stop::None:
+        return;
+    }
+    const QString object = QStringLiteral("%1").arg(od, 6, 16, QLatin1Char('0')).toUpper();
+    qWarning().noquote() << QStringLiteral("formula of %1 under \"%2\" was stopped (%3); its values are shown "
+                                           "unconverted: %4")
+                                .arg(object, unit, why, expression);
+    emit Global::instance()->sigFormulaStopped(
+        od, unit,
+        Formula::tr("The formula of object %1 under \"%2\" was stopped: %3. Its values are shown unconverted, "
+                    "marked DEC.")
+            .arg(object, unit, why));
 }
 
 QScriptEngine &threadEngine()
@@ -344,22 +689,32 @@ QScriptEngine &threadEngine()
 }
 
 // A plain arithmetic expression on the thread's shared engine (it can neither loop nor
-// allocate beyond its own text); anything else bounded, with the time it ran.
-QString evaluateProgram(const QString &program, bool *stopped, qint64 *runMs)
+// allocate beyond its own text); anything else bounded. *runNs: how long it ran.
+QString evaluateProgram(const QString &program, Stop *stopped, qint64 *runNs, QString *refusal)
 {
-    *stopped = false;
-    *runMs = 0;
+    *stopped = Stop::None;
     if (!isPureExpression(program)) {
         // Anything that could leave state behind gets an engine of its own; anything that
         // could loop or grow runs against the limits.
-        return evaluateBounded(program, stopped, runMs);
+        return evaluateBounded(program, stopped, runNs, refusal);
     }
+    const qint64 start = nowNs();
     QScriptEngine &engine = threadEngine();
     engine.pushContext();
     const QString result = engine.evaluate(program, QString(), 1).toString();
     engine.popContext();
     engine.clearExceptions();
+    *runNs = nowNs() - start;
     return result;
+}
+
+// The key toDisplay evaluates a unit under.
+QString displayKey(uint od, const QString &unit)
+{
+    if (unit == kDec || unit == kHexLower)
+        return unit;
+    const QString key = QStringLiteral("DEC ") + unit;
+    return Global::instance()->getODFormulaKeys(od).contains(key) ? key : unit;
 }
 
 } // namespace
@@ -371,11 +726,12 @@ QString Formula::evaluateScript(const QString &program)
 
 QString Formula::evaluateScript(const QString &program, bool *aborted)
 {
-    bool stopped = false;
-    qint64 runMs = 0;
-    const QString result = evaluateProgram(program, &stopped, &runMs);
+    Stop stopped = Stop::None;
+    qint64 runNs = 0;
+    QString refusal;
+    const QString result = evaluateProgram(program, &stopped, &runNs, &refusal);
     if (aborted)
-        *aborted = stopped;
+        *aborted = stopped != Stop::None;
     return result;
 }
 
@@ -464,7 +820,10 @@ QString Formula::evaluate(uint od, const QString &unit, const QString &valueText
     QString expression = g->getODUnitFormula(od, unit);
     if (expression.contains(QLatin1String("sqrt")))
         expression.replace(QLatin1String("sqrt"), QLatin1String("Math.sqrt"));
-    if (isStoppedFormula(expression)) {
+    QString refusal;
+    if (stoppedBeforeRun(expression, &refusal)) {
+        if (!refusal.isEmpty())
+            reportStop(od, unit, expression, Stop::Refused, refusal);
         if (aborted)
             *aborted = true;
         return stopText();
@@ -489,59 +848,49 @@ QString Formula::evaluate(uint od, const QString &unit, const QString &valueText
         }
         program += c;
     }
-    bool stopped = false;
-    qint64 runMs = 0;
-    const QString result = evaluateProgram(program, &stopped, &runMs);
-    // Named only in a report (every value of a polled object comes by here).
-    const auto where = [od, &unit]() {
-        return QStringLiteral("formula of %1 under \"%2\"")
-            .arg(QStringLiteral("%1").arg(od, 6, 16, QLatin1Char('0')).toUpper(), unit);
-    };
-    if (!stopped && runMs > kFormulaSlowMs) {
-        // Slow but within the limit: said once; a formula that stays slow is stopped once its
-        // slow runs have taken the limit together.
-        bool first = false;
-        const qint64 total = addSlowRun(expression, runMs, &first);
-        if (first)
-            qWarning().noquote() << QStringLiteral("%1 is slow: it took %2 ms (a formula takes microseconds): %3")
-                                        .arg(where()).arg(runMs).arg(expression);
-        if (total >= kFormulaTimeLimitMs && markStoppedFormula(expression)) {
-            qWarning().noquote() << QStringLiteral("%1 took %2 ms in its slow runs and was stopped; "
-                                                   "its values are shown unconverted: %3")
-                                        .arg(where()).arg(total).arg(expression);
-        }
+    Stop stopped = Stop::None;
+    qint64 runNs = 0;
+    const QString result = evaluateProgram(program, &stopped, &runNs, &refusal);
+    // Every run counts toward the formula's budget; a stop is reported once.
+    if (countRun(expression, runNs, &stopped))
+        reportStop(od, unit, expression, stopped, refusal);
+    if (stopped == Stop::None)
         return result;
-    }
-    if (stopped) {
-        if (markStoppedFormula(expression)) {
-            qWarning().noquote() << QStringLiteral("%1 ran longer than %2 ms and was stopped; the value is shown "
-                                                   "unconverted: %3")
-                                        .arg(where())
-                                        .arg(kFormulaTimeLimitMs)
-                                        .arg(expression);
-        }
-        if (aborted)
-            *aborted = true;
-    }
-    return result;
+    if (aborted)
+        *aborted = true;
+    return stopText();
+}
+
+QString Formula::unconvertedText(const QString &valueText)
+{
+    return tr("%1 (DEC)").arg(valueText);
 }
 
 QString Formula::toDisplay(uint od, const QString &unit, const QString &valueText)
 {
+    bool unconverted = false;
+    const QString text = displayText(od, unit, valueText, &unconverted);
+    return unconverted ? unconvertedText(valueText) : text;
+}
+
+QString Formula::displayText(uint od, const QString &unit, const QString &valueText, bool *unconverted)
+{
+    *unconverted = false;
     if (valueText.isEmpty() || valueText == QLatin1String("0"))
         return QStringLiteral("0");
     if (unit == kString)
         return valueText;
-    QString key = unit;
-    if (unit != kDec && unit != kHexLower) {
-        const QString displayKey = QStringLiteral("DEC ") + unit;
-        if (Global::instance()->getODFormulaKeys(od).contains(displayKey))
-            key = displayKey;
-    }
-    // A formula stopped at the time limit converts nothing: the value is shown as it came.
-    bool stopped = false;
-    const QString text = evaluate(od, key, valueText, &stopped);
-    return stopped ? valueText : text;
+    // A stopped formula converts nothing: the value as it came, said to be unconverted.
+    return evaluate(od, displayKey(od, unit), valueText, unconverted);
+}
+
+double Formula::toDisplayNumber(uint od, const QString &unit, const QString &valueText)
+{
+    bool unconverted = false;
+    const QString text = displayText(od, unit, valueText, &unconverted);
+    if (unconverted)
+        return qQNaN();
+    return unit == kHex ? double(text.toUInt(nullptr, 16)) : text.toDouble();
 }
 
 QString Formula::lastReadDisplay(uint od, const QString &unit)
@@ -555,29 +904,23 @@ QString Formula::lastReadDisplay(uint od, const QString &unit)
 Formula::DisplayConverter::DisplayConverter(uint od, const QString &unit)
     : m_od(od), m_unit(unit), m_readHex(unit == kHex)
 {
-    // The key toDisplay evaluates under.
     if (unit == kString)
         return; // the text as it is, per value
-    QString key = unit;
-    if (unit != kDec && unit != kHexLower) {
-        const QString displayKey = QStringLiteral("DEC ") + unit;
-        if (Global::instance()->getODFormulaKeys(od).contains(displayKey))
-            key = displayKey;
-    }
-    if (key == kDec) {
+    m_key = displayKey(od, unit);
+    if (m_key == kDec) {
         m_kind = Decimal;
         return;
     }
-    if (key == kHex || key == kHexLower) {
+    if (m_key == kHex || m_key == kHexLower) {
         m_kind = Hexadecimal;
         return;
     }
-    if (key == kAscii)
+    if (m_key == kAscii)
         return;
 
     // The expression as evaluate() builds it, with N left as the parameter of a function.
     Global *g = Global::instance();
-    QString expression = g->getODUnitFormula(od, key);
+    QString expression = g->getODUnitFormula(od, m_key);
     if (expression.contains(QLatin1String("sqrt")))
         expression.replace(QLatin1String("sqrt"), QLatin1String("Math.sqrt"));
     QString body, probe;
@@ -601,9 +944,14 @@ Formula::DisplayConverter::DisplayConverter(uint od, const QString &unit)
         body += c;
         probe += c;
     }
-    // Only a plain expression runs in the shared engine; anything else goes per value.
-    if (!isPureExpression(probe))
+    // Only a plain expression runs in the shared engine; anything else goes per value (and a
+    // refused or stopped formula converts nothing there).
+    QString refusal;
+    if (!isPureExpression(probe) || stoppedBeforeRun(expression, &refusal)) {
+        if (!refusal.isEmpty())
+            reportStop(od, m_key, expression, Stop::Refused, refusal);
         return;
+    }
     QScriptEngine &engine = threadEngine();
     const QScriptValue function =
         engine.evaluate(QStringLiteral("(function(N) { return (") + body + QStringLiteral("); })"));
@@ -611,46 +959,45 @@ Formula::DisplayConverter::DisplayConverter(uint od, const QString &unit)
     if (!function.isFunction())
         return;
     m_function = function;
+    m_expression = expression;
     m_kind = Compiled;
 }
 
 double Formula::DisplayConverter::operator()(const QString &valueText) const
 {
-    QString text;
-    if (valueText.isEmpty() || valueText == QLatin1String("0")) {
-        text = QStringLiteral("0");
-    } else {
-        switch (m_kind) {
-        case Decimal:
-            text = valueText;
+    if (valueText.isEmpty() || valueText == QLatin1String("0"))
+        return 0;
+    switch (m_kind) {
+    case Decimal:
+        return valueText.toDouble();
+    case Hexadecimal:
+        return m_readHex ? double(stringToValue(m_od, valueText).toUInt(nullptr, 16))
+                         : stringToValue(m_od, valueText).toDouble();
+    case Compiled: {
+        bool ok = false;
+        const double n = valueText.toDouble(&ok);
+        if (!ok || isStoppedFormula(m_expression))
             break;
-        case Hexadecimal:
-            text = stringToValue(m_od, valueText);
-            break;
-        case Compiled: {
-            bool ok = false;
-            const double n = valueText.toDouble(&ok);
-            if (!ok) {
-                text = toDisplay(m_od, m_unit, valueText);
-                break;
-            }
-            QScriptValue f = m_function;
-            QScriptValue result = f.call(QScriptValue(), QScriptValueList() << QScriptValue(n));
-            if (f.engine() && f.engine()->hasUncaughtException()) {
-                f.engine()->clearExceptions();
-                text = toDisplay(m_od, m_unit, valueText);
-                break;
-            }
-            // A finite number reads back from its text unchanged (the shortest round trip).
-            if (!m_readHex && result.isNumber() && std::isfinite(result.toNumber()))
-                return result.toNumber();
-            text = result.toString();
+        // Each call counts toward the formula's budget, as a run of toDisplay does.
+        const qint64 start = nowNs();
+        QScriptValue f = m_function;
+        const QScriptValue result = f.call(QScriptValue(), QScriptValueList() << QScriptValue(n));
+        Stop stop = Stop::None;
+        if (countRun(m_expression, nowNs() - start, &stop)) {
+            reportStop(m_od, m_key, m_expression, stop, QString());
+            return qQNaN();
+        }
+        if (f.engine() && f.engine()->hasUncaughtException()) {
+            f.engine()->clearExceptions();
             break;
         }
-        case PerValue:
-            text = toDisplay(m_od, m_unit, valueText);
-            break;
-        }
+        // A finite number reads back from its text unchanged (the shortest round trip).
+        if (!m_readHex && result.isNumber() && std::isfinite(result.toNumber()))
+            return result.toNumber();
+        return m_readHex ? double(result.toString().toUInt(nullptr, 16)) : result.toString().toDouble();
     }
-    return m_readHex ? double(text.toUInt(nullptr, 16)) : text.toDouble();
+    case PerValue:
+        break;
+    }
+    return toDisplayNumber(m_od, m_unit, valueText);
 }

@@ -23,16 +23,23 @@ public:
     // The value text in a format word ("DEC", "HEX", "Hex", "ASCII", "String") or
     // converted by the expression stored under a formula key or unit. A failed
     // evaluation yields the script engine's error text.
-    // A formula that runs past the time limit is stopped, reported once and fails at once
-    // from then on (aborted set); one that ends slowly is reported once and stopped when its
-    // slow runs together reach the time limit.
+    // A formula is stopped when one run passes the time limit, when its runs together take
+    // more than its budget, when the process grows too much while it runs, or when it uses
+    // what no unit formula needs (a guarded built-in refuses, or its text nests too deep). It
+    // is stopped once, reported once (on the debug stream and by Global::sigFormulaStopped)
+    // and fails at once from then on (aborted set).
     static QString evaluate(uint od, const QString &unit, const QString &valueText);
     static QString evaluate(uint od, const QString &unit, const QString &valueText, bool *aborted);
-    // The text to show for a value in the unit the user chose; the value text itself when
-    // the formula was stopped.
+    // The text to show for a value in the unit the user chose. A value whose formula was
+    // stopped is not converted: the value text, marked as such (unconvertedText).
     static QString toDisplay(uint od, const QString &unit, const QString &valueText);
     // The object's last value read, shown in unit; empty when it was never read.
     static QString lastReadDisplay(uint od, const QString &unit);
+    // The number the text of toDisplay reads as (hexadecimal for "HEX", decimal otherwise);
+    // NaN for a value that was not converted.
+    static double toDisplayNumber(uint od, const QString &unit, const QString &valueText);
+    // A value text shown unconverted, marked so that it does not read as a value in the unit.
+    static QString unconvertedText(const QString &valueText);
 
     // Evaluates an ECMAScript expression as a fresh script engine would and returns the
     // result converted to text (the error text when it fails). A program that runs past
@@ -40,10 +47,16 @@ public:
     static QString evaluateScript(const QString &program);
     static QString evaluateScript(const QString &program, bool *aborted);
 
-    // Turns many value texts of one object into one unit's numbers: the number the text of
-    // toDisplay(od, unit, value) reads as (hexadecimal for "HEX", decimal otherwise), with
-    // the unit formula compiled once and the input objects' values taken at construction.
-    // For converting whole recordings; one thread only (the one that built it).
+private:
+    // toDisplay's text; *unconverted set (and the value text given) when the formula was stopped.
+    static QString displayText(uint od, const QString &unit, const QString &valueText, bool *unconverted);
+
+public:
+
+    // Turns many value texts of one object into one unit's numbers: toDisplayNumber(od, unit,
+    // value), with the unit formula compiled once and the input objects' values taken at
+    // construction (NaN for a value not converted). For converting whole recordings; one
+    // thread only (the one that built it).
     class DisplayConverter
     {
     public:
@@ -54,6 +67,8 @@ public:
         enum Kind { Decimal, Hexadecimal, Compiled, PerValue };
         uint m_od;
         QString m_unit;
+        QString m_key;        // the formula key toDisplay evaluates under
+        QString m_expression; // the compiled formula's text
         Kind m_kind = PerValue;
         bool m_readHex = false;
         QScriptValue m_function;

@@ -261,6 +261,9 @@ signals:
     // Queued writes of these objects never left: a new link session dropped them. Windows
     // that showed them as written show them as not written.
     void sigWritesDropped(QList<uint> ods);
+    // A unit formula of od was stopped (once per formula); text tells the user which and why.
+    // Emitted from inside a conversion: listeners that show it connect queued.
+    void sigFormulaStopped(uint od, QString unit, QString text);
 
 private:
     explicit Global(QObject *parent = nullptr);

@@ -175,6 +175,12 @@ void MainWindow::initConnections()
     connect(this, &MainWindow::sigLanguageChanged, Global::instance(), &Global::loadDigitIOSettings);
     connect(this, &MainWindow::sigLanguageChanged, this, &MainWindow::updateStatusBar);
 
+    // A unit formula stopped while a value was converted: told once, after the conversion.
+    connect(
+        Global::instance(), &Global::sigFormulaStopped, this,
+        [this](uint, const QString &, const QString &text) { Prompt::warning(this, tr("Warning"), text); },
+        Qt::QueuedConnection);
+
     // A dictionary switch, by the user or by the drive's software version, reloads once.
     connect(ChangeDatWidget::instance(), &ChangeDatWidget::sigChangeDat, this, &MainWindow::changeDat,
             Qt::UniqueConnection);

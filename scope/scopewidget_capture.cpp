@@ -493,10 +493,8 @@ double ScopeWidget::displayValue(int channel, uint od, const QString &strData) c
     const QString unit = m_ch[channel].unit->currentText();
     if (unit.isEmpty() || unit == QLatin1String("DEC"))
         return strData.toDouble();
-    const QString text = Formula::toDisplay(od, unit, strData);
-    if (unit == QLatin1String("HEX"))
-        return double(text.toUInt(nullptr, 16));
-    return text.toDouble();
+    // NaN (no point) for a value whose formula was stopped.
+    return Formula::toDisplayNumber(od, unit, strData);
 }
 
 void ScopeWidget::appendLineData(int channel, uint od, const QString &strData)

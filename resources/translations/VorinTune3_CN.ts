@@ -194,6 +194,49 @@
     </message>
 </context>
 <context>
+    <name>Formula</name>
+    <message>
+        <source>brackets nested deeper than %1 levels</source>
+        <translation>嵌套超过 %1 层的括号</translation>
+    </message>
+    <message>
+        <source>a regular expression</source>
+        <translation>正则表达式</translation>
+    </message>
+    <message>
+        <source>code compiled while it runs</source>
+        <translation>运行时编译的代码</translation>
+    </message>
+    <message>
+        <source>a string or array of more than %1 characters</source>
+        <translation>超过 %1 个字符的字符串或数组</translation>
+    </message>
+    <message>
+        <source>it ran longer than %1 ms</source>
+        <translation>运行时间超过 %1 毫秒</translation>
+    </message>
+    <message>
+        <source>its runs held the program up for more than %1 ms</source>
+        <translation>其运行使程序停顿超过 %1 毫秒</translation>
+    </message>
+    <message>
+        <source>it made the program grow by more than %1 MB</source>
+        <translation>使程序内存增长超过 %1 MB</translation>
+    </message>
+    <message>
+        <source>it used %1, which no unit formula needs</source>
+        <translation>使用了单位公式不需要的%1</translation>
+    </message>
+    <message>
+        <source>The formula of object %1 under &quot;%2&quot; was stopped: %3. Its values are shown unconverted, marked DEC.</source>
+        <translation>对象 %1 在“%2”下的公式已停止：%3。其数值以未换算的原值显示，并标注 DEC。</translation>
+    </message>
+    <message>
+        <source>%1 (DEC)</source>
+        <translation>%1 (DEC)</translation>
+    </message>
+</context>
+<context>
     <name>Global</name>
     <message>
         <source>&lt;font color=&apos;green&apos;&gt; Opened &lt;/font&gt;</source>

@@ -1,32 +1,20 @@
 #include "core/formula.h"
 #include "core/global.h"
 #include "tests/core/tst_global_fixture.h"
+#include "tests/support/formulaprobe.h"
 #include "tests/support/testworkdir.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QScriptEngine>
 #include <QtTest>
 
+#include <sys/mman.h>
+
 namespace {
 
-// Peak resident size of the process so far, in kB (0 where it cannot be read).
-qint64 peakResidentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-// Threads of the process now.
-int threadCount()
-{
-    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
-}
+using namespace formulaprobe;
 
 QStringList g_warnings;
 
@@ -34,6 +22,91 @@ void keepWarning(QtMsgType type, const QMessageLogContext &, const QString &text
 {
     if (type == QtWarningMsg)
         g_warnings.append(text);
+}
+
+// Formulas a dictionary may hold that no unit formula needs: unit name, formula. Each that
+// ends gives N*2. whyStopped() gives the words of the reason the user is told.
+QList<QPair<QString, QString>> hostileRows()
+{
+    const QString nested = QStringLiteral("Array(20001).join('(')+'a'+Array(20001).join(')')");
+    QList<QPair<QString, QString>> rows = {
+        {"regexp", "new RegExp(" + nested + ").test('a')?N*2:N*2"},
+        {"regexpLiteral", "/" + QString(40, '(') + "a" + QString(40, ')') + "/.test('a')?N*2:N*2"},
+        {"regexpEval", "eval('/'+" + nested + "+'/').test('a')?N*2:N*2"},
+        {"regexpFunction", "Function('return /'+" + nested + "+'/')().test('a')?N*2:N*2"},
+        {"patternMatch", "'a'.match('a')?N*2:N*2"},
+        {"longMatch", "var s='ab'+N;for(var i=0;i<11;i++){s+=s}/(a|b|7)*y/.test(s);N*2"},
+        {"sparseJoin", "new Array(4294967294).join('abc').length+N*2"},
+        {"longReplace", "var s='ab'+N;for(var i=0;i<22;i++){s+=s}s.replace(/a/g,'aaaaaaaaaaaaaaaa').length+N*2"},
+        {"joinedArrays", "var b=Array(65536).join('abcdefghijklmno');var a=Array();for(var i=0;i<512;i++){a.push(Array(b))}a.join().length*0+N*2"},
+        {"slow", "var t=Date.now();while(Date.now()-t<95){}N*2"},
+        {"doubledInArithmetic", "var s='x'+N;for(var i=0;i<28;i++){s+=s}s*1+N*2"},
+    };
+    // A string doubled every pass, copied out by one call of each.
+    for (const char *call : {"s.indexOf('y')", "s.lastIndexOf('y')", "s.charAt(1)", "s.charCodeAt(1)", "s.substring(1)",
+                             "s.slice(1)", "s.substr(1)", "s.toUpperCase()", "s.localeCompare('y')", "escape(s)",
+                             "encodeURIComponent(s)", "parseFloat(s)", "String(s)", "Array(s).join()"})
+        rows.append({QStringLiteral("grow-%1").arg(QString::fromLatin1(call).section(QLatin1Char('('), 0, 0).remove(QStringLiteral("s."))),
+                     QStringLiteral("var s='x'+N;for(;;){s+=s;%1}").arg(QLatin1String(call))});
+    return rows;
+}
+
+QString whyStopped(const QString &unit)
+{
+    if (unit.startsWith(QLatin1String("regexp")) && unit != QLatin1String("regexpLiteral"))
+        return unit == QLatin1String("regexpEval") || unit == QLatin1String("regexpFunction")
+                   ? QStringLiteral("code compiled while it runs")
+                   : QStringLiteral("a regular expression");
+    if (unit == QLatin1String("regexpLiteral"))
+        return QStringLiteral("brackets nested deeper than 32 levels");
+    if (unit == QLatin1String("patternMatch") || unit == QLatin1String("longMatch"))
+        return QStringLiteral("a regular expression");
+    if (unit == QLatin1String("slow"))
+        return QStringLiteral("held the program up for more than 500 ms");
+    return QStringLiteral("a string or array of more than 1048576 characters");
+}
+
+// In the exit helper: a message from a formula's thread holds that thread for good.
+void holdFormulaThreads(QtMsgType, const QMessageLogContext &, const QString &)
+{
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        QThread::sleep(3600);
+}
+
+// A message from a formula's thread stands for a built-in that grows the process fast: it
+// takes 320 MB and holds them for a second.
+void growFromFormulaThreads(QtMsgType, const QMessageLogContext &, const QString &)
+{
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        return;
+    const size_t size = size_t(320) << 20;
+    void *taken = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    QThread::msleep(1000);
+    if (taken != MAP_FAILED)
+        munmap(taken, size);
+}
+
+const char kExitHelperArg[] = "--exit-with-held-formulas";
+
+// Leaves four formula threads behind, each held inside a built-in call, and returns from
+// main: the process must end with exit code 0 within the exit wait.
+int runExitHelper(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid() || !QDir::setCurrent(dir.path()) || !QDir().mkpath(QStringLiteral("sys")))
+        return 2;
+    QList<TestObject> objects = testObjects();
+    objects.append({"200E", "00", "Integer32", "RW", "[DEC a]print(1);N\n[DEC b]print(2);N\n[DEC c]print(3);N\n[DEC d]print(4);N"});
+    if (!loadTestDictionary(objects))
+        return 3;
+    startScriptEngineHere();
+    qInstallMessageHandler(holdFormulaThreads);
+    for (const char *unit : {"a", "b", "c", "d"})
+        Formula::toDisplay(0x200E00, QLatin1String(unit), QStringLiteral("5"));
+    std::printf("returning, %d formula threads left\n", formulaThreadCount());
+    std::fflush(stdout);
+    return 0;
 }
 
 } // namespace
@@ -55,14 +128,14 @@ private slots:
         objects.append({"200C", "00", "Integer32", "RW",
                         "[DEC loop]for(;;){}\n[DEC spin]while(N>0){}\n[DEC calls]"
                         "(function f(){for(var i=0;;i++){Math.abs(i)}})()\n[loop DEC]while(true){}"});
-        // Formulas that grow what they hold, call one long built-in, or run slowly every time.
-        objects.append({"200D", "00", "Integer32", "RW",
-                        "[DEC grow]var s=\"x\"+N;for(;;){s+=s;s.indexOf(\"y\")}\n"
-                        "[DEC regex]var s=\"ab\"+N;for(var i=0;i<11;i++){s+=s}/(a|b|7)*y/.test(s)\n"
-                        "[DEC sparse]new Array(4294967294).join(\"abc\").length+N\n"
-                        "[DEC replace]var s=\"ab\"+N;for(var i=0;i<22;i++){s+=s}s.replace(/a/g,\"aaaaaaaaaaaaaaaa\").length\n"
-                        "[DEC slow]var t=Date.now();while(Date.now()-t<150){}N*2"});
+        // Hostile formulas, one unit each (see hostileFormulas()).
+        QString hostile;
+        for (const auto &row : hostileRows())
+            hostile += QStringLiteral("[DEC %1]%2\n").arg(row.first, row.second);
+        objects.append({"200D", "00", "Integer32", "RW", hostile});
+        objects.append({"200F", "00", "Integer32", "RW", "[DEC grows]print(N);N*2"});
         QVERIFY(loadTestDictionary(objects));
+        startScriptEngineHere();
     }
     void cleanupTestCase() { delete m_dir; }
 
@@ -178,8 +251,9 @@ private slots:
     }
 
     // A formula that never ends is stopped at the time limit: the value shows as it came,
-    // a write in that unit is refused, one diagnostic is printed, and from then on the
-    // formula fails at once.
+    // marked unconverted, a write in that unit is refused, the user is told once, and from
+    // then on the formula fails at once. Its thread ends too, also inside loops without a
+    // statement, and no core stays busy.
     void loopingFormulaIsStopped_data()
     {
         QTest::addColumn<QString>("unit");
@@ -195,8 +269,12 @@ private slots:
         QFETCH(QString, unit);
         QFETCH(QString, value);
         QFETCH(bool, write);
+        QSignalSpy told(Global::instance(), &Global::sigFormulaStopped);
         g_warnings.clear();
         const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 firstMs = -1;
         for (int run = 0; run < 3; ++run) {
             if (write) {
                 const QString result = Formula::evaluate(0x200C00, unit, value);
@@ -204,107 +282,150 @@ private slots:
                 result.toDouble(&isNumber);
                 QVERIFY2(!isNumber && !result.isEmpty(), qPrintable(result));
             } else {
-                QCOMPARE(Formula::toDisplay(0x200C00, unit, value), value);
+                QCOMPARE(Formula::toDisplay(0x200C00, unit, value), Formula::unconvertedText(value));
+                QVERIFY(qIsNaN(Formula::toDisplayNumber(0x200C00, unit, value)));
                 const Formula::DisplayConverter convert(0x200C00, unit);
-                QCOMPARE(convert(value), value.toDouble());
+                QVERIFY(qIsNaN(convert(value)));
             }
+            if (firstMs < 0)
+                firstMs = clock.elapsed();
         }
         qInstallMessageHandler(previous);
+        QVERIFY2(firstMs < kFirstValueMs, qPrintable(QStringLiteral("%1 ms").arg(firstMs)));
+        QVERIFY(formulaWorkEnds());
         QCOMPARE(g_warnings.size(), 1);
         QVERIFY2(g_warnings.first().contains(QStringLiteral("200C00")) && g_warnings.first().contains(QStringLiteral("stopped")),
                  qPrintable(g_warnings.first()));
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().at(0).toUInt(), 0x200C00u);
+        QVERIFY2(told.first().at(2).toString().contains(QStringLiteral("200C00"))
+                     && told.first().at(2).toString().contains(QStringLiteral("longer than 500 ms")),
+                 qPrintable(told.first().at(2).toString()));
         // A plain formula of another object still converts.
         QCOMPARE(Formula::toDisplay(0x200700, QStringLiteral("rpm"), QStringLiteral("-125")), QStringLiteral("-12.5"));
     }
 
-    // Formulas that would hold the caller for seconds or grow the process by gigabytes end
-    // within the limit, whatever they do inside one statement or one built-in call, and the
-    // process stays small. A stopped formula is reported once and its values are then shown
-    // as they came, without running it again. Bounds are generous (sanitizers, a busy machine);
-    // without the bound these take tens of seconds, a gigabyte, or minutes.
-    void boundedFormulas_data()
+    // Formulas that would end the process, grow it by gigabytes or hold the caller up are
+    // stopped: the process lives, grows less than 512 MB, the caller is held no longer than
+    // one run to the limit and the budget, every value from the stop on is marked unconverted
+    // (in a read-out's text and in a recording's numbers), a write in that unit is refused,
+    // the user is told once, and the formula's thread ends. Bounds are generous (sanitizers,
+    // a busy machine); without the mends these crash, take a gigabyte, or are never stopped.
+    void hostileFormulas_data()
     {
         QTest::addColumn<QString>("unit");
-        QTest::addColumn<bool>("stopped");
-        QTest::addColumn<QString>("shown"); // when not stopped: the start of the text shown
-        QTest::newRow("string doubled every pass") << "grow" << true << "";
-        QTest::newRow("one long built-in call (regular expression)") << "regex" << true << "";
-        QTest::newRow("join over 4e9 places") << "sparse" << false << "RangeError";
-        QTest::newRow("replace over 8e6 characters") << "replace" << false << "RangeError";
+        QTest::addColumn<int>("converted"); // values converted at most before the stop
+        for (const auto &row : hostileRows())
+            QTest::newRow(qPrintable(row.first)) << row.first << (row.first == QLatin1String("slow") ? 8 : 0);
     }
-    void boundedFormulas()
+    void hostileFormulas()
     {
         QFETCH(QString, unit);
-        QFETCH(bool, stopped);
-        QFETCH(QString, shown);
-        g_warnings.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
-        Formula::evaluateScript(QStringLiteral("var warm = 1")); // threads started once, on first use
-        const int threadsBefore = threadCount();
+        QFETCH(int, converted);
         const qint64 peakBefore = peakResidentKb();
-        QElapsedTimer clock;
-        clock.start();
-        const QString first = Formula::toDisplay(0x200D00, unit, QStringLiteral("7"));
-        const qint64 firstMs = clock.elapsed();
-        QStringList later;
-        clock.restart();
-        for (int run = 0; run < 20; ++run)
-            later.append(Formula::toDisplay(0x200D00, unit, QString::number(run + 1)));
-        const qint64 laterMs = clock.elapsed();
-        qInstallMessageHandler(previous);
-        // Whatever the stopped formula left running ends too; the memory counted is the most
-        // the process held until then.
-        QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= threadsBefore, 60000);
-        const qint64 grownKb = peakResidentKb() - peakBefore;
-        qDebug("first value %lld ms, peak resident size grew %lld kB", firstMs, grownKb);
-
-        QVERIFY2(firstMs < 10000, qPrintable(QStringLiteral("%1 ms").arg(firstMs)));
-        QVERIFY2(grownKb < 512 * 1024, qPrintable(QStringLiteral("%1 kB").arg(grownKb)));
-        if (stopped) {
-            QCOMPARE(first, QStringLiteral("7"));
-            for (int run = 0; run < 20; ++run)
-                QCOMPARE(later.at(run), QString::number(run + 1));
-            // Not run again: twenty values take less than one run to the limit.
-            QVERIFY2(laterMs < 500, qPrintable(QStringLiteral("%1 ms").arg(laterMs)));
-            QCOMPARE(g_warnings.size(), 1);
-            QVERIFY2(g_warnings.first().contains(QStringLiteral("200D00")) && g_warnings.first().contains(unit)
-                         && g_warnings.first().contains(QStringLiteral("stopped")),
-                     qPrintable(g_warnings.first()));
-            // A write in that unit is refused as not a number.
-            bool isNumber = true;
-            Formula::evaluate(0x200D00, QStringLiteral("DEC ") + unit, QStringLiteral("5")).toDouble(&isNumber);
-            QVERIFY(!isNumber);
-        } else {
-            QVERIFY2(first.startsWith(shown), qPrintable(first));
-            QVERIFY2(later.last().startsWith(shown), qPrintable(later.last()));
-            QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
-        }
-    }
-
-    // A formula that ends within the limit but slowly is reported once; one that stays slow is
-    // stopped once its slow runs have taken the limit together, and its values are then shown
-    // as they came.
-    void slowFormulaIsReportedAndStopped()
-    {
-        g_warnings.clear();
+        QSignalSpy told(Global::instance(), &Global::sigFormulaStopped);
         const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
         QStringList shown;
-        for (int run = 0; run < 8; ++run)
-            shown.append(Formula::toDisplay(0x200D00, QStringLiteral("slow"), QString::number(run + 1)));
+        QElapsedTimer clock;
+        clock.start();
+        qint64 firstMs = 0;
+        for (int run = 1; run <= 40; ++run) {
+            shown.append(Formula::toDisplay(0x200D00, unit, QString::number(run)));
+            if (run == 1)
+                firstMs = clock.elapsed();
+        }
+        const qint64 heldMs = clock.elapsed();
+        const Formula::DisplayConverter convert(0x200D00, unit);
+        const double recorded = convert(QStringLiteral("139"));
+        bool isNumber = true;
+        Formula::evaluate(0x200D00, QStringLiteral("DEC ") + unit, QStringLiteral("5")).toDouble(&isNumber);
         qInstallMessageHandler(previous);
+        QVERIFY(formulaWorkEnds());
+        const qint64 grownKb = peakResidentKb() - peakBefore;
+        qDebug("first value %lld ms, 40 values %lld ms, peak resident size grew %lld kB", firstMs, heldMs, grownKb);
 
-        QCOMPARE(shown.first(), QStringLiteral("2"));
-        QCOMPARE(g_warnings.size(), 2);
-        QVERIFY2(g_warnings.at(0).contains(QStringLiteral("200D00")) && g_warnings.at(0).contains(QStringLiteral("slow")),
-                 qPrintable(g_warnings.at(0)));
-        QVERIFY2(g_warnings.at(1).contains(QStringLiteral("stopped")), qPrintable(g_warnings.at(1)));
-        // Four runs of 150 ms or more reach the limit; every value after the stop is as it came.
-        int firstRaw = 0;
-        while (firstRaw < shown.size() && shown.at(firstRaw) != QString::number(firstRaw + 1))
-            ++firstRaw;
-        QVERIFY2(firstRaw >= 2 && firstRaw <= 4, qPrintable(shown.join(QLatin1Char(' '))));
-        for (int run = 0; run < 8; ++run)
-            QCOMPARE(shown.at(run), QString::number((run + 1) * (run < firstRaw ? 2 : 1)));
+        QVERIFY2(firstMs < kFirstValueMs, qPrintable(QStringLiteral("%1 ms").arg(firstMs)));
+        QVERIFY2(heldMs < kHeldMs, qPrintable(QStringLiteral("%1 ms").arg(heldMs)));
+        QVERIFY2(grownKb < kGrowthKb, qPrintable(QStringLiteral("%1 kB").arg(grownKb)));
+        // Converted values (N*2) first, if any; from the stop on, every value marked.
+        int firstMarked = 0;
+        while (firstMarked < shown.size() && shown.at(firstMarked) == QString::number(2 * (firstMarked + 1)))
+            ++firstMarked;
+        QVERIFY2(firstMarked <= converted, qPrintable(shown.join(QLatin1Char(' '))));
+        for (int i = firstMarked; i < shown.size(); ++i)
+            QCOMPARE(shown.at(i), Formula::unconvertedText(QString::number(i + 1)));
+        QVERIFY(qIsNaN(recorded));
+        QVERIFY(!isNumber);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().at(0).toUInt(), 0x200D00u);
+        QCOMPARE(told.first().at(1).toString(), QStringLiteral("DEC ") + unit);
+        QVERIFY2(told.first().at(2).toString().contains(QStringLiteral("200D00"))
+                     && told.first().at(2).toString().contains(whyStopped(unit)),
+                 qPrintable(told.first().at(2).toString()));
+    }
+
+    // A formula that makes the process grow fast is stopped once it grew by 256 MB, before
+    // its time limit, and the user is told why.
+    void growingFormulaIsStopped()
+    {
+        QSignalSpy told(Global::instance(), &Global::sigFormulaStopped);
+        const QtMessageHandler previous = qInstallMessageHandler(growFromFormulaThreads);
+        const QString shown = Formula::toDisplay(0x200F00, QStringLiteral("grows"), QStringLiteral("7"));
+        qInstallMessageHandler(previous);
+        QCOMPARE(shown, Formula::unconvertedText(QStringLiteral("7")));
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().at(2).toString().contains(QStringLiteral("grow by more than 256 MB")),
+                 qPrintable(told.first().at(2).toString()));
+    }
+
+    // Every built-in stays what it was for the formulas that need it.
+    void guardedBuiltinsAnswerAsBefore_data()
+    {
+        QTest::addColumn<QString>("program");
+        const char *programs[] = {
+            "var a=[3,1,2]; a.sort().join('-')", "[] instanceof Array", "new Array(3).length", "Array(3).join('x')",
+            "'abc'.indexOf('c')+'abc'.charAt(1)+'abc'.slice(1)", "String.fromCharCode(65,66)", "(12.345).toFixed(1)",
+            "Number.MAX_VALUE", "Math.max.apply(null,[1,5,3])", "'a-b'.split('-').length", "'aXbX'.replace('X','y')",
+            "Object.keys({a:1,b:2}).length", "parseInt('42px')", "new Number(5)+1", "new String('ab').length",
+            "escape('a b')", "[1,[2,[3]]].toString()", "var o={toString:function(){return 'o'}}; o+''",
+            "(function(){return arguments.length})(1,2,3)", "[1,2,3].map(function(x){return x*2}).join()",
+            "new Date(0).getTime()", "'x'.constructor===String", "[].constructor===Array", "typeof RegExp",
+            "var e; try { null.x } catch (x) { e = x instanceof TypeError }; e", "Number('12')+String(12)+Boolean(1)",
+            "var n=0; for (var k in [4,5]) n++; n", "new Error('m').message", "isNaN('x')",
+        };
+        for (const char *p : programs)
+            QTest::newRow(p) << QString::fromLatin1(p);
+    }
+    void guardedBuiltinsAnswerAsBefore()
+    {
+        QFETCH(QString, program);
+        QScriptEngine fresh;
+        QCOMPARE(Formula::evaluateScript(program), fresh.evaluate(program, QString(), 1).toString());
+    }
+
+    // At exit, formula threads left behind (each held inside a built-in) are waited for once,
+    // together, against one short deadline (1 s): the process ends with exit code 0 without
+    // waiting for each in turn.
+    void exitWithLeftBehindThreads()
+    {
+        QProcess helper;
+        helper.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kExitHelperArg)});
+        QVERIFY(helper.waitForStarted());
+        QByteArray out;
+        while (!out.contains("left\n") && helper.waitForReadyRead(60000))
+            out += helper.readAllStandardOutput();
+        const QRegularExpressionMatch left = QRegularExpression(QStringLiteral("returning, (\\d+) formula threads left\n"))
+                                                  .match(QString::fromLatin1(out));
+        QVERIFY2(left.hasMatch() && left.captured(1).toInt() >= 4, out.constData());
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(helper.waitForFinished(60000));
+        const qint64 exitMs = clock.elapsed();
+        qDebug("exit took %lld ms after main returned", exitMs);
+        QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(helper.exitCode(), 0);
+        // One deadline of 1 s for all four; each waited in turn would take 4 s or more.
+        QVERIFY2(exitMs < 1000 + 2000, qPrintable(QStringLiteral("%1 ms").arg(exitMs)));
     }
 
     void formulaInputs_data()
@@ -407,5 +528,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFormula)
+int main(int argc, char **argv)
+{
+    if (argc == 2 && qstrcmp(argv[1], kExitHelperArg) == 0)
+        return runExitHelper(argc, argv);
+    QCoreApplication app(argc, argv);
+    TstFormula test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_formula.moc"

@@ -3,16 +3,22 @@
 #include "core/apppaths.h"
 #include "core/global.h"
 #include "core/myinifile.h"
+#include "core/mysubject.h"
+#include "mainwindow/mainwindow.h"
 #include "params/changedatwidget.h"
 #include "tests/params/dictionaryfixture.h"
+#include "tests/support/formulaprobe.h"
 #include "tests/support/promptrecorder.h"
 #include "tests/support/testworkdir.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include "ui_mainwindow.h"
 
 #include <memory>
 
@@ -25,6 +31,12 @@ const QString kDirKey = QStringLiteral("/sys/datFileDir");
 QList<DictRow> rows(const QString &index)
 {
     return {{index, "00", "Unsigned16", "RW", "", "Object " + index, "", "", "N", ""}};
+}
+
+// A dictionary with the speed read-out's object, shown in rpm by displayFormula.
+QList<DictRow> speedRows(const QString &displayFormula)
+{
+    return {{"606C", "00", "Integer32", "RO", "", "Speed", "", "", "N", "[DEC rpm]" + displayFormula + "\n[rpm DEC]N*10"}};
 }
 
 // Notes whether response supervision ran while a file dialog was open.
@@ -91,6 +103,7 @@ private slots:
         // A link to a folder outside is not followed.
         QVERIFY(QFile::link(m_outside->path(), prog("linked")));
         g = Global::instance();
+        formulaprobe::startScriptEngineHere();
     }
     void cleanupTestCase()
     {
@@ -316,6 +329,89 @@ private slots:
         g->m_datFilePath = QStringLiteral("./sub/deeper/model.dat3");
         w.changeDat(g->m_datFilePath);
         QCOMPARE(files(w)->currentText(), prog("sub/deeper/model.dat3"));
+    }
+
+    // A dictionary file the user chose holds a unit formula no unit formula needs, for the
+    // speed read-out of the main window: the program lives and stays small, each value read
+    // holds it up no longer than the bound, the read-out shows the value marked unconverted
+    // (never as rpm), and the user is told once which object's formula was stopped and why.
+    void hostileFormulaInAChosenFile_data()
+    {
+        QTest::addColumn<QString>("formula"); // gives N/10 where it ends
+        QTest::addColumn<QString>("why");
+        const QString nested = QStringLiteral("Array(20001).join('(')+'a'+Array(20001).join(')')");
+        QTest::newRow("regexp of 20000 nested groups")
+            << "new RegExp(" + nested + ").test('a')?N/10:N/10" << "a regular expression";
+        QTest::newRow("regexp literal nested 40 deep")
+            << "/" + QString(40, '(') + "a" + QString(40, ')') + "/.test('a')?N/10:N/10" << "nested deeper than 32";
+        QTest::newRow("doubled string copied by indexOf")
+            << "var s='x'+N;for(;;){s+=s;s.indexOf('y')}" << "more than 1048576 characters";
+        QTest::newRow("doubled string copied by escape")
+            << "var s='x'+N;for(;;){s+=s;escape(s)}" << "more than 1048576 characters";
+        QTest::newRow("endless loop") << "for(;;){}" << "longer than 500 ms";
+        QTest::newRow("95 ms a value") << "var t=Date.now();while(Date.now()-t<95){}N/10" << "more than 500 ms";
+    }
+    void hostileFormulaInAChosenFile()
+    {
+        using namespace formulaprobe;
+        QFETCH(QString, formula);
+        QFETCH(QString, why);
+        // The read-out is bound to rpm by the dictionary the program started with.
+        MyIniFile::writeValue(kSysIni, QStringLiteral("/sys/language"), QStringLiteral("1"));
+        QVERIFY(writeDictionary(prog("speed.dat3"), speedRows(QStringLiteral("N/10"))));
+        g->m_datFilePath = QStringLiteral("./speed.dat3");
+        QVERIFY(g->loadDatabase());
+        const QString chosen = outside("hostile.dat3");
+        QVERIFY(writeDictionary(chosen, speedRows(formula)));
+        PromptRecorder prompts;
+        prompts.files << chosen;
+        MainWindow window;
+        QLineEdit *readOut = window.form()->lineEditSpeedReal;
+        QCOMPARE(window.form()->comboBoxSpeedReal->currentText(), QStringLiteral("rpm"));
+
+        ChangeDatWidget *chooser = ChangeDatWidget::instance();
+        chooser->show();
+        click(*chooser, "pushButtonAddFile");
+        click(*chooser, "pushButtonOK");
+        chooser->hide();
+        QCOMPARE(g->m_datFilePath, chosen);
+        QCOMPARE(g->getODUnitFormula(0x606C00, QStringLiteral("DEC rpm")), formula);
+
+        g->m_connectionState = Opened;
+        g->m_protocolMode = NormalMode;
+        const qint64 peakBefore = peakResidentKb();
+        QStringList shown;
+        qint64 heldMs = 0, longestMs = 0;
+        for (int value = 10; value <= 200; value += 10) {
+            g->setODValue(0x606C00, QString::number(value));
+            QElapsedTimer clock;
+            clock.start();
+            MySubject::instance()->updateUI(0x606C00, uint(value), QByteArray(), true);
+            longestMs = qMax(longestMs, clock.elapsed());
+            heldMs += clock.elapsed();
+            shown.append(readOut->text());
+        }
+        QTRY_VERIFY(!prompts.messages.isEmpty());
+        QCoreApplication::processEvents();
+        g->m_connectionState = Closed;
+        QVERIFY(formulaWorkEnds());
+        const qint64 grownKb = peakResidentKb() - peakBefore;
+
+        QVERIFY2(longestMs < kFirstValueMs, qPrintable(QStringLiteral("%1 ms").arg(longestMs)));
+        QVERIFY2(heldMs < kHeldMs, qPrintable(QStringLiteral("%1 ms").arg(heldMs)));
+        QVERIFY2(grownKb < kGrowthKb, qPrintable(QStringLiteral("%1 kB").arg(grownKb)));
+        // rpm while the formula converted, if it did; from its stop on, marked unconverted.
+        int firstMarked = 0;
+        while (firstMarked < shown.size() && shown.at(firstMarked) == QString::number(firstMarked + 1))
+            ++firstMarked;
+        QVERIFY2(firstMarked <= 8, qPrintable(shown.join(QLatin1Char(' '))));
+        for (int i = firstMarked; i < shown.size(); ++i)
+            QCOMPARE(shown.at(i), QStringLiteral("%1 (DEC)").arg((i + 1) * 10));
+        QCOMPARE(prompts.titles(), QStringList{"Warning"});
+        QVERIFY2(prompts.texts().first().contains(QStringLiteral("606C00"))
+                     && prompts.texts().first().contains(QStringLiteral("DEC rpm"))
+                     && prompts.texts().first().contains(why),
+                 qPrintable(prompts.texts().first()));
     }
 
     void languageSwitchKeepsChoice()
