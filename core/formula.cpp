@@ -123,11 +123,13 @@ bool isPureExpression(const QString &program)
 // this long loops or was written to, and is stopped.
 constexpr int kFormulaTimeLimitMs = 500;
 // What a formula may cost the program over time, whatever each run takes: its runs may take
-// together kFormulaBudgetMs more than one kFormulaBudgetShare-th of the time that passes (a
-// bucket that leaks at that share). A formula of 95 ms per value polled every reply is stopped
-// after six values; one of microseconds never comes near.
+// together kFormulaBudgetMs more than one kFormulaBudgetShare-th of the time that passes plus
+// kFormulaRunAllowanceUs for each run (a bucket that leaks at that share and by that much a
+// run). A formula of 95 ms per value polled every reply is stopped after six values; one of
+// microseconds never comes near, not even when a long recording is converted in one go.
 constexpr qint64 kFormulaBudgetMs = 500;
 constexpr qint64 kFormulaBudgetShare = 10;
+constexpr qint64 kFormulaRunAllowanceUs = 1000;
 // The most the process may grow while a formula runs before the caller stops it.
 constexpr qint64 kFormulaMemoryLimitMb = 256;
 // How often a running formula looks at its stop flag between statements that hold none
@@ -635,7 +637,8 @@ bool countRun(const QString &expression, qint64 runNs, Stop *stop)
     FormulaRecord &record = g_formulas[expression];
     if (record.stopped)
         return false;
-    record.oweNs = qMax<qint64>(0, record.oweNs - (now - record.lastNs) / kFormulaBudgetShare) + runNs;
+    const qint64 leak = (now - record.lastNs) / kFormulaBudgetShare + kFormulaRunAllowanceUs * 1000;
+    record.oweNs = qMax<qint64>(0, record.oweNs + runNs - leak);
     record.lastNs = now;
     if (*stop == Stop::None && record.oweNs > kFormulaBudgetMs * 1000000)
         *stop = Stop::Budget;

@@ -506,6 +506,26 @@ private slots:
         Global::instance()->setODValue(0x200900, QString());
     }
 
+    // A formula of microseconds is never stopped for what its runs cost together, even when
+    // a long recording is converted without a pause (well past the budget a slow formula
+    // gets), value by value or as a whole.
+    void cheapFormulaConvertedAtLengthIsNeverStopped()
+    {
+        const uint od = 0x200700;
+        const QString unit = QStringLiteral("rpm");
+        const Formula::DisplayConverter convert(od, unit);
+        QElapsedTimer spent;
+        spent.start();
+        qint64 values = 0;
+        while (spent.elapsed() < 1500) {
+            for (int i = 0; i < 1000; ++i, ++values) {
+                QCOMPARE(convert(QString::number(values % 1000 + 10)), (values % 1000 + 10) / 10.0);
+                QCOMPARE(Formula::toDisplay(od, unit, QStringLiteral("125")), QStringLiteral("12.5"));
+            }
+        }
+        QVERIFY(values > 0);
+    }
+
     // The engine kept per thread must answer exactly as a new engine, run after run,
     // whatever earlier programs did.
     void sharedEngineEqualsFreshEngine_data()
