@@ -405,6 +405,11 @@ QString Global::writeRefusal(uint od, const QString &strData, const QString &str
     return convertWriteText(od, od, strData, strUnit, &value, &reason) ? QString() : reason;
 }
 
+QString Global::noLinkRefusal()
+{
+    return tr("No link to the drive is open: nothing was written.");
+}
+
 bool Global::insertWriteOD(uint od, QString strData, QString strUnit, QString *refusal)
 {
     return insertWriteODInUnitsOf(od, od, strData, strUnit, refusal);
@@ -417,7 +422,7 @@ bool Global::insertWriteODInUnitsOf(uint od, uint unitOd, const QString &strData
         refusal->clear();
     if (m_connectionState.load() != Opened) {
         if (refusal)
-            *refusal = tr("No link to the drive is open: nothing was written.");
+            *refusal = noLinkRefusal();
         return false;
     }
     quint32 value = 0;

@@ -234,6 +234,8 @@ public slots:
     // refused, and refusal (when given) receives the reason in words for the user; without
     // an open link nothing is queued and refusal says so.
     bool insertWriteOD(uint od, QString strData, QString strUnit, QString *refusal = nullptr);
+    // The reason given for a value typed while no link is open.
+    static QString noLinkRefusal();
     // The same for a value typed in a unit of another object (unitOd): the text is
     // converted with that object's unit formulas and must fit od's data type; a refusal
     // gives od's range in the unit typed.

@@ -170,9 +170,16 @@ void ScopeWidget::on_lineEditTrigLevel_returnPressed()
         return;
     }
     edit->clearFocus();
-    // The level is in the source's units: it waits until the drive's source is known.
-    if (!m_sourceKnown)
+    // The level is in the source's units: until the drive's source is known nothing is
+    // written, and the user is told so; the field shows the level read, not the text typed.
+    if (!m_sourceKnown) {
+        updateTriggerLevel(g->getODValue(kTrigLevelOD));
+        Prompt::information(this, tr("Notice"),
+                            g->m_connectionState.load() != Opened
+                                ? Global::noLinkRefusal()
+                                : tr("The trigger source has not been read from the drive yet: nothing was written."));
         return;
+    }
     const QString typed = edit->text().trimmed();
     const uint od = g->getODValue(kTrigSourceOD).toUInt() >> 8;
     const QString unit = ui->comboBoxTrigLevelUnit->currentText();

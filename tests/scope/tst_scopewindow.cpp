@@ -838,13 +838,28 @@ private slots:
         QCOMPARE(samples->text(), QStringLiteral("12"));
     }
 
+    // Before the drive's trigger source is known a level typed is not written: the user is
+    // told why, and the field does not keep the text as if it were the drive's level.
+    void levelWaitsForSource_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("link open") << int(Opened)
+                                   << "The trigger source has not been read from the drive yet: nothing was written.";
+        QTest::newRow("no link") << int(Closed) << "No link to the drive is open: nothing was written.";
+    }
     void levelWaitsForSource()
     {
+        QFETCH(int, state);
+        QFETCH(QString, told);
+        g->m_connectionState = state;
         auto *level = child<QLineEdit>("lineEditTrigLevel");
+        const QString shown = level->text();
         typeOver(level, "10");
         QTest::keyClick(level, Qt::Key_Return);
         QVERIFY(writes().isEmpty());
-        QVERIFY(m_prompts->messages.isEmpty());
+        QCOMPARE(m_prompts->texts(), QStringList{told});
+        QCOMPARE(level->text(), shown);
     }
 
     // The level is typed in the trigger source's units and converted as every other value

@@ -48,6 +48,10 @@
         <translation>录波数据上传在 %1 行后停止。</translation>
     </message>
     <message>
+        <source>The trigger source has not been read from the drive yet: nothing was written.</source>
+        <translation>尚未从驱动器读到触发源：未写入任何值。</translation>
+    </message>
+    <message>
         <source>The upload of the recording failed: %1 of %2 rows received.</source>
         <translation>录波数据上传失败：已收到 %1 行，共 %2 行。</translation>
     </message>

@@ -48,6 +48,10 @@
         <translation>The upload of the recording was stopped after %1 rows.</translation>
     </message>
     <message>
+        <source>The trigger source has not been read from the drive yet: nothing was written.</source>
+        <translation>The trigger source has not been read from the drive yet: nothing was written.</translation>
+    </message>
+    <message>
         <source>The upload of the recording failed: %1 of %2 rows received.</source>
         <translation>The upload of the recording failed: %1 of %2 rows received.</translation>
     </message>
