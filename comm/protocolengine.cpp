@@ -446,7 +446,8 @@ void ProtocolEngine::handleReply(const QByteArray &payload, const QByteArray &ra
             m_rxBuffer.clear();
             m_uploadBuffer.clear();
             m_segmentState = NoUpload;
-            if (mode == NormalMode && !writeNextOD())
+            // A request already waiting for its pacing slot carries the cycle on by itself.
+            if (mode == NormalMode && m_outQueue.isEmpty() && !writeNextOD())
                 pollNextOD();
             return;
         }

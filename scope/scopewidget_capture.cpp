@@ -469,9 +469,10 @@ void ScopeWidget::dealReceiveData(uint od, QString strData, bool isReadSuccess)
         return;
     if (mode == DriverScopeMode && od == kBufferOD) {
         m_uploadBegun = true;
-        // The drive records as many rows as its sample count says.
+        // The drive records as many rows as its sample count says: the count it reported, not
+        // the field's text.
         bool known = false;
-        const int expected = ui->lineEditSamples->text().toInt(&known);
+        const int expected = Global::instance()->getODValue(kSamplesOD).toInt(&known);
         m_uploadRowsExpected = known && expected > 0 ? expected : -1;
         m_uploadShown = true;
         return;
