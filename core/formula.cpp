@@ -137,6 +137,10 @@ constexpr qint64 kFormulaMemoryLimitMb = 256;
 constexpr int kFormulaCheckIntervalMs = 10;
 // How often the caller looks at the clock and at the process's memory while a formula runs.
 constexpr int kFormulaWatchIntervalMs = 5;
+// How long the caller waits for a formula's engine to be set up (its built-ins guarded) before
+// the formula begins; the time limit counts from that beginning, so a busy machine that is
+// slow to set an engine up does not stop a formula that has not run yet.
+constexpr int kFormulaSetupLimitMs = 5000;
 // How long the caller waits for a stopped formula's engine to end before it leaves it behind.
 constexpr int kFormulaGraceMs = 200;
 // How long the program's exit waits for all formula threads left behind, together.
@@ -198,6 +202,7 @@ struct BoundedRun
     QString program;
     QString result;
     std::atomic<bool> stop{false}; // raised by the caller at a limit
+    std::atomic<bool> begun{false}; // the engine is set up and evaluates the program
     qint64 runNs = 0;
     QString refusal; // what a guard refused, set on the formula's thread
 };
@@ -547,6 +552,7 @@ QString evaluateBounded(const QString &program, Stop *stopped, qint64 *runNs, QS
         check.start(kFormulaCheckIntervalMs);
         QElapsedTimer clock;
         clock.start();
+        run->begun.store(true);
         const QString result = engine.evaluate(run->program, QString(), 1).toString();
         run->runNs = clock.nsecsElapsed();
         run->result = result;
@@ -559,8 +565,12 @@ QString evaluateBounded(const QString &program, Stop *stopped, qint64 *runNs, QS
     clock.start();
     thread->start(QThread::LowPriority);
     *stopped = Stop::None;
+    // The time limit counts from the program's beginning, found by the first look after it.
+    QElapsedTimer running;
     while (!thread->wait(QDeadlineTimer(kFormulaWatchIntervalMs))) {
-        if (clock.elapsed() >= kFormulaTimeLimitMs) {
+        if (!running.isValid() && run->begun.load())
+            running.start();
+        if (running.isValid() ? running.elapsed() >= kFormulaTimeLimitMs : clock.elapsed() >= kFormulaSetupLimitMs) {
             *stopped = Stop::Time;
         } else if (baseMemory >= 0) {
             const qint64 memory = residentBytes();

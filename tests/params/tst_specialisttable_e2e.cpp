@@ -223,7 +223,8 @@ void TstSpecialistTableE2E::basicOperation()
     QTRY_VERIFY_WITH_TIMEOUT(sentPayload("2F60600008000000"), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(command(QStringLiteral("get 606000")).section(QLatin1Char(' '), 3, 3),
                               QStringLiteral("8"), 10000);
-    QCOMPARE(table->valueEditor(modeRow)->text(), QStringLiteral("8"));
+    // The drive's echo reaches the table after the drive took the value.
+    QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(modeRow)->text(), QStringLiteral("8"), 10000);
 
     // A refused read turns the row red until the drive answers again.
     QVERIFY(command(QStringLiteral("abort 604100 0x06060000")).startsWith(QLatin1String("ok")));
