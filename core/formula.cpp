@@ -599,9 +599,11 @@ private:
 };
 
 // The check of a formula text, made once per thread and kept (a dictionary holds few
-// distinct formulas).
-const CheckedFormula &checked(const QString &expression)
+// distinct formulas); a text refused for its length alone is not kept.
+CheckedFormula checked(const QString &expression)
 {
+    if (expression.size() > kMaxFormulaLength)
+        return FormulaChecker(expression).check();
     thread_local QHash<QString, CheckedFormula> cache;
     auto it = cache.constFind(expression);
     if (it == cache.constEnd())
@@ -752,7 +754,7 @@ QString Formula::evaluate(uint od, const QString &unit, const QString &valueText
 
     // A unit name or formula key: its expression, checked, with the value and the input
     // objects put in as numbers.
-    const CheckedFormula &formula = checked(Global::instance()->getODUnitFormula(od, unit));
+    const CheckedFormula formula = checked(Global::instance()->getODUnitFormula(od, unit));
     if (!formula.accepted) {
         if (refused)
             *refused = true;
@@ -775,7 +777,7 @@ void Formula::checkDictionary()
             // A format word converts without its expression.
             if (isFormatWord(key))
                 continue;
-            const CheckedFormula &formula = checked(g->getODUnitFormula(od, key));
+            const CheckedFormula formula = checked(g->getODUnitFormula(od, key));
             if (!formula.accepted)
                 refusals.append({od, key, formula.why});
         }
@@ -786,12 +788,16 @@ void Formula::checkDictionary()
         g_refusals = refusals;
         generation = ++g_dictionaryGeneration;
     }
-    for (const Refusal &r : qAsConst(refusals))
-        qWarning().noquote() << QStringLiteral("formula of %1 under \"%2\" refused (%3): %4")
-                                    .arg(r.od, 6, 16, QLatin1Char('0'))
-                                    .arg(r.key, r.why, g->getODUnitFormula(r.od, r.key).left(200));
     if (refusals.isEmpty())
         return;
+    for (int i = 0; i < refusals.size() && i < kRefusalsNamed; ++i) {
+        const Refusal &r = refusals.at(i);
+        qWarning().noquote() << QStringLiteral("formula of %1 under \"%2\" refused (%3): %4")
+                                    .arg(r.od, 6, 16, QLatin1Char('0'))
+                                    .arg(r.key, r.why, g->getODUnitFormula(r.od, r.key).left(100));
+    }
+    if (refusals.size() > kRefusalsNamed)
+        qWarning("%d more formulas refused", int(refusals.size() - kRefusalsNamed));
     // Told from the event loop: at start-up the dictionary is loaded before the main window
     // listens. A later load tells its own refusals instead.
     QMetaObject::invokeMethod(
@@ -868,7 +874,7 @@ Formula::DisplayConverter::DisplayConverter(uint od, const QString &unit)
 
     // The program evaluate() runs, with N the parameter of a function; a refused formula
     // converts nothing (per value).
-    const CheckedFormula &formula = checked(Global::instance()->getODUnitFormula(od, key));
+    const CheckedFormula formula = checked(Global::instance()->getODUnitFormula(od, key));
     if (!formula.accepted)
         return;
     QScriptEngine &engine = threadEngine();
