@@ -517,13 +517,19 @@ private:
             return false;
         while (is(peek(), ".")) {
             take();
-            if (peek().kind != Token::Identifier || !names(Methods).contains(peek().text))
-                return unexpected(peek());
-            take();
-            if (!expect("(") || !arguments(depth + 1))
+            if (!listedCall(Methods, depth))
                 return false;
         }
         return true;
+    }
+
+    // A name of the list and its arguments in parentheses.
+    bool listedCall(int list, int depth)
+    {
+        if (peek().kind != Token::Identifier || !names(list).contains(peek().text))
+            return unexpected(peek());
+        take();
+        return expect("(") && arguments(depth + 1);
     }
 
     bool primary(int depth)
@@ -540,24 +546,18 @@ private:
                 take();
                 return true;
             }
-            if (names(Functions).contains(t.text)) {
-                take();
-                return expect("(") && arguments(depth + 1);
-            }
+            if (names(Functions).contains(t.text))
+                return listedCall(Functions, depth);
             if (t.text == QLatin1String("Math")) {
                 take();
                 if (!expect("."))
                     return false;
                 const Token &member = peek();
-                if (member.kind == Token::Identifier && names(MathFunctions).contains(member.text)) {
-                    take();
-                    return expect("(") && arguments(depth + 1);
-                }
                 if (member.kind == Token::Identifier && names(MathConstants).contains(member.text)) {
                     take();
                     return true;
                 }
-                return unexpected(member);
+                return listedCall(MathFunctions, depth);
             }
             return unexpected(t);
         case Token::Punctuator:
