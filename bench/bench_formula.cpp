@@ -1,5 +1,5 @@
 // Formula::toDisplay through a formula unit, per call, beside the same conversion with
-// a new script engine for every call. Prints "BENCH <name> <value> <unit>" lines.
+// a new script engine for every call; and through a formula that calls a built-in. Prints "BENCH <name> <value> <unit>" lines.
 #include "bench/benchutil.h"
 #include "core/formula.h"
 #include "core/global.h"
@@ -19,6 +19,24 @@ using namespace bench;
 
 const uint kOd = 0x200700; // "[DEC rpm]N/10"
 const QString kUnit = QStringLiteral("rpm");
+// A formula calling a built-in, as many dictionaries write their scaled values.
+const uint kPlainOd = 0x201000;
+const QString kPlainUnit = QStringLiteral("rpm");
+
+// Calls per second of toDisplay through "parseInt(N)/10", for at least minMs.
+double plainCallRate(int minMs)
+{
+    QElapsedTimer t;
+    t.start();
+    int sink = 0;
+    qint64 n = 0;
+    while (t.elapsed() < minMs) {
+        for (int i = 0; i < 100; ++i, ++n)
+            sink += Formula::toDisplay(kPlainOd, kPlainUnit, QString::number(n % 100000 + 1)).size();
+    }
+    const double s = t.nsecsElapsed() / 1e9;
+    return sink > 0 ? n / s : 0;
+}
 
 // Calls per second of toDisplay over n values.
 double displayRate(int n)
@@ -66,12 +84,18 @@ int main(int argc, char **argv)
         return 1;
     }
     Global::setLocaleNameOverride(QStringLiteral("en_US"));
-    if (!loadTestDictionary()) {
+    QList<TestObject> objects = testObjects();
+    objects.append({"2010", "00", "Integer32", "RW", "[DEC rpm]parseInt(N)/10"});
+    if (!loadTestDictionary(objects)) {
         std::fprintf(stderr, "bench_formula: dictionary not loaded\n");
         return 1;
     }
     if (Formula::toDisplay(kOd, kUnit, QStringLiteral("125")) != QLatin1String("12.5")) {
         std::fprintf(stderr, "bench_formula: wrong result\n");
+        return 1;
+    }
+    if (Formula::toDisplay(kPlainOd, kPlainUnit, QStringLiteral("125")) != QLatin1String("12.5")) {
+        std::fprintf(stderr, "bench_formula: wrong result of parseInt(N)/10\n");
         return 1;
     }
 
@@ -88,5 +112,11 @@ int main(int argc, char **argv)
     std::printf("BENCH formula_display_per_s %.0f calls/s\n", median(display));
     std::printf("BENCH formula_new_engine_per_s %.0f calls/s\n", median(fresh));
     std::printf("BENCH formula_speedup_vs_new_engine %.1f x\n", median(ratio));
+
+    plainCallRate(100); // warm-up
+    std::vector<double> plain;
+    for (int round = 0; round < 5; ++round)
+        plain.push_back(plainCallRate(400));
+    std::printf("BENCH formula_plain_call_per_s %.0f calls/s\n", median(plain));
     return 0;
 }

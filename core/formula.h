@@ -6,8 +6,13 @@
 
 // Conversions between an object's raw value and the texts the user sees and types:
 // rendering by data type, fixed-width hexadecimal, and the unit formulas of the
-// dictionary (ECMAScript expressions in which N stands for the value and [IIIISSLL]
-// for the value of another object).
+// dictionary (expressions in which N stands for the value and [IIIISSLL] for the value
+// of another object).
+//
+// A unit formula is checked before any script engine sees it: only an expression of the
+// grammar stated in formula.cpp (and in README.md) is run; any other text is refused. The
+// value and the input objects are put in as numbers only; any other text takes the empty
+// place, which the engine answers with its error text.
 class Formula : public QObject
 {
     Q_OBJECT
@@ -22,16 +27,12 @@ public:
     static QString stringToValue(uint od, const QString &text);
     // The value text in a format word ("DEC", "HEX", "Hex", "ASCII", "String") or
     // converted by the expression stored under a formula key or unit. A failed
-    // evaluation yields the script engine's error text.
-    // A formula is stopped when one run passes the time limit, when its runs together take
-    // more than its budget, when the process grows too much while it runs, or when it uses
-    // what no unit formula needs (a guarded built-in refuses, or its text nests too deep). It
-    // is stopped once, reported once (on the debug stream and by Global::sigFormulaStopped)
-    // and fails at once from then on (aborted set).
+    // evaluation yields the script engine's error text; a refused formula yields
+    // refusedText() (refused set).
     static QString evaluate(uint od, const QString &unit, const QString &valueText);
-    static QString evaluate(uint od, const QString &unit, const QString &valueText, bool *aborted);
+    static QString evaluate(uint od, const QString &unit, const QString &valueText, bool *refused);
     // The text to show for a value in the unit the user chose. A value whose formula was
-    // stopped is not converted: the value text, marked as such (unconvertedText).
+    // refused is not converted: the value text, marked as such (unconvertedText).
     static QString toDisplay(uint od, const QString &unit, const QString &valueText);
     // The object's last value read, shown in unit; empty when it was never read.
     static QString lastReadDisplay(uint od, const QString &unit);
@@ -40,15 +41,16 @@ public:
     static double toDisplayNumber(uint od, const QString &unit, const QString &valueText);
     // A value text shown unconverted, marked so that it does not read as a value in the unit.
     static QString unconvertedText(const QString &valueText);
+    // What evaluate gives for a refused formula.
+    static QString refusedText();
 
-    // Evaluates an ECMAScript expression as a fresh script engine would and returns the
-    // result converted to text (the error text when it fails). A program that runs past
-    // the time limit is stopped and fails (aborted set).
-    static QString evaluateScript(const QString &program);
-    static QString evaluateScript(const QString &program, bool *aborted);
+    // Checks every unit formula of the dictionary just loaded. The formulas refused are
+    // told to the user once, in one message (Global::sigFormulaRefused) sent from the event
+    // loop, so that a window made after the load hears it too.
+    static void checkDictionary();
 
 private:
-    // toDisplay's text; *unconverted set (and the value text given) when the formula was stopped.
+    // toDisplay's text; *unconverted set (and the value text given) when the formula was refused.
     static QString displayText(uint od, const QString &unit, const QString &valueText, bool *unconverted);
 
 public:
@@ -67,8 +69,6 @@ public:
         enum Kind { Decimal, Hexadecimal, Compiled, PerValue };
         uint m_od;
         QString m_unit;
-        QString m_key;        // the formula key toDisplay evaluates under
-        QString m_expression; // the compiled formula's text
         Kind m_kind = PerValue;
         bool m_readHex = false;
         QScriptValue m_function;

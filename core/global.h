@@ -263,9 +263,9 @@ signals:
     // Queued writes of these objects never left: a new link session dropped them. Windows
     // that showed them as written show them as not written.
     void sigWritesDropped(QList<uint> ods);
-    // A unit formula of od was stopped (once per formula); text tells the user which and why.
-    // Emitted from inside a conversion: listeners that show it connect queued.
-    void sigFormulaStopped(uint od, QString unit, QString text);
+    // Unit formulas of the dictionary just loaded were refused (od and unit: the first of
+    // them); text tells the user which and why. Once per load, from the event loop.
+    void sigFormulaRefused(uint od, QString unit, QString text);
 
 private:
     explicit Global(QObject *parent = nullptr);

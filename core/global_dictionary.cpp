@@ -9,6 +9,7 @@
 // failed load leaves the current dictionary untouched. Lookups copy what they return
 // while holding the lock; they never add records.
 #include "core/dataconvert.h"
+#include "core/formula.h"
 #include "core/global.h"
 
 #include <QDebug>
@@ -296,6 +297,7 @@ bool Global::loadDatabase()
     // The previous dictionary is released with dict, outside the lock.
 
     qDebug() << "m_formulaODList is ========" << formulaODs;
+    Formula::checkDictionary();
 
     loadPosActualOD();
     m_versionChecked = false;

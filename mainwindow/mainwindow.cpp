@@ -175,9 +175,9 @@ void MainWindow::initConnections()
     connect(this, &MainWindow::sigLanguageChanged, Global::instance(), &Global::loadDigitIOSettings);
     connect(this, &MainWindow::sigLanguageChanged, this, &MainWindow::updateStatusBar);
 
-    // A unit formula stopped while a value was converted: told once, after the conversion.
+    // Unit formulas of a dictionary refused when it was loaded: told once.
     connect(
-        Global::instance(), &Global::sigFormulaStopped, this,
+        Global::instance(), &Global::sigFormulaRefused, this,
         [this](uint, const QString &, const QString &text) { Prompt::warning(this, tr("Warning"), text); },
         Qt::QueuedConnection);
 

@@ -494,7 +494,7 @@ double ScopeWidget::displayValue(int channel, uint od, const QString &strData) c
     const QString unit = m_ch[channel].unit->currentText();
     if (unit.isEmpty() || unit == QLatin1String("DEC"))
         return strData.toDouble();
-    // NaN (no point) for a value whose formula was stopped.
+    // NaN (no point) for a value whose formula was refused.
     return Formula::toDisplayNumber(od, unit, strData);
 }
 

@@ -196,40 +196,36 @@
 <context>
     <name>Formula</name>
     <message>
-        <source>brackets nested deeper than %1 levels</source>
-        <translation>嵌套超过 %1 层的括号</translation>
+        <source>it is longer than %1 characters</source>
+        <translation>长度超过 %1 个字符</translation>
     </message>
     <message>
-        <source>a regular expression</source>
-        <translation>正则表达式</translation>
+        <source>it nests deeper than %1 levels</source>
+        <translation>嵌套超过 %1 层</translation>
     </message>
     <message>
-        <source>code compiled while it runs</source>
-        <translation>运行时编译的代码</translation>
+        <source>it ends before its expression is complete</source>
+        <translation>表达式未写完即已结束</translation>
     </message>
     <message>
-        <source>a string or array of more than %1 characters</source>
-        <translation>超过 %1 个字符的字符串或数组</translation>
+        <source>the text in quotes at character %1 is not closed on its line or holds a control character</source>
+        <translation>第 %1 个字符处的引号文本未在本行闭合或含有控制字符</translation>
     </message>
     <message>
-        <source>it ran longer than %1 ms</source>
-        <translation>运行时间超过 %1 毫秒</translation>
+        <source>&quot;%1&quot; at character %2 is not part of a unit formula</source>
+        <translation>第 %2 个字符处的“%1”不属于单位公式</translation>
     </message>
     <message>
-        <source>its runs held the program up for more than %1 ms</source>
-        <translation>其运行使程序停顿超过 %1 毫秒</translation>
+        <source>The formula of object %1 under &quot;%2&quot; was refused: %3.</source>
+        <translation>对象 %1 在“%2”下的公式被拒绝：%3。</translation>
     </message>
     <message>
-        <source>it made the program grow by more than %1 MB</source>
-        <translation>使程序内存增长超过 %1 MB</translation>
+        <source>%1 more formulas were refused.</source>
+        <translation>另有 %1 个公式被拒绝。</translation>
     </message>
     <message>
-        <source>it used %1, which no unit formula needs</source>
-        <translation>使用了单位公式不需要的%1</translation>
-    </message>
-    <message>
-        <source>The formula of object %1 under &quot;%2&quot; was stopped: %3. Its values are shown unconverted, marked DEC.</source>
-        <translation>对象 %1 在“%2”下的公式已停止：%3。其数值以未换算的原值显示，并标注 DEC。</translation>
+        <source>Values converted by a refused formula are shown unconverted, marked DEC.</source>
+        <translation>被拒绝公式换算的数值以未换算的原值显示，并标注 DEC。</translation>
     </message>
     <message>
         <source>%1 (DEC)</source>

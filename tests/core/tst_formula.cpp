@@ -1,112 +1,150 @@
 #include "core/formula.h"
 #include "core/global.h"
 #include "tests/core/tst_global_fixture.h"
-#include "tests/support/formulaprobe.h"
 #include "tests/support/testworkdir.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QScriptEngine>
 #include <QtTest>
 
-#include <sys/mman.h>
-
 namespace {
 
-using namespace formulaprobe;
-
-QStringList g_warnings;
-
-void keepWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
+// The objects every case of this test finds: the core fixture's, and one whose formula
+// reads a text object (2006 00, a string) as its input.
+QList<TestObject> baseObjects()
 {
-    if (type == QtWarningMsg)
-        g_warnings.append(text);
-}
-
-// Formulas a dictionary may hold that no unit formula needs: unit name, formula. Each that
-// ends gives N*2. whyStopped() gives the words of the reason the user is told.
-QList<QPair<QString, QString>> hostileRows()
-{
-    const QString nested = QStringLiteral("Array(20001).join('(')+'a'+Array(20001).join(')')");
-    QList<QPair<QString, QString>> rows = {
-        {"regexp", "new RegExp(" + nested + ").test('a')?N*2:N*2"},
-        {"regexpLiteral", "/" + QString(40, '(') + "a" + QString(40, ')') + "/.test('a')?N*2:N*2"},
-        {"regexpEval", "eval('/'+" + nested + "+'/').test('a')?N*2:N*2"},
-        {"regexpFunction", "Function('return /'+" + nested + "+'/')().test('a')?N*2:N*2"},
-        {"patternMatch", "'a'.match('a')?N*2:N*2"},
-        {"longMatch", "var s='ab'+N;for(var i=0;i<11;i++){s+=s}/(a|b|7)*y/.test(s);N*2"},
-        {"sparseJoin", "new Array(4294967294).join('abc').length+N*2"},
-        {"longReplace", "var s='ab'+N;for(var i=0;i<22;i++){s+=s}s.replace(/a/g,'aaaaaaaaaaaaaaaa').length+N*2"},
-        {"joinedArrays", "var b=Array(65536).join('abcdefghijklmno');var a=Array();for(var i=0;i<512;i++){a.push(Array(b))}a.join().length*0+N*2"},
-        {"slow", "var t=Date.now();while(Date.now()-t<95){}N*2"},
-        {"doubledInArithmetic", "var s='x'+N;for(var i=0;i<28;i++){s+=s}s*1+N*2"},
-    };
-    // A string doubled every pass, copied out by one call of each.
-    for (const char *call : {"s.indexOf('y')", "s.lastIndexOf('y')", "s.charAt(1)", "s.charCodeAt(1)", "s.substring(1)",
-                             "s.slice(1)", "s.substr(1)", "s.toUpperCase()", "s.localeCompare('y')", "escape(s)",
-                             "encodeURIComponent(s)", "parseFloat(s)", "String(s)", "Array(s).join()"})
-        rows.append({QStringLiteral("grow-%1").arg(QString::fromLatin1(call).section(QLatin1Char('('), 0, 0).remove(QStringLiteral("s."))),
-                     QStringLiteral("var s='x'+N;for(;;){s+=s;%1}").arg(QLatin1String(call))});
-    return rows;
-}
-
-QString whyStopped(const QString &unit)
-{
-    if (unit.startsWith(QLatin1String("regexp")) && unit != QLatin1String("regexpLiteral"))
-        return unit == QLatin1String("regexpEval") || unit == QLatin1String("regexpFunction")
-                   ? QStringLiteral("code compiled while it runs")
-                   : QStringLiteral("a regular expression");
-    if (unit == QLatin1String("regexpLiteral"))
-        return QStringLiteral("brackets nested deeper than 32 levels");
-    if (unit == QLatin1String("patternMatch") || unit == QLatin1String("longMatch"))
-        return QStringLiteral("a regular expression");
-    if (unit == QLatin1String("slow"))
-        return QStringLiteral("held the program up for more than 500 ms");
-    return QStringLiteral("a string or array of more than 1048576 characters");
-}
-
-// In the exit helper: a message from a formula's thread holds that thread for good.
-void holdFormulaThreads(QtMsgType, const QMessageLogContext &, const QString &)
-{
-    if (QThread::currentThread() != QCoreApplication::instance()->thread())
-        QThread::sleep(3600);
-}
-
-// A message from a formula's thread stands for a built-in that grows the process fast: it
-// takes 320 MB and holds them for a second.
-void growFromFormulaThreads(QtMsgType, const QMessageLogContext &, const QString &)
-{
-    if (QThread::currentThread() == QCoreApplication::instance()->thread())
-        return;
-    const size_t size = size_t(320) << 20;
-    void *taken = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    QThread::msleep(1000);
-    if (taken != MAP_FAILED)
-        munmap(taken, size);
-}
-
-const char kExitHelperArg[] = "--exit-with-held-formulas";
-
-// Leaves four formula threads behind, each held inside a built-in call, and returns from
-// main: the process must end with exit code 0 within the exit wait.
-int runExitHelper(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (!dir.isValid() || !QDir::setCurrent(dir.path()) || !QDir().mkpath(QStringLiteral("sys")))
-        return 2;
     QList<TestObject> objects = testObjects();
-    objects.append({"200E", "00", "Integer32", "RW", "[DEC a]print(1);N\n[DEC b]print(2);N\n[DEC c]print(3);N\n[DEC d]print(4);N"});
-    if (!loadTestDictionary(objects))
-        return 3;
-    startScriptEngineHere();
-    qInstallMessageHandler(holdFormulaThreads);
-    for (const char *unit : {"a", "b", "c", "d"})
-        Formula::toDisplay(0x200E00, QLatin1String(unit), QStringLiteral("5"));
-    std::printf("returning, %d formula threads left\n", formulaThreadCount());
-    std::fflush(stdout);
-    return 0;
+    objects.append({"200C", "00", "Integer32", "RW", "[DEC txt]N+[20060008]"});
+    return objects;
+}
+
+// The object a case's formula is loaded under, shown as "DEC u" and written as "u DEC".
+const uint kCaseOd = 0x201000;
+
+// Loads the base objects and the case's object with formula in both directions.
+bool loadCase(const QString &formula)
+{
+    QList<TestObject> objects = baseObjects();
+    objects.append({"2010", "00", "Integer32", "RW", "[DEC u]" + formula + "\n[u DEC]" + formula});
+    return loadTestDictionary(objects);
+}
+
+// What a fresh engine gives for formula with value in N's place, the input object's value
+// in [20090010]'s and "sqrt" written out, as the formula's own program would read.
+QString freshResult(QString formula, const QString &value, const QString &input)
+{
+    formula.replace(QRegularExpression(QStringLiteral("\\bN\\b")), "(" + value + ")");
+    formula.replace(QRegularExpression(QStringLiteral("\\bsqrt\\b")), QStringLiteral("Math.sqrt"));
+    formula.replace(QStringLiteral("[20090010]"), "(" + input + ")");
+    QScriptEngine fresh;
+    return fresh.evaluate(formula, QString(), 1).toString();
+}
+
+// The formulas of the table: name, formula, and for a refused one the words of the reason
+// the user is told (empty: accepted, and equal to a fresh engine's result).
+struct FormulaRow
+{
+    const char *name;
+    QString formula;
+    QString why;
+};
+
+QList<FormulaRow> formulaRows()
+{
+    const QString notPart = QStringLiteral("\"%1\" at character %2 is not part of a unit formula");
+    auto at = [&notPart](const char *token, int position) { return notPart.arg(QString::fromUtf8(token)).arg(position); };
+    const QString incomplete = QStringLiteral("it ends before its expression is complete");
+    const QString nested20000 = QStringLiteral("Array(20001).join('(')+'a'+Array(20001).join(')')");
+    QString escapedParens = QStringLiteral("/");
+    for (int i = 0; i < 20000; ++i)
+        escapedParens += QStringLiteral("(\\)");
+    escapedParens += QStringLiteral("a") + QString(20000, QLatin1Char(')')) + QStringLiteral("/;N*2");
+    return {
+        // What unit formulas are written as.
+        {"toFixed", "(N/10).toFixed(2)", ""},
+        {"parseInt", "parseInt(N)/10", ""},
+        {"signed 16 bits", "N>32767?N-65536:N", ""},
+        {"Math.round", "Math.round(N*100/4096)/100", ""},
+        {"bare sqrt", "sqrt(N)*2", ""},
+        {"input reference", "N*[20090010]/100", ""},
+        {"text result", "N==1?'On':'Off'", ""},
+        {"shipped: parenthesised N", "(N)*100000/[20090010]", ""},
+        {"shipped: sqrt with input", "(N)*[20090010]/100000/sqrt(2)", ""},
+        // The rest of the grammar.
+        {"toString radix", "N.toString(16)", ""},
+        {"toPrecision", "(N/3).toPrecision(4)", ""},
+        {"toExponential", "(N*1000).toExponential(2)", ""},
+        {"methods chained", "(N/7).toFixed(3).toString()", ""},
+        {"Math functions", "Math.max(N,100)+Math.min(N,-100)+Math.pow(N,2)+Math.abs(N)+Math.floor(N/7)+Math.ceil(N/7)", ""},
+        {"Math trigonometry", "Math.atan2(N,1)+Math.sin(N)+Math.cos(N)+Math.tan(N)+Math.exp(N/100000)"
+                              "+Math.log(Math.abs(N))+Math.asin(N/100000)+Math.acos(N/100000)+Math.atan(N)", ""},
+        {"Math constants", "Math.E+Math.LN2+Math.LN10+Math.LOG2E+Math.LOG10E+Math.PI*N+Math.SQRT2+Math.SQRT1_2", ""},
+        {"number words", "isNaN(N)?NaN:-Infinity*N", ""},
+        {"number functions", "Number(N)+parseFloat('1.5')+isFinite(N/0)", ""},
+        {"number literals", "0x1F+1e3*N+.5*N+2.5E-1+0XfF+1.", ""},
+        {"bitwise and shifts", "N<<2|N>>1^N>>>1&N", ""},
+        {"unary", "~N+!N- -N+ +N", ""},
+        {"logical and equality", "N===125&&N!==5||N<=0||N>=1!=N<N==N>N", ""},
+        {"booleans and strings", "N>=1?true:false+\"a\"+N+'b\\'c'", ""},
+        {"nested conditionals", "N>0?N>100?'big':'small':'neg'", ""},
+        {"point method on a number", "1..toString()+N", ""},
+        {"blanks, tab and line end", " N /\t10 \r", ""},
+        {"throws: Math.sqrt written out", "Math.sqrt(N)", ""},
+        {"throws: toFixed out of range", "(N/10).toFixed(200)", ""},
+        {"32 unary operators", QString("- ").repeated(32) + "N", ""},
+        {"32 levels", QString(32, '(') + "N" + QString(32, ')'), ""},
+        {"1000 characters", "N" + QString("+1").repeated(499) + " ", ""},
+        // Found in hostile dictionaries.
+        {"regexp literal of escaped parentheses", escapedParens, "it is longer than 1000 characters"},
+        {"regexp literal, short", "/(\\)(\\)a))/;N*2", at("/", 1)},
+        {"regexp constructor's original", "RegExp.original(" + nested20000 + ")", at("RegExp", 1)},
+        {"code made at run time", "Function.original('return 7')()*1000+N*2", at("Function", 1)},
+        {"length getter", "[].join.call({get length(){return 1e9}},'abc')+N", at("[", 1)},
+        {"string doubled in a property", "var o={s:'x'+N};for(;;){o.s+=o.s;o.s<'y'}", at("var", 1)},
+        {"long string through toString", "parseInt({toString:function(){var s='x';for(;;)s+=s}})", at("{", 10)},
+        {"regexp built-in", "'a'.match('a')?N*2:N*2", at("match", 5)},
+        {"new", "new RegExp('a').test('a')?N:N", at("new", 1)},
+        {"33 levels", QString(33, '(') + "N" + QString(33, ')'), "it nests deeper than 32 levels"},
+        {"33 unary operators", QString("!").repeated(33) + "N", "it nests deeper than 32 levels"},
+        {"endless loop", "for(;;){}", at("for", 1)},
+        {"loop on the value", "while(N>0){}", at("while", 1)},
+        {"function", "(function f(){for(;;){}})()", at("function", 2)},
+        {"growing string", "var s='x'+N;for(;;){s+=s;s.indexOf('y')}", at("var", 1)},
+        {"eval", "eval('N*2')", at("eval", 1)},
+        {"assignment", "N=5", at("=", 2)},
+        {"compound assignment", "N+=1", at("+=", 2)},
+        {"increment", "N++", at("++", 2)},
+        {"decrement", "--N", at("--", 1)},
+        {"statements", "N;N", at(";", 2)},
+        {"block", "{N}", at("{", 1)},
+        {"comma", "(N,N)", at(",", 3)},
+        {"block comment", "N/*x*/", at("/*", 2)},
+        {"line comment", "N//x", at("//", 2)},
+        {"HTML comment", "N<!--x", at("--", 4)},
+        {"property outside the list", "N.constructor.constructor('return 1')()", at("constructor", 3)},
+        {"Math member outside the list", "Math.constructor", at("constructor", 6)},
+        {"bracket member", "Math['sqrt'](N)", at("[", 5)},
+        {"method not called", "N.toFixed", incomplete},
+        {"Math function not called", "Math.max.apply(null,[N])", at(".", 9)},
+        {"Number's property", "Number.MAX_VALUE", at(".", 7)},
+        {"call of a result", "parseInt(N)(1)", at("(", 12)},
+        {"typeof", "typeof N", at("typeof", 1)},
+        {"in", "'x' in Math", at("in", 5)},
+        {"this", "this", at("this", 1)},
+        {"undefined", "undefined", at("undefined", 1)},
+        {"escaped identifier", "\\u0065val('N*2')", at("\\u0065val('N*2')", 1)},
+        {"letter outside ASCII", "\u00e9*N", at("\u00e9*N", 1)},
+        {"text in quotes not closed", "N+'abc", "the text in quotes at character 3 is not closed"},
+        {"control character in quotes", "N+'a\u200bb'", "the text in quotes at character 3 is not closed"},
+        {"letter after a number", "2N", at("2N", 1)},
+        {"input of six digits", "[604100]*N", at("[", 1)},
+        {"incomplete", "N*", incomplete},
+        {"unclosed group", "(N/10", incomplete},
+        {"two operands", "N N", at("N", 3)},
+        {"blanks only", "  ", incomplete},
+        {"1001 characters", "N" + QString("+1").repeated(500), "it is longer than 1000 characters"},
+    };
 }
 
 } // namespace
@@ -123,19 +161,7 @@ private slots:
         m_dir = new TestWorkDir(false);
         QVERIFY(m_dir->isValid());
         QVERIFY(QDir().mkpath(QStringLiteral("sys")));
-        // Formulas from a dictionary a user chose: loops that never end, in both directions.
-        QList<TestObject> objects = testObjects();
-        objects.append({"200C", "00", "Integer32", "RW",
-                        "[DEC loop]for(;;){}\n[DEC spin]while(N>0){}\n[DEC calls]"
-                        "(function f(){for(var i=0;;i++){Math.abs(i)}})()\n[loop DEC]while(true){}"});
-        // Hostile formulas, one unit each (see hostileFormulas()).
-        QString hostile;
-        for (const auto &row : hostileRows())
-            hostile += QStringLiteral("[DEC %1]%2\n").arg(row.first, row.second);
-        objects.append({"200D", "00", "Integer32", "RW", hostile});
-        objects.append({"200F", "00", "Integer32", "RW", "[DEC grows]print(N);N*2"});
-        QVERIFY(loadTestDictionary(objects));
-        startScriptEngineHere();
+        QVERIFY(loadTestDictionary(baseObjects()));
     }
     void cleanupTestCase() { delete m_dir; }
 
@@ -236,7 +262,7 @@ private slots:
         QTest::addColumn<QString>("unit");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("errorKind");
-        QTest::newRow("abort name in a unit") << 0x200700u << "DEC rpm" << "Invalid_Index" << "ReferenceError";
+        QTest::newRow("abort name in a unit") << 0x200700u << "DEC rpm" << "Invalid_Index" << "SyntaxError";
         QTest::newRow("Math.sqrt prefixed twice") << 0x200B00u << "DEC bad" << "16" << "TypeError";
         QTest::newRow("input never read") << 0x200800u << "DEC mA" << "5" << "SyntaxError";
     }
@@ -250,182 +276,124 @@ private slots:
         QVERIFY2(Formula::evaluate(od, unit, value).startsWith(errorKind), qPrintable(Formula::evaluate(od, unit, value)));
     }
 
-    // A formula that never ends is stopped at the time limit: the value shows as it came,
-    // marked unconverted, a write in that unit is refused, the user is told once, and from
-    // then on the formula fails at once. Its thread ends too, also inside loops without a
-    // statement, and no core stays busy.
-    void loopingFormulaIsStopped_data()
+    // Each formula of the table is checked before it runs: an accepted one gives a fresh
+    // engine's text for every value (shown, written, and as a recording's number); a refused
+    // one is told once when its dictionary is loaded (which object, which units, why), and
+    // every value it would convert is shown marked unconverted, none written.
+    void formulas_data()
     {
-        QTest::addColumn<QString>("unit");
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<bool>("write");
-        QTest::newRow("shown: endless loop") << "loop" << "7" << false;
-        QTest::newRow("shown: loop on the value") << "spin" << "3" << false;
-        QTest::newRow("shown: loop with calls") << "calls" << "-12" << false;
-        QTest::newRow("written: endless loop") << "loop DEC" << "5" << true;
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("why");
+        for (const FormulaRow &row : formulaRows())
+            QTest::newRow(row.name) << row.formula << row.why;
     }
-    void loopingFormulaIsStopped()
+    void formulas()
     {
-        QFETCH(QString, unit);
-        QFETCH(QString, value);
-        QFETCH(bool, write);
-        QSignalSpy told(Global::instance(), &Global::sigFormulaStopped);
-        g_warnings.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
-        QElapsedTimer clock;
-        clock.start();
-        qint64 firstMs = -1;
-        for (int run = 0; run < 3; ++run) {
-            if (write) {
-                const QString result = Formula::evaluate(0x200C00, unit, value);
-                bool isNumber = false;
-                result.toDouble(&isNumber);
-                QVERIFY2(!isNumber && !result.isEmpty(), qPrintable(result));
-            } else {
-                QCOMPARE(Formula::toDisplay(0x200C00, unit, value), Formula::unconvertedText(value));
-                QVERIFY(qIsNaN(Formula::toDisplayNumber(0x200C00, unit, value)));
-                const Formula::DisplayConverter convert(0x200C00, unit);
-                QVERIFY(qIsNaN(convert(value)));
+        QFETCH(QString, formula);
+        QFETCH(QString, why);
+        Global *g = Global::instance();
+        QSignalSpy told(g, &Global::sigFormulaRefused);
+        QVERIFY(loadCase(formula));
+        g->setODValue(0x200900, QStringLiteral("3"));
+        const QStringList values = {"125", "-7", "40000", "1"};
+        if (why.isEmpty()) {
+            QCoreApplication::processEvents();
+            QCOMPARE(told.size(), 0);
+            const Formula::DisplayConverter convert(kCaseOd, QStringLiteral("u"));
+            for (const QString &value : values) {
+                const QString expected = freshResult(formula, value, QStringLiteral("3"));
+                QCOMPARE(Formula::evaluate(kCaseOd, QStringLiteral("DEC u"), value), expected);
+                QCOMPARE(Formula::evaluate(kCaseOd, QStringLiteral("u DEC"), value), expected);
+                QCOMPARE(Formula::toDisplay(kCaseOd, QStringLiteral("u"), value), expected);
+                const double number = Formula::toDisplayNumber(kCaseOd, QStringLiteral("u"), value);
+                QVERIFY2(qIsNaN(number) ? qIsNaN(convert(value)) : convert(value) == number, qPrintable(value));
             }
-            if (firstMs < 0)
-                firstMs = clock.elapsed();
+            return;
         }
-        qInstallMessageHandler(previous);
-        QVERIFY2(firstMs < kFirstValueMs, qPrintable(QStringLiteral("%1 ms").arg(firstMs)));
-        QVERIFY(formulaWorkEnds());
-        QCOMPARE(g_warnings.size(), 1);
-        QVERIFY2(g_warnings.first().contains(QStringLiteral("200C00")) && g_warnings.first().contains(QStringLiteral("stopped")),
-                 qPrintable(g_warnings.first()));
+        QTRY_COMPARE(told.size(), 1);
+        QCOMPARE(told.first().at(0).toUInt(), kCaseOd);
+        QCOMPARE(told.first().at(1).toString(), QStringLiteral("DEC u"));
+        const QString text = told.first().at(2).toString();
+        QVERIFY2(text.contains(QStringLiteral("object 201000 under \"DEC u\" was refused: ") + why)
+                     && text.contains(QStringLiteral("object 201000 under \"u DEC\" was refused: ") + why)
+                     && text.contains(QStringLiteral("shown unconverted, marked DEC")),
+                 qPrintable(text));
+        const Formula::DisplayConverter convert(kCaseOd, QStringLiteral("u"));
+        for (const QString &value : values) {
+            QCOMPARE(Formula::toDisplay(kCaseOd, QStringLiteral("u"), value), Formula::unconvertedText(value));
+            QVERIFY(qIsNaN(Formula::toDisplayNumber(kCaseOd, QStringLiteral("u"), value)));
+            QVERIFY(qIsNaN(convert(value)));
+            QCOMPARE(Formula::evaluate(kCaseOd, QStringLiteral("u DEC"), value), Formula::refusedText());
+        }
+        // Told once: the conversions tell nothing more.
+        QCoreApplication::processEvents();
         QCOMPARE(told.size(), 1);
-        QCOMPARE(told.first().at(0).toUInt(), 0x200C00u);
-        QVERIFY2(told.first().at(2).toString().contains(QStringLiteral("200C00"))
-                     && told.first().at(2).toString().contains(QStringLiteral("longer than 500 ms")),
-                 qPrintable(told.first().at(2).toString()));
-        // A plain formula of another object still converts.
-        QCOMPARE(Formula::toDisplay(0x200700, QStringLiteral("rpm"), QStringLiteral("-125")), QStringLiteral("-12.5"));
     }
 
-    // Formulas that would end the process, grow it by gigabytes or hold the caller up are
-    // stopped: the process lives, grows less than 512 MB, the caller is held no longer than
-    // one run to the limit and the budget, every value from the stop on is marked unconverted
-    // (in a read-out's text and in a recording's numbers), a write in that unit is refused,
-    // the user is told once, and the formula's thread ends. Bounds are generous (sanitizers,
-    // a busy machine); without the mends these crash, take a gigabyte, or are never stopped.
-    void hostileFormulas_data()
+    // The value and the input objects go into a formula as numbers only: any other text
+    // (a text object read as an input, a typed text, an abort name in place of a value)
+    // takes the empty place and gives the engine's error text, never runs.
+    void onlyNumbersPutIn_data()
     {
+        QTest::addColumn<uint>("od");
         QTest::addColumn<QString>("unit");
-        QTest::addColumn<int>("converted"); // values converted at most before the stop
-        for (const auto &row : hostileRows())
-            QTest::newRow(qPrintable(row.first)) << row.first << (row.first == QLatin1String("slow") ? 8 : 0);
+        QTest::addColumn<QString>("textInput"); // the value of the text object 2006 00
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected"); // a result, or the kind of error
+        const QString longNumber = "0." + QString(253, '0') + "1";
+        QTest::newRow("text object as input") << 0x200C00u << "DEC txt" << "7*6" << "5" << "SyntaxError";
+        QTest::newRow("text object holding a call") << 0x200C00u << "DEC txt" << "Math.max(1,2)" << "5" << "SyntaxError";
+        QTest::newRow("text object holding a number") << 0x200C00u << "DEC txt" << "37" << "5" << "42";
+        QTest::newRow("typed text") << 0x200700u << "rpm DEC" << "" << "7*6" << "SyntaxError";
+        QTest::newRow("typed parenthesis") << 0x200700u << "rpm DEC" << "" << "1)+(2" << "SyntaxError";
+        QTest::newRow("typed N") << 0x200700u << "rpm DEC" << "" << "N" << "SyntaxError";
+        QTest::newRow("typed blank") << 0x200700u << "rpm DEC" << "" << " 5" << "SyntaxError";
+        QTest::newRow("typed decimal") << 0x200700u << "rpm DEC" << "" << "1.5" << "15";
+        QTest::newRow("typed sign") << 0x200700u << "rpm DEC" << "" << "+3" << "30";
+        QTest::newRow("typed point first") << 0x200700u << "rpm DEC" << "" << "-.5" << "-5";
+        QTest::newRow("typed exponent") << 0x200700u << "rpm DEC" << "" << "1e21" << "1e+22";
+        QTest::newRow("256 characters") << 0x200100u << "raw" << "" << longNumber << "1e-254";
+        QTest::newRow("257 characters") << 0x200100u << "raw" << "" << "0" + longNumber << "SyntaxError";
+        QTest::newRow("abort name shown") << 0x200700u << "DEC rpm" << "" << "Invalid_Index" << "SyntaxError";
     }
-    void hostileFormulas()
+    void onlyNumbersPutIn()
     {
+        QFETCH(uint, od);
         QFETCH(QString, unit);
-        QFETCH(int, converted);
-        const qint64 peakBefore = peakResidentKb();
-        QSignalSpy told(Global::instance(), &Global::sigFormulaStopped);
-        const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
-        QStringList shown;
-        QElapsedTimer clock;
-        clock.start();
-        qint64 firstMs = 0;
-        for (int run = 1; run <= 40; ++run) {
-            shown.append(Formula::toDisplay(0x200D00, unit, QString::number(run)));
-            if (run == 1)
-                firstMs = clock.elapsed();
-        }
-        const qint64 heldMs = clock.elapsed();
-        const Formula::DisplayConverter convert(0x200D00, unit);
-        const double recorded = convert(QStringLiteral("139"));
-        bool isNumber = true;
-        Formula::evaluate(0x200D00, QStringLiteral("DEC ") + unit, QStringLiteral("5")).toDouble(&isNumber);
-        qInstallMessageHandler(previous);
-        QVERIFY(formulaWorkEnds());
-        const qint64 grownKb = peakResidentKb() - peakBefore;
-        qDebug("first value %lld ms, 40 values %lld ms, peak resident size grew %lld kB", firstMs, heldMs, grownKb);
-
-        QVERIFY2(firstMs < kFirstValueMs, qPrintable(QStringLiteral("%1 ms").arg(firstMs)));
-        QVERIFY2(heldMs < kHeldMs, qPrintable(QStringLiteral("%1 ms").arg(heldMs)));
-        QVERIFY2(grownKb < kGrowthKb, qPrintable(QStringLiteral("%1 kB").arg(grownKb)));
-        // Converted values (N*2) first, if any; from the stop on, every value marked.
-        int firstMarked = 0;
-        while (firstMarked < shown.size() && shown.at(firstMarked) == QString::number(2 * (firstMarked + 1)))
-            ++firstMarked;
-        QVERIFY2(firstMarked <= converted, qPrintable(shown.join(QLatin1Char(' '))));
-        for (int i = firstMarked; i < shown.size(); ++i)
-            QCOMPARE(shown.at(i), Formula::unconvertedText(QString::number(i + 1)));
-        QVERIFY(qIsNaN(recorded));
-        QVERIFY(!isNumber);
-        QCOMPARE(told.size(), 1);
-        QCOMPARE(told.first().at(0).toUInt(), 0x200D00u);
-        QCOMPARE(told.first().at(1).toString(), QStringLiteral("DEC ") + unit);
-        QVERIFY2(told.first().at(2).toString().contains(QStringLiteral("200D00"))
-                     && told.first().at(2).toString().contains(whyStopped(unit)),
-                 qPrintable(told.first().at(2).toString()));
+        QFETCH(QString, textInput);
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        Global::instance()->setODValue(0x200600, textInput);
+        const QString result = Formula::evaluate(od, unit, value);
+        Global::instance()->setODValue(0x200600, QString());
+        QVERIFY2(expected.endsWith(QLatin1String("Error")) ? result.startsWith(expected) : result == expected,
+                 qPrintable(result));
     }
 
-    // A formula that makes the process grow fast is stopped once it grew by 256 MB, before
-    // its time limit, and the user is told why.
-    void growingFormulaIsStopped()
+    // A dictionary with many refused formulas is told in one message: the first ten named,
+    // the rest counted. Each load tells its own; formulas under a format word never run
+    // and are not told.
+    void refusalsToldInOneMessage()
     {
-        QSignalSpy told(Global::instance(), &Global::sigFormulaStopped);
-        const QtMessageHandler previous = qInstallMessageHandler(growFromFormulaThreads);
-        const QString shown = Formula::toDisplay(0x200F00, QStringLiteral("grows"), QStringLiteral("7"));
-        qInstallMessageHandler(previous);
-        QCOMPARE(shown, Formula::unconvertedText(QStringLiteral("7")));
-        QCOMPARE(told.size(), 1);
-        QVERIFY2(told.first().at(2).toString().contains(QStringLiteral("grow by more than 256 MB")),
-                 qPrintable(told.first().at(2).toString()));
-    }
-
-    // Every built-in stays what it was for the formulas that need it.
-    void guardedBuiltinsAnswerAsBefore_data()
-    {
-        QTest::addColumn<QString>("program");
-        const char *programs[] = {
-            "var a=[3,1,2]; a.sort().join('-')", "[] instanceof Array", "new Array(3).length", "Array(3).join('x')",
-            "'abc'.indexOf('c')+'abc'.charAt(1)+'abc'.slice(1)", "String.fromCharCode(65,66)", "(12.345).toFixed(1)",
-            "Number.MAX_VALUE", "Math.max.apply(null,[1,5,3])", "'a-b'.split('-').length", "'aXbX'.replace('X','y')",
-            "Object.keys({a:1,b:2}).length", "parseInt('42px')", "new Number(5)+1", "new String('ab').length",
-            "escape('a b')", "[1,[2,[3]]].toString()", "var o={toString:function(){return 'o'}}; o+''",
-            "(function(){return arguments.length})(1,2,3)", "[1,2,3].map(function(x){return x*2}).join()",
-            "new Date(0).getTime()", "'x'.constructor===String", "[].constructor===Array", "typeof RegExp",
-            "var e; try { null.x } catch (x) { e = x instanceof TypeError }; e", "Number('12')+String(12)+Boolean(1)",
-            "var n=0; for (var k in [4,5]) n++; n", "new Error('m').message", "isNaN('x')",
-        };
-        for (const char *p : programs)
-            QTest::newRow(p) << QString::fromLatin1(p);
-    }
-    void guardedBuiltinsAnswerAsBefore()
-    {
-        QFETCH(QString, program);
-        QScriptEngine fresh;
-        QCOMPARE(Formula::evaluateScript(program), fresh.evaluate(program, QString(), 1).toString());
-    }
-
-    // At exit, formula threads left behind (each held inside a built-in) are waited for once,
-    // together, against one short deadline (1 s): the process ends with exit code 0 without
-    // waiting for each in turn.
-    void exitWithLeftBehindThreads()
-    {
-        QProcess helper;
-        helper.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kExitHelperArg)});
-        QVERIFY(helper.waitForStarted());
-        QByteArray out;
-        while (!out.contains("left\n") && helper.waitForReadyRead(60000))
-            out += helper.readAllStandardOutput();
-        const QRegularExpressionMatch left = QRegularExpression(QStringLiteral("returning, (\\d+) formula threads left\n"))
-                                                  .match(QString::fromLatin1(out));
-        QVERIFY2(left.hasMatch() && left.captured(1).toInt() >= 4, out.constData());
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY(helper.waitForFinished(60000));
-        const qint64 exitMs = clock.elapsed();
-        qDebug("exit took %lld ms after main returned", exitMs);
-        QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(helper.exitCode(), 0);
-        // One deadline of 1 s for all four; each waited in turn would take 4 s or more.
-        QVERIFY2(exitMs < 1000 + 2000, qPrintable(QStringLiteral("%1 ms").arg(exitMs)));
+        Global *g = Global::instance();
+        QSignalSpy told(g, &Global::sigFormulaRefused);
+        QList<TestObject> objects = baseObjects();
+        for (int i = 0; i < 12; ++i)
+            objects.append({QStringLiteral("21%1").arg(i, 2, 10, QLatin1Char('0')), "00", "Integer16", "RW",
+                            "[DEC u]for(;;){}\n[HEX]while(1){}"});
+        QVERIFY(loadTestDictionary(objects));
+        QVERIFY(loadTestDictionary(objects));
+        QTRY_COMPARE(told.size(), 1);
+        const QString text = told.first().at(2).toString();
+        QCOMPARE(text.count(QStringLiteral("was refused")), 10);
+        QVERIFY2(text.contains(QStringLiteral("object 210000 under \"DEC u\"")) && !text.contains(QStringLiteral("\"HEX\""))
+                     && text.contains(QStringLiteral("2 more formulas were refused.")),
+                 qPrintable(text));
+        QVERIFY(loadTestDictionary(objects));
+        QTRY_COMPARE(told.size(), 2);
+        QVERIFY(loadTestDictionary(baseObjects()));
+        QCoreApplication::processEvents();
+        QCOMPARE(told.size(), 2);
     }
 
     void formulaInputs_data()
@@ -506,52 +474,10 @@ private slots:
         Global::instance()->setODValue(0x200900, QString());
     }
 
-    // A formula of microseconds is never stopped for what its runs cost together, even when
-    // a long recording is converted without a pause (well past the budget a slow formula
-    // gets), value by value or as a whole.
-    void cheapFormulaConvertedAtLengthIsNeverStopped()
-    {
-        const uint od = 0x200700;
-        const QString unit = QStringLiteral("rpm");
-        const Formula::DisplayConverter convert(od, unit);
-        QElapsedTimer spent;
-        spent.start();
-        qint64 values = 0;
-        while (spent.elapsed() < 1500) {
-            for (int i = 0; i < 1000; ++i, ++values) {
-                QCOMPARE(convert(QString::number(values % 1000 + 10)), (values % 1000 + 10) / 10.0);
-                QCOMPARE(Formula::toDisplay(od, unit, QStringLiteral("125")), QStringLiteral("12.5"));
-            }
-        }
-        QVERIFY(values > 0);
-    }
-
-    // The engine kept per thread must answer exactly as a new engine, run after run,
-    // whatever earlier programs did.
-    void sharedEngineEqualsFreshEngine_data()
-    {
-        QTest::addColumn<QString>("program");
-        const char *programs[] = {
-            "(125)/10", "0.1+0.2", "(1e21)*1", "1/0", "0/0", "(-5)*1", "10-(-5)", "Math.sqrt(2)",
-            "Math.max(1,2)>=2?7:8", "(3)%(2)", "(1)+", "()", "x=5", "x", "var y = 3; y", "y",
-            "Math.abs = function(){return 1}; 0", "Math.abs(-2)", "this.z = 4", "z", "'a'+1", "Math.PI*2",
-            "0x1F*1", "1e-7*1", "(12a)*10", "Unknown_Error*1", "sqrt(4)", "E*1", "(5)==(5)", "Math.round(2.5)",
-        };
-        for (const char *p : programs)
-            QTest::newRow(p) << QString::fromLatin1(p);
-    }
-    void sharedEngineEqualsFreshEngine()
-    {
-        QFETCH(QString, program);
-        QScriptEngine fresh;
-        QCOMPARE(Formula::evaluateScript(program), fresh.evaluate(program, QString(), 1).toString());
-    }
 };
 
 int main(int argc, char **argv)
 {
-    if (argc == 2 && qstrcmp(argv[1], kExitHelperArg) == 0)
-        return runExitHelper(argc, argv);
     QCoreApplication app(argc, argv);
     TstFormula test;
     return QTest::qExec(&test, argc, argv);

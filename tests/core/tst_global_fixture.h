@@ -52,6 +52,8 @@ inline bool writeTestDictionary(const QString &path, const QList<TestObject> &ob
             ok = q.exec(QStringLiteral(
                 "CREATE TABLE Sheet1 (\"Index\" TEXT, SubIndex TEXT, DataType TEXT, Attribute TEXT, Size TEXT,"
                 " ObjectNameCh TEXT, CommentCh TEXT, ObjectName TEXT, Comment TEXT, Modbus TEXT, Formula TEXT)"));
+            // One transaction: one write to the disk, not one for each object.
+            ok = ok && db.transaction();
             for (const TestObject &o : objects) {
                 q.prepare(QStringLiteral("INSERT INTO Sheet1 VALUES (?,?,?,?,?,?,?,?,?,?,?)"));
                 const QString name = QStringLiteral("Object_%1%2").arg(o.index, o.subIndex);
@@ -60,6 +62,7 @@ inline bool writeTestDictionary(const QString &path, const QList<TestObject> &ob
                     q.addBindValue(v);
                 ok = ok && q.exec();
             }
+            ok = db.commit() && ok;
             db.close();
         }
     }

@@ -103,7 +103,6 @@ private slots:
         // A link to a folder outside is not followed.
         QVERIFY(QFile::link(m_outside->path(), prog("linked")));
         g = Global::instance();
-        formulaprobe::startScriptEngineHere();
     }
     void cleanupTestCase()
     {
@@ -331,25 +330,34 @@ private slots:
         QCOMPARE(files(w)->currentText(), prog("sub/deeper/model.dat3"));
     }
 
-    // A dictionary file the user chose holds a unit formula no unit formula needs, for the
-    // speed read-out of the main window: the program lives and stays small, each value read
-    // holds it up no longer than the bound, the read-out shows the value marked unconverted
-    // (never as rpm), and the user is told once which object's formula was stopped and why.
+    // A dictionary file the user chose holds, for the speed read-out of the main window, a
+    // formula that is no unit formula (each of these crashed, grew or held up the program
+    // when it ran). The user is told once, when the file is loaded, which object's formula
+    // under which unit was refused and why; the read-out shows each value marked
+    // unconverted (never as rpm); the program is never held up and stays small. A plain
+    // formula in the same place converts and is told nothing.
     void hostileFormulaInAChosenFile_data()
     {
-        QTest::addColumn<QString>("formula"); // gives N/10 where it ends
-        QTest::addColumn<QString>("why");
+        QTest::addColumn<QString>("formula"); // gives N/10 where it could end
+        QTest::addColumn<QString>("why");     // empty: a unit formula
         const QString nested = QStringLiteral("Array(20001).join('(')+'a'+Array(20001).join(')')");
-        QTest::newRow("regexp of 20000 nested groups")
-            << "new RegExp(" + nested + ").test('a')?N/10:N/10" << "a regular expression";
-        QTest::newRow("regexp literal nested 40 deep")
-            << "/" + QString(40, '(') + "a" + QString(40, ')') + "/.test('a')?N/10:N/10" << "nested deeper than 32";
-        QTest::newRow("doubled string copied by indexOf")
-            << "var s='x'+N;for(;;){s+=s;s.indexOf('y')}" << "more than 1048576 characters";
-        QTest::newRow("doubled string copied by escape")
-            << "var s='x'+N;for(;;){s+=s;escape(s)}" << "more than 1048576 characters";
-        QTest::newRow("endless loop") << "for(;;){}" << "longer than 500 ms";
-        QTest::newRow("95 ms a value") << "var t=Date.now();while(Date.now()-t<95){}N/10" << "more than 500 ms";
+        QString escapedParens = QStringLiteral("/");
+        for (int i = 0; i < 20000; ++i)
+            escapedParens += QStringLiteral("(\\)");
+        escapedParens += QStringLiteral("a") + QString(20000, QLatin1Char(')')) + QStringLiteral("/;N/10");
+        QTest::newRow("regexp literal nested 20000 deep through escaped parentheses")
+            << escapedParens << "it is longer than 1000 characters";
+        QTest::newRow("regexp constructor's original")
+            << "RegExp.original(" + nested + ").test('a')?N/10:N/10" << "\"RegExp\" at character 1";
+        QTest::newRow("code made at run time")
+            << "Function.original('return 7')()*1000+N/10" << "\"Function\" at character 1";
+        QTest::newRow("doubled string flattened by a comparison")
+            << "var o={s:'x'+N};for(;;){o.s+=o.s;o.s<'y'}" << "\"var\" at character 1";
+        QTest::newRow("long string through toString")
+            << "parseInt({toString:function(){var s='x';for(;;)s+=s}})" << "\"{\" at character 10";
+        QTest::newRow("nested 40 deep") << QString(40, '(') + "N/10" + QString(40, ')') << "nests deeper than 32 levels";
+        QTest::newRow("endless loop") << "for(;;){}" << "\"for\" at character 1";
+        QTest::newRow("unit formula") << "parseInt(N)/10" << "";
     }
     void hostileFormulaInAChosenFile()
     {
@@ -376,40 +384,43 @@ private slots:
         chooser->hide();
         QCOMPARE(g->m_datFilePath, chosen);
         QCOMPARE(g->getODUnitFormula(0x606C00, QStringLiteral("DEC rpm")), formula);
+        // Told on the load, before any value is shown.
+        if (!why.isEmpty())
+            QTRY_COMPARE(prompts.messages.size(), 1);
 
         g->m_connectionState = Opened;
         g->m_protocolMode = NormalMode;
         const qint64 peakBefore = peakResidentKb();
         QStringList shown;
-        qint64 heldMs = 0, longestMs = 0;
+        qint64 longestMs = 0;
         for (int value = 10; value <= 200; value += 10) {
             g->setODValue(0x606C00, QString::number(value));
             QElapsedTimer clock;
             clock.start();
             MySubject::instance()->updateUI(0x606C00, uint(value), QByteArray(), true);
             longestMs = qMax(longestMs, clock.elapsed());
-            heldMs += clock.elapsed();
             shown.append(readOut->text());
         }
-        QTRY_VERIFY(!prompts.messages.isEmpty());
-        QCoreApplication::processEvents();
+        // The event loop runs on, and tells nothing more.
+        bool ticked = false;
+        QTimer::singleShot(0, this, [&ticked] { ticked = true; });
+        QTRY_VERIFY(ticked);
         g->m_connectionState = Closed;
-        QVERIFY(formulaWorkEnds());
         const qint64 grownKb = peakResidentKb() - peakBefore;
 
-        QVERIFY2(longestMs < kFirstValueMs, qPrintable(QStringLiteral("%1 ms").arg(longestMs)));
-        QVERIFY2(heldMs < kHeldMs, qPrintable(QStringLiteral("%1 ms").arg(heldMs)));
+        QVERIFY2(longestMs < kHeldMs, qPrintable(QStringLiteral("%1 ms").arg(longestMs)));
         QVERIFY2(grownKb < kGrowthKb, qPrintable(QStringLiteral("%1 kB").arg(grownKb)));
-        // rpm while the formula converted, if it did; from its stop on, marked unconverted.
-        int firstMarked = 0;
-        while (firstMarked < shown.size() && shown.at(firstMarked) == QString::number(firstMarked + 1))
-            ++firstMarked;
-        QVERIFY2(firstMarked <= 8, qPrintable(shown.join(QLatin1Char(' '))));
-        for (int i = firstMarked; i < shown.size(); ++i)
-            QCOMPARE(shown.at(i), QStringLiteral("%1 (DEC)").arg((i + 1) * 10));
+        for (int i = 0; i < shown.size(); ++i) {
+            const int value = (i + 1) * 10;
+            QCOMPARE(shown.at(i), why.isEmpty() ? QString::number(value / 10) : QStringLiteral("%1 (DEC)").arg(value));
+        }
+        if (why.isEmpty()) {
+            QCOMPARE(prompts.messages.size(), 0);
+            return;
+        }
         QCOMPARE(prompts.titles(), QStringList{"Warning"});
         QVERIFY2(prompts.texts().first().contains(QStringLiteral("606C00"))
-                     && prompts.texts().first().contains(QStringLiteral("DEC rpm"))
+                     && prompts.texts().first().contains(QStringLiteral("\"DEC rpm\" was refused: "))
                      && prompts.texts().first().contains(why),
                  qPrintable(prompts.texts().first()));
     }
