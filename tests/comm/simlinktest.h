@@ -77,12 +77,22 @@ protected:
         m_sim.reset();
         m_work.reset();
     }
-    // Opens link and sets the state Opened; nothing is read yet.
+    // Opens link and sets the state Opened, a new link session as the connection dialog
+    // begins it; nothing is read yet.
     bool openLink(int link)
     {
+        if (!openDevice(link))
+            return false;
         m_link = link;
         Global *g = Global::instance();
         g->m_connectionType = link;
+        g->m_connectionState = Opened;
+        g->beginLinkSession();
+        return true;
+    }
+    // Opens the port or adapter of link, nothing else.
+    bool openDevice(int link)
+    {
         if (link == RS232) {
             QString error;
             if (!RS232Protocol::instance()->open(m_sim->serialPath(), 115200, &error)) {
@@ -98,7 +108,6 @@ protected:
             if (!a->openCAN())
                 return false;
         }
-        g->m_connectionState = Opened;
         return true;
     }
     bool command(const QString &c) { return m_sim->host().command(c).startsWith(QLatin1String("ok")); }
