@@ -125,6 +125,18 @@ protected:
             n += r.second == ok;
         return n;
     }
+    // Every text relayed for od is good or a failed read; the text stored is good or marker
+    // (nothing taken yet).
+    void verifyText(uint od, const QString &good, const QString &marker)
+    {
+        const QString all = relayedText(od);
+        for (const auto &r : relayed(od)) {
+            if (r.second)
+                QVERIFY2(r.first == good, qPrintable(all));
+        }
+        const QString stored = Global::instance()->getODValue(od);
+        QVERIFY2(stored == good || stored == marker, qPrintable(stored));
+    }
     // Requests of the drive's log on the link of the test.
     QList<SimDrive::LogEntry> requests() const
     {

@@ -1,10 +1,8 @@
 // Replies that come late, end to end on both links against the simulated drive: one upload
-// segment answered after supervision has given it up and read the text again, the same
-// segment landing, however late, inside a chosen read of another text, a drive that answers
-// every request more slowly than the supervision tick, and replies relayed before a link
-// closed. The windows get the drive's texts or failed reads, never a text put together from
-// two reads nor a value of a link closed since, and polling goes on behind a text that cannot
-// be read.
+// segment answered after supervision has given it up and read the text again, and a drive
+// that answers every request more slowly than the supervision tick. The windows get the
+// drive's texts or failed reads, never a text put together from two reads, and polling goes
+// on behind a text that cannot be read.
 #include "tests/comm/simlinktest.h"
 
 namespace {
@@ -38,28 +36,9 @@ private slots:
 
     void lateSegmentAfterRepeat_data();
     void lateSegmentAfterRepeat();
-    void lateSegmentInsideText_data();
-    void lateSegmentInsideText();
     void slowDrive_data();
     void slowDrive();
-    void replyOfClosedLink_data();
-    void replyOfClosedLink();
-
-private:
-    // Every text relayed for od is its text or a failed read; the text stored is its text.
-    void verifyText(uint od, const QString &good);
 };
-
-void TstLateRepliesE2E::verifyText(uint od, const QString &good)
-{
-    const QString all = relayedText(od);
-    for (const auto &r : relayed(od)) {
-        if (r.second)
-            QVERIFY2(r.first == good, qPrintable(all));
-    }
-    const QString stored = Global::instance()->getODValue(od);
-    QVERIFY2(stored == good || stored == kMarker, qPrintable(stored));
-}
 
 // A segment of the name is answered after supervision gave it up and read the name again;
 // the next upload is the hardware text. The late segment carries neither object nor place:
@@ -113,8 +92,8 @@ void TstLateRepliesE2E::lateSegmentAfterRepeat()
         // Past the late reply, the reads it may have fallen into have ended.
         const int names = relayed(kName).size(), hardware = relayed(kHardware).size();
         QTRY_VERIFY_WITH_TIMEOUT(relayed(kName).size() > names && relayed(kHardware).size() > hardware, 30000);
-        verifyText(kName, kNameText);
-        verifyText(kHardware, kHardwareText);
+        verifyText(kName, kNameText, kMarker);
+        verifyText(kHardware, kHardwareText, kMarker);
         if (QTest::currentTestFailed())
             return;
         // The reply was late past supervision's repeat: the name was read again meanwhile.
@@ -136,54 +115,6 @@ void TstLateRepliesE2E::lateSegmentAfterRepeat()
     QTRY_VERIFY_WITH_TIMEOUT(g->getODValue(kHardware) == kHardwareText, 15000);
     const int positions = count(kPos, true);
     QTRY_VERIFY_WITH_TIMEOUT(count(kPos, true) >= positions + 3, 10000);
-}
-
-// The second segment of the name is held back and, however late, answers the second segment
-// request of the first or of the second read of the version text that begins after that
-// time: the version text is first read on the link then, so these two reads are the ones
-// that must agree. The segment fits (same size, and on CAN the same toggle bit), so that read
-// gives PEER-FWMGXQISJXY; the windows never get it, they get the drive's text.
-void TstLateRepliesE2E::lateSegmentInsideText_data()
-{
-    QTest::addColumn<int>("link");
-    QTest::addColumn<int>("lateMs");
-    QTest::addColumn<int>("read"); // the read of the version text the late segment lands in
-    for (int link : {int(RS232), int(ChuangxinCAN)}) {
-        const char *l = link == RS232 ? "serial" : "CAN";
-        for (int lateMs : {150, 3500, 10000}) {
-            for (int read : {1, 2})
-                QTest::addRow("%s, %d ms late, in read %d", l, lateMs, read) << link << lateMs << read;
-        }
-    }
-}
-
-void TstLateRepliesE2E::lateSegmentInsideText()
-{
-    QFETCH(int, link);
-    QFETCH(int, lateMs);
-    QFETCH(int, read);
-    Global *g = Global::instance();
-    QVERIFY(openLink(link));
-    resetPollState({kPos}, {kName});
-    g->setODValue(kVersion, kMarker);
-    QVERIFY(command(QStringLiteral("late %1 100800 segment 2 into 100A00 %2 2").arg(lateMs).arg(read)));
-    engine()->postWrite(kPos, 0x40, 0);
-    g->startConnectCheck();
-    QTRY_VERIFY_WITH_TIMEOUT(m_sim->host().command(QStringLiteral("log")).contains(QLatin1String("then into upload")),
-                             15000);
-    QElapsedTimer sinceHeld;
-    sinceHeld.start();
-    QTRY_VERIFY_WITH_TIMEOUT(sinceHeld.elapsed() > lateMs, lateMs + 10000);
-    // From now on the version text is read, for the first time on this link.
-    QVERIFY(g->appendPollRun(Global::ListB, {kVersion}, this));
-    QTRY_VERIFY_WITH_TIMEOUT(m_sim->host().command(QStringLiteral("log")).contains(QLatin1String("into this upload")),
-                             15000);
-    QTRY_VERIFY_WITH_TIMEOUT(count(kVersion, true) >= 2, 15000);
-    g->removePollRun(Global::ListB, {kVersion}, this);
-    verifyText(kVersion, kVersionText);
-    verifyText(kName, kNameText);
-    QCOMPARE(g->getODValue(kVersion), kVersionText);
-    QCOMPARE(g->m_connectionState.load(), int(Opened));
 }
 
 // A drive slower than the supervision tick: a text upload it is still answering is not
@@ -222,74 +153,12 @@ void TstLateRepliesE2E::slowDrive()
     QVERIFY(command(QStringLiteral("set 606300 777")));
     QTRY_VERIFY_WITH_TIMEOUT(!relayed(kPos).isEmpty() && relayed(kPos).last() == qMakePair(QStringLiteral("777"), true),
                              30000);
-    verifyText(kVersion, kVersionText);
+    verifyText(kVersion, kVersionText, kMarker);
     if (QTest::currentTestFailed())
         return;
     if (textRead)
         QCOMPARE(g->getODValue(kVersion), kVersionText);
     QCOMPARE(g->m_connectionState.load(), int(Opened));
-}
-
-// Replies the engine relayed while the first link was read are still on their way to the
-// windows when that link closes and the next one opens (a busy GUI thread). The drive's
-// values differ by then: the windows get only what the drive sent on the link now open.
-void TstLateRepliesE2E::replyOfClosedLink_data()
-{
-    QTest::addColumn<int>("from");
-    QTest::addColumn<int>("to");
-    QTest::newRow("serial, then CAN") << int(RS232) << int(ChuangxinCAN);
-    QTest::newRow("CAN, then serial") << int(ChuangxinCAN) << int(RS232);
-    QTest::newRow("serial, opened again") << int(RS232) << int(RS232);
-}
-
-void TstLateRepliesE2E::replyOfClosedLink()
-{
-    QFETCH(int, from);
-    QFETCH(int, to);
-    Global *g = Global::instance();
-    const QString before = QStringLiteral("DRIVE-A-V1.0"), after = QStringLiteral("DRIVE-B-V2.0");
-    QVERIFY(command(QStringLiteral("set 606300 111")));
-    QVERIFY(command(QStringLiteral("set 100A00 \"%1\"").arg(before)));
-    QVERIFY(openLink(from));
-    resetPollState({kPos}, {kVersion});
-    engine()->postWrite(kPos, 0x40, 0);
-    g->startConnectCheck();
-    QTRY_VERIFY_WITH_TIMEOUT(count(kPos, true) >= 3 && count(kVersion, true) >= 1, 15000);
-    // The next link's adapter is made ready meanwhile (opening one may run the event loop).
-    if (to != from)
-        QVERIFY(openDevice(to));
-
-    // From here on nothing is delivered to the GUI thread until the next link is open: the
-    // replies the engine relays wait in its event queue.
-    ProtocolEngine *const first = engine();
-    std::atomic<int> emitted{0};
-    const QMetaObject::Connection c = connect(
-        first, &EngineInterface::sigReply, first, [&emitted] { ++emitted; }, Qt::DirectConnection);
-    QElapsedTimer waited;
-    waited.start();
-    while (emitted.load() < 4 && waited.elapsed() < 20000)
-        QThread::msleep(1);
-    disconnect(c);
-    QVERIFY2(emitted.load() >= 4, "the first link relayed nothing");
-    QVERIFY(command(QStringLiteral("set 606300 222")));
-    QVERIFY(command(QStringLiteral("set 100A00 \"%1\"").arg(after)));
-    g->stopConnectCheck();
-    g->m_connectionState = Closed;
-    if (from == RS232 && to != RS232)
-        RS232Protocol::instance()->close();
-    else if (from != RS232)
-        CANThread::instance()->closeCAN();
-    m_relayed.reset(new QSignalSpy(MySubject::instance(), &MySubject::updateData));
-    QVERIFY(openLink(to));
-    engine()->postWrite(kPos, 0x40, 0);
-    g->startConnectCheck();
-
-    QTRY_VERIFY_WITH_TIMEOUT(count(kPos, true) >= 3 && count(kVersion, true) >= 1, 15000);
-    for (const auto &r : relayed(kPos))
-        QVERIFY2(r == qMakePair(QStringLiteral("222"), true), qPrintable(relayedText(kPos)));
-    for (const auto &r : relayed(kVersion))
-        QVERIFY2(r == qMakePair(after, true), qPrintable(relayedText(kVersion)));
-    QCOMPARE(g->getODValue(kVersion), after);
 }
 
 QTEST_MAIN(TstLateRepliesE2E)
