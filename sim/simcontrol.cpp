@@ -45,7 +45,7 @@ QString SimDrive::helpText()
         "  late MS [OD [segment [N]]]|off  the next reply (to a request of OD; to the Nth segment request, default 1,\n"
         "                              of OD's next upload) leaves MS ms late, once\n"
         "  late MS OD segment N into OD2 READ [SEGMENT]  that reply leaves inside the READth upload of OD2 begun\n"
-        "                              MS ms later, just before the answer to its SEGMENTth segment request\n"
+        "                              MS ms later, 15 ms before the answer to its SEGMENTth segment request\n"
         "  segment toggle [N]          the next N upload segments (default 1) carry the wrong toggle bit\n"
         "  segment extra N|off         uploads send N full segments more than announced\n"
         "  segment endless [on|off]    uploads announce no size and never end\n"

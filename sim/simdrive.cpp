@@ -306,10 +306,11 @@ void SimDrive::handleSdo(Link link, const QByteArray &payload, const QByteArray 
         else
             out.chunks.append(outcome.reply);
         out.canId = canIdBase + node;
-        releaseHeldInto(payload);
+        // The drive's own answer follows the held one a moment later (two frames, not one).
+        const int after = releaseHeldInto(payload) ? kAfterHeldReplyMs : 0;
         const int late = lateDelayFor(payload);
         if (late >= 0) {
-            sendReply(out, true, late);
+            sendReply(out, true, late + after);
         } else {
             m_intoReply = out;
             m_intoHolding = true;
@@ -491,26 +492,27 @@ int SimDrive::lateDelayFor(const QByteArray &payload)
     return ms;
 }
 
-void SimDrive::releaseHeldInto(const QByteArray &payload)
+bool SimDrive::releaseHeldInto(const QByteArray &payload)
 {
     if (!m_intoHolding || payload.size() < 4 || m_intoHeldClock.elapsed() < m_intoMs)
-        return;
+        return false;
     const qint64 od = (qint64(quint8(payload.at(2))) << 16) | (quint8(payload.at(1)) << 8) | quint8(payload.at(3));
     if (od != m_intoOd)
-        return;
+        return false;
     const quint8 ccs = quint8(payload.at(0)) & 0xE0;
     if (ccs == 0x40) {
         ++m_intoReadsSeen;
         m_intoSegmentsSeen = 0;
-        return;
+        return false;
     }
     if (ccs != 0x60 || m_intoReadsSeen != m_intoRead || ++m_intoSegmentsSeen != m_intoSegment)
-        return;
+        return false;
     m_intoHolding = false;
     m_intoOd = -1;
     log(QStringLiteral("drive"), m_intoReply.chunks.value(0),
         QStringLiteral("held reply sent %1 ms late into this upload (injected)").arg(m_intoHeldClock.elapsed()));
     sendReply(m_intoReply, true);
+    return true;
 }
 
 void SimDrive::sendReply(Outgoing out, bool isFrame, int extraDelayMs)

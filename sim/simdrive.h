@@ -187,8 +187,10 @@ private:
     // The extra delay of the reply to this request (see lateReply); disarms it when taken.
     // -1: the reply is held for a later upload (see lateReplyInto).
     int lateDelayFor(const QByteArray &payload);
-    // Sends the reply held by lateReplyInto when payload is the request it waits for.
-    void releaseHeldInto(const QByteArray &payload);
+    // Sends the reply held by lateReplyInto when payload is the request it waits for (true).
+    bool releaseHeldInto(const QByteArray &payload);
+    // The answer to that request follows the held reply this much later.
+    static constexpr int kAfterHeldReplyMs = 15;
     void writeOut(const Outgoing &out);
     void writeSerialNow(const QByteArray &bytes);
     void writeCanNow(quint32 id, const QByteArray &payload, bool extended);
