@@ -3,18 +3,14 @@
 // that answers every request more slowly than the supervision tick. The windows get the
 // drive's texts or failed reads, never a text put together from two reads, and polling goes
 // on behind a text that cannot be read.
+#include "tests/comm/latetexts.h"
 #include "tests/comm/simlinktest.h"
 
+using namespace latetexts;
+
 namespace {
-const uint kStatus = 0x604100, kPos = 0x606300;
-const uint kName = 0x100800, kHardware = 0x100900, kVersion = 0x100A00;
-const QString kMarker = QStringLiteral("(before)");
-const QString kNameText = QStringLiteral("EKFGPITMGXQISJAQVBXGYSGZCNPWVP"); // 30 bytes: 7 7 7 7 2
-const int kNameSegments = 5;
 // 200 bytes: a late segment most likely falls into one of its 29 segments.
 const QString kHardwareText = QStringLiteral("HW-REV-C/BOARD-4471-A/ASSEMBLY-LINE-2/LOT-20261214/SERIAL-0000931/").repeated(3).left(200);
-const QString kVersionText = QStringLiteral("PEER-FW-V1.23-XY"); // 16 bytes: 7 7 2
-
 } // namespace
 
 class TstLateRepliesE2E : public SimLinkTest

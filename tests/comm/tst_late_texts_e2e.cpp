@@ -3,14 +3,10 @@
 // another text (in either of the two reads that must agree), and replies relayed before a
 // link closed, delivered after the next one opened. The windows get only what the drive sent
 // for the object on the link open.
+#include "tests/comm/latetexts.h"
 #include "tests/comm/simlinktest.h"
 
-namespace {
-const uint kPos = 0x606300, kName = 0x100800, kVersion = 0x100A00;
-const QString kMarker = QStringLiteral("(before)");
-const QString kNameText = QStringLiteral("EKFGPITMGXQISJAQVBXGYSGZCNPWVP"); // 30 bytes: 7 7 7 7 2
-const QString kVersionText = QStringLiteral("PEER-FW-V1.23-XY");              // 16 bytes: 7 7 2
-} // namespace
+using namespace latetexts;
 
 class TstLateTextsE2E : public SimLinkTest
 {
