@@ -56,7 +56,7 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         for (int i = 0; i < kReplies; ++i)
-            emit engine.sigReply(kObjects[i % 6], uint(i), QByteArray(), true);
+            emit engine.sigReply(kObjects[i % 6], uint(i), QByteArray(), true, g->linkSession());
         while (received < kReplies)
             QCoreApplication::processEvents();
         queued.push_back(kReplies / (t.nsecsElapsed() / 1e9));

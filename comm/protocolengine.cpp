@@ -202,6 +202,7 @@ void ProtocolEngine::write(uint od, quint8 cmd, quint32 data)
     }
     m_segmentState = isString ? UploadRunning : NoUpload;
     m_uploadWaited = false;
+    m_requestSession = Global::instance()->linkSession();
     m_cmd = cmd;
     m_od = od;
     m_data = data;
@@ -463,10 +464,6 @@ void ProtocolEngine::handleReply(const QByteArray &payload, const QByteArray &ra
         quint32 code = 0;
         const char *why = "";
         if (!checkReadReply(payload, requestCmd, &code, &why)) {
-            // The reply that failed may be a late one: the answer to the segment request
-            // is then still to come.
-            if (requestCmd == 0x60 || requestCmd == 0x70)
-                noteSegmentRequestGivenUp();
             failRead(code, why);
             m_rxBuffer.clear();
             return;
@@ -474,8 +471,8 @@ void ProtocolEngine::handleReply(const QByteArray &payload, const QByteArray &ra
     }
     bool ok = true;
     const quint32 value = parseReply(payload, requestCmd, &ok);
-    if ((mode == NormalMode || mode == FormulaMode) && ok && (requestCmd == 0x60 || requestCmd == 0x70)
-        && m_segmentState == UploadComplete && !textAccepted()) {
+    if (checked && ok && (requestCmd == 0x60 || requestCmd == 0x70) && m_segmentState == UploadComplete
+        && !textAccepted()) {
         m_rxBuffer.clear();
         return;
     }
@@ -587,8 +584,6 @@ void ProtocolEngine::failRead(quint32 code, const char *why)
     m_segmentState = NoUpload;
     m_uploadAnnounced = -1;
     m_uploadRestarts = 0;
-    m_unconfirmedText.clear();
-    m_unconfirmedReads = 0;
     m_cmd = 0x40;
     // CAN: the transfer is aborted towards the drive as the standard has it.
     if (isCanEngine())
@@ -604,30 +599,46 @@ void ProtocolEngine::failRead(quint32 code, const char *why)
 
 bool ProtocolEngine::textAccepted()
 {
+    Global *g = Global::instance();
     // Bytes the drive announced never came.
     if (m_uploadAnnounced >= 0 && m_uploadBuffer.size() < m_uploadAnnounced) {
         failRead(kAbortTooShort, "upload ended short of its announced size");
         return false;
     }
-    // A late segment taken into this text would read as a text of the same make-up: only
-    // a second read that gives the same text confirms it.
-    const qint64 startedNs = monotonicNs() - m_uploadClock.nsecsElapsed();
-    if (startedNs >= m_lateRepliesUntilNs
-        || (m_unconfirmedOD == m_od && m_unconfirmedReads > 0 && m_unconfirmedText == m_uploadBuffer)) {
-        m_unconfirmedText.clear();
-        m_unconfirmedReads = 0;
+    // What another link's drive sent is no base for this one's.
+    if (m_textsSession != m_requestSession) {
+        m_textReads.clear();
+        m_textsSession = m_requestSession;
+    }
+    TextReads &reads = m_textReads[m_od];
+    const bool agrees = reads.seen && reads.last == m_uploadBuffer;
+    reads.seen = true;
+    reads.last = m_uploadBuffer;
+    if (agrees) {
+        reads.differing = 0;
         return true;
     }
-    if (m_unconfirmedOD != m_od)
-        m_unconfirmedReads = 0;
-    if (++m_unconfirmedReads >= kMaxTextReads) {
+    if (++reads.differing >= kMaxTextReads) {
+        reads.differing = 0;
         failRead(kAbortTimeout, "the text differs at every read");
         return false;
     }
-    qDebug() << "text of" << hexText(m_od, 6) << "read while a late segment could come: read again";
-    m_unconfirmedOD = m_od;
-    m_unconfirmedText = m_uploadBuffer;
-    readTextAgain();
+    bool polled = false;
+    if (g->m_protocolMode == NormalMode) {
+        std::lock_guard<MySpinLock> lock(g->m_spinLock);
+        polled = g->m_pollListA.contains(m_od) || g->m_pollListB.contains(m_od);
+    }
+    if (!polled) {
+        qDebug() << "text of" << hexText(m_od, 6) << "not yet given by two reads in a row: read again";
+        readTextAgain();
+        return false;
+    }
+    // The cycle reads the text again anyway: its next read may confirm this one.
+    qDebug() << "text of" << hexText(m_od, 6) << "not yet given by two reads in a row: taken at a later read";
+    m_uploadBuffer.clear();
+    m_uploadAnnounced = -1;
+    m_segmentState = NoUpload;
+    pollNextOD();
     return false;
 }
 
@@ -638,18 +649,11 @@ void ProtocolEngine::readTextAgain()
     m_uploadRestarts = restarts;
 }
 
-void ProtocolEngine::noteSegmentRequestGivenUp()
-{
-    m_lateRepliesUntilNs = monotonicNs() + qint64(kLateReplyMs) * 1000000;
-}
-
 void ProtocolEngine::repeatAfterBadInput()
 {
     m_rxBuffer.clear();
     if (m_segmentState != NoUpload && (m_cmd == 0x40 || m_cmd == 0x60 || m_cmd == 0x70)) {
         // Segments may be lost: read the string again from the start.
-        if (m_cmd != 0x40)
-            noteSegmentRequestGivenUp();
         readTextAgain();
         return;
     }
@@ -679,8 +683,6 @@ void ProtocolEngine::repeatLastRequest()
         qDebug() << "upload of" << hexText(m_od, 6) << "is being answered: its segment awaited";
         return;
     }
-    if (segmentRequest)
-        noteSegmentRequestGivenUp();
     if (m_uploadRestarts >= kMaxUploadRestarts) {
         failRead(kAbortTimeout, "upload restarted too often");
         return;
@@ -694,11 +696,11 @@ void ProtocolEngine::repeatLastRequest()
 
 void ProtocolEngine::emitReply(uint od, quint32 data, const QByteArray &ba, bool ok)
 {
-    emit sigReply(od, data, ba, ok);
+    emit sigReply(od, data, ba, ok, m_requestSession);
     // The request this reply answers is still the last one sent: its command byte says
     // whether it was a write.
     if (od == m_od && (m_cmd == 0x2F || m_cmd == 0x2B || m_cmd == 0x23))
-        emit sigWriteReply(od, data, ok);
+        emit sigWriteReply(od, data, ok, m_requestSession);
 }
 
 // ---- poll cycle ---------------------------------------------------------------------------
@@ -734,7 +736,7 @@ void ProtocolEngine::handleNormalState(uint recvOD, quint32 data, bool ok)
         const uint od = m_od;
         const QByteArray ba = m_uploadBuffer;
         if (ok)
-            g->setODValue(od, Formula::valueToString(od, data, ba));
+            g->setODValue(od, Formula::valueToString(od, data, ba), m_requestSession);
         emitReply(od, data, ba, ok);
         m_uploadBuffer.clear();
         m_segmentState = NoUpload;
@@ -745,7 +747,7 @@ void ProtocolEngine::handleNormalState(uint recvOD, quint32 data, bool ok)
     case NoUpload:
         // An abort leaves the previous value text in place.
         if (ok)
-            g->setODValue(recvOD, Formula::valueToString(recvOD, data, m_uploadBuffer));
+            g->setODValue(recvOD, Formula::valueToString(recvOD, data, m_uploadBuffer), m_requestSession);
         emitReply(m_od, data, m_uploadBuffer, ok);
         // The CAN engine notes each queued write it turns to (not every poll).
         if (isCanEngine() && g->hasPendingWrite())
@@ -873,7 +875,7 @@ void ProtocolEngine::handleFormulaState(uint recvOD, quint32 data, bool ok)
     }
 
     if (ok)
-        g->setODValue(recvOD, Formula::valueToString(recvOD, data, m_uploadBuffer));
+        g->setODValue(recvOD, Formula::valueToString(recvOD, data, m_uploadBuffer), m_requestSession);
     const int next = index + 1;
     g->m_formulaIndex = next;
     qDebug() << "formulaOD =" << hexText(recvOD, 6) << "data =" << data << "strDriverValue =" << g->getODValue(recvOD);

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <atomic>
 #include <functional>
@@ -58,11 +59,12 @@ public:
     // read the text again from its start, at most kMaxUploadRestarts times, and then the
     // read ends as failed and the cycle goes on.
     static constexpr int kMaxUploadRestarts = 3;
-    // A segment request given up (a repeat read the text again, a read failed) may still
-    // be answered this late. A segment reply names neither its object nor its place in the
-    // text, so a text read meanwhile is taken only when a second read gives the same text;
-    // a text that differs at each of kMaxTextReads reads is a failed read.
-    static constexpr int kLateReplyMs = 2000;
+    // A segment reply names neither its object nor its place in the text, and a segment
+    // request given up (a repeat read the text again, a read failed) may be answered at any
+    // time later, inside another upload. So a text is taken only when two consecutive reads
+    // of its object on the link give the same bytes. A polled text waits for its next read
+    // in the cycle (no request more); a text read otherwise is read once more at once. The
+    // kMaxTextReads'th read in a row that differs from the one before is a failed read.
     static constexpr int kMaxTextReads = 4;
 
     ~ProtocolEngine() override;
@@ -207,13 +209,11 @@ protected:
     // read is passed on as refused (nothing stored) and the cycle goes on.
     void failRead(quint32 code, const char *why);
     // A segmented upload has ended: false when its text is not taken (ended short of the
-    // size announced, or read while a late segment could come and not yet confirmed by a
-    // second read); the read then failed or runs again.
+    // size announced, or not the text the last read of the object gave); the read then
+    // failed or runs again.
     bool textAccepted();
     // Reads the text of m_od again from its start, counting on the checks of the read.
     void readTextAgain();
-    // A segment request was given up: its reply may still come for kLateReplyMs.
-    void noteSegmentRequestGivenUp();
 
     // Reply decoding with its effects on the upload state (see decodeReply).
     quint32 parseReply(const QByteArray &payload, quint8 cmd, bool *ok);
@@ -291,12 +291,19 @@ protected:
     // let pass since its last request.
     int m_uploadRestarts = 0;
     bool m_uploadWaited = false;
-    // Until when (monotonicNs) a reply to a segment request given up may come, and the text
-    // a read in that time gave, waiting for a second read to agree.
-    qint64 m_lateRepliesUntilNs = 0;
-    uint m_unconfirmedOD = 0;
-    QByteArray m_unconfirmedText;
-    int m_unconfirmedReads = 0;
+    // The link session (Global::linkSession) of the last request: every reply is passed on
+    // with it, and a value it carries is stored only while that session is open.
+    int m_requestSession = 0;
+    // Per text object, on the link session m_textsSession: the text its last complete read
+    // gave, and how many reads in a row gave a text the read before did not.
+    struct TextReads
+    {
+        bool seen = false;
+        QByteArray last;
+        int differing = 0;
+    };
+    QHash<uint, TextReads> m_textReads;
+    int m_textsSession = -1;
     QByteArray m_lastRaw;
     QThread *m_thread = nullptr;
     // Drive-recorded scope upload: bytes received, first byte not yet decoded, and whether

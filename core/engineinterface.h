@@ -23,13 +23,14 @@ public:
     virtual void postResetScopeBuffers() = 0;
 
 signals:
-    // One parsed reply: the object, the raw value (the abort code when ok is false) and
-    // the bytes of a completed segmented upload (empty otherwise).
-    void sigReply(uint od, uint data, QByteArray ba, bool ok);
+    // One parsed reply: the object, the raw value (the abort code when ok is false), the
+    // bytes of a completed segmented upload (empty otherwise) and the link session of the
+    // request it answers (Global::linkSession when the request was sent).
+    void sigReply(uint od, uint data, QByteArray ba, bool ok, int session);
     // The reply just emitted through sigReply answers a write (an SDO download) of od:
     // emitted right after that sigReply, so a listener can tell the answer to a write
     // from a poll of the same object.
-    void sigWriteReply(uint od, uint data, bool ok);
+    void sigWriteReply(uint od, uint data, bool ok, int session);
     // The upload of the drive's scope recording is complete (every sample row has left
     // through sigReply before it).
     void sigDriverSampleFinished();

@@ -81,6 +81,9 @@ public:
     quint8 getODSdoCommand(uint od) const;
     bool hasOD(uint od) const;
     void setODValue(uint od, const QString &text);
+    // The same for a value read in link session session (see linkSession): a value read on
+    // a link closed since is not kept (a negative session: the session now open).
+    void setODValue(uint od, const QString &text, int session);
     QString getODValue(uint od) const;
     uint getODByName(const QString &name) const;
     ObjectEntry getODEntry(uint od) const;
@@ -184,6 +187,9 @@ public:
     // base for a write any more, and writes still queued from the last link are dropped
     // (sigWritesDropped names them). The connection dialog calls it for every link it opens.
     void beginLinkSession();
+    // The link session now open: an engine marks each request with it, and a reply of an
+    // earlier session reaches no window and no value of this one. Any thread.
+    int linkSession() const { return m_linkSession.load(); }
     // The value a toggle of single bits of od starts from: the value queued for od or
     // last written to it on this link, else the value read on this link. False when
     // there is neither: the other bits are unknown, so nothing is to be written.
@@ -293,7 +299,8 @@ private:
     // Link session of the values in the cache (ObjectEntry::valueSession), and the
     // writes of this session: the last value queued per object and how many of its
     // writes the engine has sent and the drive not yet answered.
-    int m_linkSession = 0;
+    // Changed only under m_spinLock; read by the engines' threads without it.
+    std::atomic<int> m_linkSession{0};
     QHash<uint, quint32> m_lastWritten;
     QHash<uint, int> m_writesOnTheWay;
     QList<PollHold> m_pollHoldsA;

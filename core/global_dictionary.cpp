@@ -428,11 +428,19 @@ ObjectEntry Global::getODEntry(uint od) const
 
 void Global::setODValue(uint od, const QString &text)
 {
+    setODValue(od, text, -1);
+}
+
+void Global::setODValue(uint od, const QString &text, int session)
+{
     Lock lock(m_spinLock);
+    const int current = m_linkSession.load();
+    if (session >= 0 && session != current)
+        return;
     const auto it = m_odHash.find(od);
     if (it != m_odHash.end()) { // values of objects the dictionary does not hold are not kept
         it->value = text;
-        it->valueSession = m_linkSession;
+        it->valueSession = current;
     }
 }
 

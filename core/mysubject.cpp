@@ -55,8 +55,21 @@ void MySubject::attachEngine(EngineInterface *engine, EngineInterface *previous)
     }
 }
 
-void MySubject::updateWriteReply(uint od, uint data, bool ok)
+namespace {
+// A reply relayed before its link closed may be delivered after the next link opened.
+bool ofAnotherSession(uint od, int session)
 {
+    if (session < 0 || session == Global::instance()->linkSession())
+        return false;
+    qDebug().noquote() << QString::number(od, 16).toUpper() << "reply of a link closed since, dropped";
+    return true;
+}
+} // namespace
+
+void MySubject::updateWriteReply(uint od, uint data, bool ok, int session)
+{
+    if (ofAnotherSession(od, session))
+        return;
     Global *g = Global::instance();
     g->writeAnswered(od);
     const QString strData = ok ? Formula::valueToString(od, data, QByteArray()) : g->abortCodeName(data);
@@ -64,8 +77,10 @@ void MySubject::updateWriteReply(uint od, uint data, bool ok)
         emit writeReplied(od, strData, ok);
 }
 
-void MySubject::updateUI(uint od, uint data, QByteArray ba, bool ok)
+void MySubject::updateUI(uint od, uint data, QByteArray ba, bool ok, int session)
 {
+    if (ofAnotherSession(od, session))
+        return;
     Global *g = Global::instance();
     QString strData;
     if (ok) {

@@ -18,14 +18,16 @@ public:
 
 public slots:
     // One reply: the object, the raw value (the abort code when ok is false) and the
-    // bytes of a completed string upload. ok travels with the reply it belongs to.
-    void updateUI(uint od, uint data, QByteArray ba, bool ok = true);
+    // bytes of a completed string upload. ok travels with the reply it belongs to, and so
+    // does the link session of its request: a reply of a link closed since (delivered
+    // after the next link opened) reaches no window. A negative session is the one open.
+    void updateUI(uint od, uint data, QByteArray ba, bool ok = true, int session = -1);
     // Relays the replies of engine from now on (queued into this object's thread);
     // stops relaying those of previous, if given.
     void attachEngine(EngineInterface *engine, EngineInterface *previous = nullptr);
     // The reply relayed last through updateUI answered a write of od: relayed as
     // writeReplied with the same text.
-    void updateWriteReply(uint od, uint data, bool ok = true);
+    void updateWriteReply(uint od, uint data, bool ok = true, int session = -1);
 
 signals:
     void updateData(uint od, QString strData, bool isReadSuccess);

@@ -306,7 +306,19 @@ void SimDrive::handleSdo(Link link, const QByteArray &payload, const QByteArray 
         else
             out.chunks.append(outcome.reply);
         out.canId = canIdBase + node;
-        sendReply(out, true, lateDelayFor(payload));
+        // The drive's own answer follows the held one a moment later (two frames, not one).
+        const int after = releaseHeldInto(payload) ? kAfterHeldReplyMs : 0;
+        const int late = lateDelayFor(payload);
+        if (late >= 0) {
+            sendReply(out, true, late + after);
+        } else {
+            m_intoReply = out;
+            m_intoHolding = true;
+            m_intoHeldClock.start();
+            m_intoReadsSeen = 0;
+        }
+    } else {
+        releaseHeldInto(payload);
     }
     applyAction(outcome.action, link);
 }
@@ -467,8 +479,40 @@ int SimDrive::lateDelayFor(const QByteArray &payload)
     }
     const int ms = m_lateMs;
     m_lateMs = -1;
+    if (m_intoOd >= 0) {
+        log(QStringLiteral("drive"), payload,
+            QStringLiteral("reply held back %1 ms, then into upload %2 of %3 at segment %4 (injected)")
+                .arg(ms)
+                .arg(m_intoRead)
+                .arg(m_intoOd, 6, 16, QLatin1Char('0'))
+                .arg(m_intoSegment));
+        return -1;
+    }
     log(QStringLiteral("drive"), payload, QStringLiteral("reply held back %1 ms (injected)").arg(ms));
     return ms;
+}
+
+bool SimDrive::releaseHeldInto(const QByteArray &payload)
+{
+    if (!m_intoHolding || payload.size() < 4 || m_intoHeldClock.elapsed() < m_intoMs)
+        return false;
+    const qint64 od = (qint64(quint8(payload.at(2))) << 16) | (quint8(payload.at(1)) << 8) | quint8(payload.at(3));
+    if (od != m_intoOd)
+        return false;
+    const quint8 ccs = quint8(payload.at(0)) & 0xE0;
+    if (ccs == 0x40) {
+        ++m_intoReadsSeen;
+        m_intoSegmentsSeen = 0;
+        return false;
+    }
+    if (ccs != 0x60 || m_intoReadsSeen != m_intoRead || ++m_intoSegmentsSeen != m_intoSegment)
+        return false;
+    m_intoHolding = false;
+    m_intoOd = -1;
+    log(QStringLiteral("drive"), m_intoReply.chunks.value(0),
+        QStringLiteral("held reply sent %1 ms late into this upload (injected)").arg(m_intoHeldClock.elapsed()));
+    sendReply(m_intoReply, true);
+    return true;
 }
 
 void SimDrive::sendReply(Outgoing out, bool isFrame, int extraDelayMs)
@@ -598,6 +642,21 @@ void SimDrive::lateReply(int lateMs, qint64 od, int segment)
     m_lateSegment = qMax(0, segment);
     // An upload already running is not counted: its initiate was not seen.
     m_lateSegmentsSeen = std::numeric_limits<int>::min() / 2;
+    m_intoOd = -1;
+    if (m_intoHolding)
+        log(QStringLiteral("drive"), m_intoReply.chunks.value(0), QStringLiteral("held reply dropped"));
+    m_intoHolding = false;
+}
+
+void SimDrive::lateReplyInto(int lateMs, quint32 od, int segment, quint32 intoOd, int intoRead, int intoSegment)
+{
+    lateReply(lateMs, od, qMax(1, segment));
+    if (m_lateMs < 0)
+        return;
+    m_intoOd = intoOd;
+    m_intoMs = m_lateMs;
+    m_intoRead = qMax(1, intoRead);
+    m_intoSegment = qMax(1, intoSegment);
 }
 
 void SimDrive::duplicateNextReplies(int lateMs, int count)
@@ -660,7 +719,7 @@ void SimDrive::clearFaults()
     }
     m_duplicateMs = -1;
     m_duplicateCount = 0;
-    m_lateMs = -1;
+    lateReply(-1);
     m_sdo.clearSegmentFaults();
     m_sdo.abortByOd.clear();
     m_sdo.replyByteByOd.clear();

@@ -96,6 +96,11 @@ public:
     // next upload of od. Replies to later requests leave at their time, before it.
     // lateMs < 0 disarms it.
     void lateReply(int lateMs, qint64 od = -1, int segment = 0);
+    // The same late reply (to the segment'th segment request of the next upload of od),
+    // held until a chosen moment of another upload: it leaves right before the answer to
+    // the intoSegment'th segment request of the intoRead'th upload of intoOd begun at least
+    // lateMs after it was held, so that it lands inside that upload's text.
+    void lateReplyInto(int lateMs, quint32 od, int segment, quint32 intoOd, int intoRead, int intoSegment);
     void sendStray(quint32 od, quint32 value); // an unsolicited read reply
     void sendCanFrame(quint32 id, const QByteArray &data, bool extended);
     bool sendForeign(const QString &kind, QString *error); // emcy, pdo, nmt, other, ext
@@ -180,7 +185,12 @@ private:
 
     void sendReply(Outgoing out, bool isFrame, int extraDelayMs = 0);
     // The extra delay of the reply to this request (see lateReply); disarms it when taken.
+    // -1: the reply is held for a later upload (see lateReplyInto).
     int lateDelayFor(const QByteArray &payload);
+    // Sends the reply held by lateReplyInto when payload is the request it waits for (true).
+    bool releaseHeldInto(const QByteArray &payload);
+    // The answer to that request follows the held reply this much later.
+    static constexpr int kAfterHeldReplyMs = 15;
     void writeOut(const Outgoing &out);
     void writeSerialNow(const QByteArray &bytes);
     void writeCanNow(quint32 id, const QByteArray &payload, bool extended);
@@ -224,6 +234,16 @@ private:
     qint64 m_lateOd = -1;
     int m_lateSegment = 0;
     int m_lateSegmentsSeen = 0;
+    // lateReplyInto: the upload the held reply waits for, and the reply while held.
+    qint64 m_intoOd = -1;
+    int m_intoRead = 0;
+    int m_intoSegment = 0;
+    int m_intoMs = 0;
+    bool m_intoHolding = false;
+    Outgoing m_intoReply;
+    QElapsedTimer m_intoHeldClock;
+    int m_intoReadsSeen = 0;
+    int m_intoSegmentsSeen = 0;
 
     // options
     int m_rebootMs = 0;

@@ -77,12 +77,22 @@ protected:
         m_sim.reset();
         m_work.reset();
     }
-    // Opens link and sets the state Opened; nothing is read yet.
+    // Opens link and sets the state Opened, a new link session as the connection dialog
+    // begins it; nothing is read yet.
     bool openLink(int link)
     {
+        if (!openDevice(link))
+            return false;
         m_link = link;
         Global *g = Global::instance();
         g->m_connectionType = link;
+        g->m_connectionState = Opened;
+        g->beginLinkSession();
+        return true;
+    }
+    // Opens the port or adapter of link, nothing else.
+    bool openDevice(int link)
+    {
         if (link == RS232) {
             QString error;
             if (!RS232Protocol::instance()->open(m_sim->serialPath(), 115200, &error)) {
@@ -98,7 +108,6 @@ protected:
             if (!a->openCAN())
                 return false;
         }
-        g->m_connectionState = Opened;
         return true;
     }
     bool command(const QString &c) { return m_sim->host().command(c).startsWith(QLatin1String("ok")); }
@@ -115,6 +124,18 @@ protected:
         for (const auto &r : relayed(od))
             n += r.second == ok;
         return n;
+    }
+    // Every text relayed for od is good or a failed read; the text stored is good or marker
+    // (nothing taken yet).
+    void verifyText(uint od, const QString &good, const QString &marker)
+    {
+        const QString all = relayedText(od);
+        for (const auto &r : relayed(od)) {
+            if (r.second)
+                QVERIFY2(r.first == good, qPrintable(all));
+        }
+        const QString stored = Global::instance()->getODValue(od);
+        QVERIFY2(stored == good || stored == marker, qPrintable(stored));
     }
     // Requests of the drive's log on the link of the test.
     QList<SimDrive::LogEntry> requests() const

@@ -202,21 +202,24 @@ void TstCanSdo::segmentedUpload_data()
     QTest::addColumn<QByteArray>("requests"); // command bytes sent, in order
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("ok");
+    // How often the drive answers the read: a text not read before on the link is taken when
+    // a second read gives it again.
+    QTest::addColumn<int>("reads");
     const QByteArray head = QByteArray::fromHex("410A100011000000"); // 17 bytes follow
     QTest::newRow("three segments, toggling")
         << QList<QByteArray>{head, QByteArray::fromHex("0056657273696F6E"), QByteArray::fromHex("10203120322E3334"),
                              QByteArray::fromHex("092D726300000000")}
-        << QByteArray::fromHex("40607060") << QByteArray("Version 1 2.34-rc") << true;
+        << QByteArray::fromHex("40607060") << QByteArray("Version 1 2.34-rc") << true << 2;
     QTest::newRow("short first segment ends it")
         << QList<QByteArray>{QByteArray::fromHex("410A100005000000"), QByteArray::fromHex("05414243444500FF")}
         << QByteArray::fromHex("4060")
-        << QByteArray("ABCDE") << true;
+        << QByteArray("ABCDE") << true << 2;
     QTest::newRow("expedited string answer")
         << QList<QByteArray>{QByteArray::fromHex("470A100041424300")} << QByteArray::fromHex("40") << QByteArray("ABC")
-        << true;
+        << true << 1;
     QTest::newRow("segment refused")
         << QList<QByteArray>{head, QByteArray::fromHex("800A100000000408")} << QByteArray::fromHex("4060")
-        << QByteArray() << false;
+        << QByteArray() << false << 1;
 }
 
 void TstCanSdo::segmentedUpload()
@@ -225,14 +228,17 @@ void TstCanSdo::segmentedUpload()
     QFETCH(QByteArray, requests);
     QFETCH(QByteArray, text);
     QFETCH(bool, ok);
+    QFETCH(int, reads);
     QSignalSpy spy(m_engine, &EngineInterface::sigReply);
     request(STR, 0x40, 0);
-    for (const QByteArray &r : replies)
-        reply(r);
+    for (int read = 0; read < reads; ++read) {
+        for (const QByteArray &r : replies)
+            reply(r);
+    }
     QByteArray cmds;
     for (const QByteArray &f : m_link->sent())
         cmds.append(f.at(0));
-    QCOMPARE(cmds.toHex(), requests.toHex());
+    QCOMPARE(cmds.toHex(), requests.repeated(reads).toHex());
     for (const QByteArray &f : m_link->sent())
         QCOMPARE(CANopenProtocol::odFromFrame(f), STR); // segment requests carry the object too
     QCOMPARE(spy.size(), 1);

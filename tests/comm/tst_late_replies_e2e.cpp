@@ -3,18 +3,14 @@
 // that answers every request more slowly than the supervision tick. The windows get the
 // drive's texts or failed reads, never a text put together from two reads, and polling goes
 // on behind a text that cannot be read.
+#include "tests/comm/latetexts.h"
 #include "tests/comm/simlinktest.h"
 
+using namespace latetexts;
+
 namespace {
-const uint kStatus = 0x604100, kPos = 0x606300;
-const uint kName = 0x100800, kHardware = 0x100900, kVersion = 0x100A00;
-const QString kMarker = QStringLiteral("(before)");
-const QString kNameText = QStringLiteral("EKFGPITMGXQISJAQVBXGYSGZCNPWVP"); // 30 bytes: 7 7 7 7 2
-const int kNameSegments = 5;
 // 200 bytes: a late segment most likely falls into one of its 29 segments.
 const QString kHardwareText = QStringLiteral("HW-REV-C/BOARD-4471-A/ASSEMBLY-LINE-2/LOT-20261214/SERIAL-0000931/").repeated(3).left(200);
-const QString kVersionText = QStringLiteral("PEER-FW-V1.23-XY"); // 16 bytes: 7 7 2
-
 } // namespace
 
 class TstLateRepliesE2E : public SimLinkTest
@@ -38,22 +34,7 @@ private slots:
     void lateSegmentAfterRepeat();
     void slowDrive_data();
     void slowDrive();
-
-private:
-    // Every text relayed for od is its text or a failed read; the text stored is its text.
-    void verifyText(uint od, const QString &good);
 };
-
-void TstLateRepliesE2E::verifyText(uint od, const QString &good)
-{
-    const QString all = relayedText(od);
-    for (const auto &r : relayed(od)) {
-        if (r.second)
-            QVERIFY2(r.first == good, qPrintable(all));
-    }
-    const QString stored = Global::instance()->getODValue(od);
-    QVERIFY2(stored == good || stored == kMarker, qPrintable(stored));
-}
 
 // A segment of the name is answered after supervision gave it up and read the name again;
 // the next upload is the hardware text. The late segment carries neither object nor place:
@@ -107,8 +88,8 @@ void TstLateRepliesE2E::lateSegmentAfterRepeat()
         // Past the late reply, the reads it may have fallen into have ended.
         const int names = relayed(kName).size(), hardware = relayed(kHardware).size();
         QTRY_VERIFY_WITH_TIMEOUT(relayed(kName).size() > names && relayed(kHardware).size() > hardware, 30000);
-        verifyText(kName, kNameText);
-        verifyText(kHardware, kHardwareText);
+        verifyText(kName, kNameText, kMarker);
+        verifyText(kHardware, kHardwareText, kMarker);
         if (QTest::currentTestFailed())
             return;
         // The reply was late past supervision's repeat: the name was read again meanwhile.
@@ -168,7 +149,7 @@ void TstLateRepliesE2E::slowDrive()
     QVERIFY(command(QStringLiteral("set 606300 777")));
     QTRY_VERIFY_WITH_TIMEOUT(!relayed(kPos).isEmpty() && relayed(kPos).last() == qMakePair(QStringLiteral("777"), true),
                              30000);
-    verifyText(kVersion, kVersionText);
+    verifyText(kVersion, kVersionText, kMarker);
     if (QTest::currentTestFailed())
         return;
     if (textRead)

@@ -21,6 +21,17 @@ QByteArray segment(quint8 c, const QByteArray &bytes)
         p[1 + i] = bytes.at(i);
     return p;
 }
+// The drive's answers to one read of STR that uploads text in segments.
+void playText(CaptureEngine &engine, const QByteArray &text)
+{
+    engine.reply(payload(0x41, STR, quint32(text.size())));
+    int toggle = 0;
+    for (int pos = 0; pos < text.size(); pos += 7, toggle ^= 1) {
+        const QByteArray part = text.mid(pos, 7);
+        const bool last = pos + 7 >= text.size();
+        engine.reply(segment(quint8((toggle << 4) | ((7 - part.size()) << 1) | (last ? 1 : 0)), part));
+    }
+}
 } // namespace
 
 class TstPoll : public QObject
@@ -43,6 +54,8 @@ private slots:
     void formulaEmptyList();
     void stringUpload_data();
     void stringUpload();
+    void textReadsInARow_data();
+    void textReadsInARow();
     void supervisionRepeat();
     void scopeRecordingDone_data();
     void scopeRecordingDone();
@@ -275,28 +288,31 @@ void TstPoll::stringUpload_data()
     QTest::addColumn<QList<int>>("requests"); // command bytes sent after each reply
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<bool>("ok");
+    // How often the replies are played: a text the engine has not read before on the link is
+    // taken when a second read gives it again (the first read ends with the read of it).
+    QTest::addColumn<int>("reads");
     const QByteArray initiate = payload(0x41, STR, 12);
     QTest::newRow("two segments") << QList<QByteArray>{initiate, segment(0x00, "VT3-DRV"), segment(0x15, "-V2\0\0")}
-                                  << QList<int>{0x60, 0x70, 0x40} << QByteArray("VT3-DRV-V2") << true;
+                                  << QList<int>{0x60, 0x70, 0x40} << QByteArray("VT3-DRV-V2") << true << 2;
     QTest::newRow("last segment of 7 bytes, end bit set")
         << QList<QByteArray>{payload(0x41, STR, 14), segment(0x00, "ABCDEFG"), segment(0x11, "HIJKLMN")}
-        << QList<int>{0x60, 0x70, 0x40} << QByteArray("ABCDEFGHIJKLMN") << true;
+        << QList<int>{0x60, 0x70, 0x40} << QByteArray("ABCDEFGHIJKLMN") << true << 2;
     QTest::newRow("expedited reply") << QList<QByteArray>{payload(0x47, STR, 0x00434241)} << QList<int>{0x40}
-                                     << QByteArray("ABC") << true;
+                                     << QByteArray("ABC") << true << 1;
     QTest::newRow("abort to the read") << QList<QByteArray>{abortOf(STR, 0x06010000)} << QList<int>{0x40}
-                                       << QByteArray() << false;
+                                       << QByteArray() << false << 1;
     // A late reply of another request is no segment: dropped, nothing sent, the upload goes on.
     QTest::newRow("stray reply mid-upload") << QList<QByteArray>{payload(0x41, STR, 10), segment(0x00, "ABCDEFG"), answer(kA0, 5),
                                                                  abortOf(kA1, 0x06020000), segment(0x19, "HIJ")}
-                                            << QList<int>{0x60, 0x70, 0x70, 0x70, 0x40} << QByteArray("ABCDEFGHIJ") << true;
+                                            << QList<int>{0x60, 0x70, 0x70, 0x70, 0x40} << QByteArray("ABCDEFGHIJ") << true << 2;
     // More bytes than the drive announced: the upload ends as a failed read.
     QTest::newRow("more than announced") << QList<QByteArray>{initiate, segment(0x00, "ABCDEFG"), segment(0x10, "HIJKLMN")}
-                                         << QList<int>{0x60, 0x70, 0x40} << QByteArray() << false;
+                                         << QList<int>{0x60, 0x70, 0x40} << QByteArray() << false << 1;
     // Fewer bytes than announced: the upload ends as a failed read too.
     QTest::newRow("less than announced") << QList<QByteArray>{initiate, segment(0x00, "ABCDEFG"), segment(0x19, "HIJ")}
-                                         << QList<int>{0x60, 0x70, 0x40} << QByteArray() << false;
+                                         << QList<int>{0x60, 0x70, 0x40} << QByteArray() << false << 1;
     QTest::newRow("abort mid-upload") << QList<QByteArray>{initiate, segment(0x00, "ABCDEFG"), abortOf(STR, 0x05040001)}
-                                      << QList<int>{0x60, 0x70, 0x40} << QByteArray() << false;
+                                      << QList<int>{0x60, 0x70, 0x40} << QByteArray() << false << 1;
 }
 
 void TstPoll::stringUpload()
@@ -305,16 +321,24 @@ void TstPoll::stringUpload()
     QFETCH(QList<int>, requests);
     QFETCH(QByteArray, value);
     QFETCH(bool, ok);
+    QFETCH(int, reads);
     Global *g = Global::instance();
     g->setODValue(STR, QStringLiteral("old"));
     m_engine->request(STR, 0x40, 0);
     m_engine->clearSent();
     QSignalSpy spy(m_engine.get(), &EngineInterface::sigReply);
-    for (int i = 0; i < replies.size(); ++i) {
-        m_engine->reply(replies.at(i));
-        QCOMPARE(int(quint8(m_engine->lastSent().at(0))), requests.at(i));
-        if (requests.at(i) == 0x60 || requests.at(i) == 0x70)
-            QCOMPARE(ProtocolEngine::odFromPayload(m_engine->lastSent()), STR);
+    for (int read = 1; read <= reads; ++read) {
+        for (int i = 0; i < replies.size(); ++i) {
+            m_engine->reply(replies.at(i));
+            QCOMPARE(int(quint8(m_engine->lastSent().at(0))), requests.at(i));
+            if (requests.at(i) == 0x60 || requests.at(i) == 0x70)
+                QCOMPARE(ProtocolEngine::odFromPayload(m_engine->lastSent()), STR);
+        }
+        if (read < reads) {
+            QCOMPARE(m_engine->lastSent().toHex(), readOf(STR).toHex());
+            QCOMPARE(spy.size(), 0);
+            QCOMPARE(g->getODValue(STR), QStringLiteral("old"));
+        }
     }
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.at(0).at(0).toUInt(), STR);
@@ -326,6 +350,97 @@ void TstPoll::stringUpload()
         QCOMPARE(g->getODValue(STR), QStringLiteral("old"));
     }
     QCOMPARE(m_engine->lastSent().toHex(), readOf(kA1).toHex()); // the poll goes on
+}
+
+// A segment reply names neither object nor place: a late one of another upload reads as a
+// part of whatever text is being read. A text is taken only when two reads of its object in a
+// row on the link give it: what each read gave (A the drive's text, X the same text with a
+// late segment of another upload in it) and the text then shown, empty for a failed read. A
+// polled text waits for the cycle to read it again; a text read once is read again at once.
+void TstPoll::textReadsInARow_data()
+{
+    QTest::addColumn<bool>("polled");      // the text stands in a poll list
+    QTest::addColumn<bool>("takenBefore"); // A was read and taken before on this link
+    QTest::addColumn<bool>("newLink");     // then a link opened (another drive, maybe)
+    QTest::addColumn<QList<QByteArray>>("reads");
+    QTest::addColumn<QByteArray>("shown");
+    const QByteArray a("VT3-DRV-V2.01"), b("VT3-DRV-V2.02"), x("GPITMGX-V2.01");
+    for (bool polled : {false, true}) {
+        const char *p = polled ? "polled" : "read once";
+        QTest::addRow("%s, first read on the link", p) << polled << false << false << QList<QByteArray>{a, a} << a;
+        QTest::addRow("%s, late segment in the first read", p)
+            << polled << false << false << QList<QByteArray>{x, a, a} << a;
+        QTest::addRow("%s, late segment in the second read", p)
+            << polled << false << false << QList<QByteArray>{a, x, a, a} << a;
+        // Only reads in a row count: the third read giving the first's text takes nothing.
+        QTest::addRow("%s, differs from the read before at every read", p)
+            << polled << false << false << QList<QByteArray>{a, b, a, b} << QByteArray();
+        QTest::addRow("%s, as the read before", p) << polled << true << false << QList<QByteArray>{a} << a;
+        QTest::addRow("%s, late segment after a good read", p)
+            << polled << true << false << QList<QByteArray>{x, a, a} << a;
+        QTest::addRow("%s, changed by the drive", p) << polled << true << false << QList<QByteArray>{b, b} << b;
+        QTest::addRow("%s, read before on another link", p) << polled << true << true << QList<QByteArray>{a, a} << a;
+    }
+}
+
+void TstPoll::textReadsInARow()
+{
+    QFETCH(bool, polled);
+    QFETCH(bool, takenBefore);
+    QFETCH(bool, newLink);
+    QFETCH(QList<QByteArray>, reads);
+    QFETCH(QByteArray, shown);
+    Global *g = Global::instance();
+    if (polled)
+        resetPollState({kA0, kA1, kA2}, {kB0, STR, kB1});
+    const QByteArray a("VT3-DRV-V2.01");
+    auto readingSomethingElse = [this] {
+        return quint8(m_engine->lastSent().at(0)) == 0x40 && ProtocolEngine::odFromPayload(m_engine->lastSent()) != STR;
+    };
+    // The poll cycle comes to the text (its cursor on it).
+    auto readText = [this, g] {
+        g->m_pollIndexB = 1;
+        m_engine->request(STR, 0x40, 0);
+    };
+    QSignalSpy spy(m_engine.get(), &EngineInterface::sigReply);
+    if (takenBefore) {
+        readText();
+        playText(*m_engine, a);
+        if (polled)
+            readText();
+        playText(*m_engine, a);
+        QCOMPARE(spy.size(), 1);
+        spy.clear();
+    }
+    if (newLink)
+        g->beginLinkSession();
+    g->setODValue(STR, QStringLiteral("old"));
+    for (int i = 0; i < reads.size(); ++i) {
+        // A text read once is read again by the engine.
+        if (i == 0 || polled)
+            readText();
+        else
+            QCOMPARE(m_engine->lastSent().toHex(), readOf(STR).toHex());
+        playText(*m_engine, reads.at(i));
+        if (i + 1 < reads.size()) {
+            QCOMPARE(spy.size(), 0);
+            QCOMPARE(g->getODValue(STR), QStringLiteral("old"));
+            // A polled text costs no request more: the cycle goes on.
+            if (polled)
+                QVERIFY2(readingSomethingElse(), m_engine->lastSent().toHex().constData());
+        }
+    }
+    // Read as often as the row says, no more: then the poll goes on.
+    QVERIFY2(readingSomethingElse(), m_engine->lastSent().toHex().constData());
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.at(0).at(0).toUInt(), STR);
+    QCOMPARE(spy.at(0).at(3).toBool(), !shown.isEmpty());
+    if (shown.isEmpty()) {
+        QCOMPARE(g->getODValue(STR), QStringLiteral("old"));
+    } else {
+        QCOMPARE(spy.at(0).at(2).toByteArray(), shown);
+        QCOMPARE(g->getODValue(STR), QString::fromLatin1(shown));
+    }
 }
 
 void TstPoll::supervisionRepeat()

@@ -651,11 +651,14 @@ void TstScope::textReadBetweenChannels()
     }
     m_engine->reply(payload(0x4B, U16, 1));
     QCOMPARE(m_engine->lastSent(), payload(0x40, TXT, 0));
-    // The text arrives in segments before sampling goes on.
-    m_engine->reply(payload(0x41, TXT, 3));
-    QCOMPARE(m_engine->lastSent(), payload(0x60, TXT, 0));
-    m_engine->reply(QByteArray::fromHex("0941424300000000"));
-    QCOMPARE(m_engine->lastSent(), payload(0x40, U16, 0));
+    // The text arrives in segments before sampling goes on; not read before on the link, it
+    // is taken when a second read gives it again.
+    for (int read = 0; read < 2; ++read) {
+        m_engine->reply(payload(0x41, TXT, 3));
+        QCOMPARE(m_engine->lastSent(), payload(0x60, TXT, 0));
+        m_engine->reply(QByteArray::fromHex("0941424300000000"));
+        QCOMPARE(m_engine->lastSent(), read == 0 ? payload(0x40, TXT, 0) : payload(0x40, U16, 0));
+    }
     const QList<QVariant> text = m_replies->last();
     QCOMPARE(text.at(0).toUInt(), TXT);
     QCOMPARE(text.at(2).toByteArray(), QByteArray("ABC"));

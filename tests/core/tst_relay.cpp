@@ -125,6 +125,32 @@ private slots:
         QCOMPARE(g->m_lastReadError, (QHash<uint, QString>{{0x200100u, QStringLiteral("Invalid_Index")}}));
     }
 
+    // Replies queued before a link closed and delivered after the next one opened (a busy
+    // GUI thread): none reaches a window, a refusal among them is not kept, a write's answer
+    // is not reported; the next link's replies are relayed.
+    void repliesOfAClosedLink()
+    {
+        QSignalSpy spy(m_subject, &MySubject::updateData);
+        QSignalSpy writes(m_subject, &MySubject::writeReplied);
+        {
+            std::lock_guard<MySpinLock> guard(g->m_spinLock);
+            g->m_lastReadError.insert(0x200500, QStringLiteral("Invalid_Value"));
+        }
+        m_serial.reply(0x200000, 1);
+        m_serial.abort(0x200100, 0x06020000);
+        m_serial.writeReply(0x200000, 5);
+        // The link closes and the next one opens before they are delivered.
+        g->m_connectionState = Closed;
+        g->beginLinkSession();
+        g->m_connectionState = Opened;
+        m_can.reply(0x200000, 2);
+        const QList<QVariantList> got = settle(spy, 1);
+        QCOMPARE(got, (QList<QVariantList>{{0x200000u, QStringLiteral("2"), true}}));
+        QCOMPARE(writes.count(), 0);
+        std::lock_guard<MySpinLock> guard(g->m_spinLock);
+        QCOMPARE(g->m_lastReadError, (QHash<uint, QString>{{0x200500u, QStringLiteral("Invalid_Value")}}));
+    }
+
     // A replaced engine is no longer heard; its successor is.
     void replacedEngine()
     {

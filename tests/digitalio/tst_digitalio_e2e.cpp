@@ -224,10 +224,6 @@ void TstDigitalIoE2E::cleanup()
     CommDialog::resetInstance();
     RS232Protocol::instance()->close();
     PeakCanThread::instance()->closeDevice();
-    // Replies the closed links relayed and a busy machine has not yet delivered reach no
-    // window of the next case.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
     g->stopConnectCheck();
     Global::setSupervisionIntervalOverride(0);
     g->m_connectionState = Closed;

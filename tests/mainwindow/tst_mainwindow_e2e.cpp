@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 class TstMainWindowE2E : public QObject
@@ -266,13 +267,32 @@ void TstMainWindowE2E::dictionarySwitchWhileLinkRuns()
     g->m_versionChecked = false;
     QVERIFY(m_sim->command(QStringLiteral("set 100A00 RX1Y8 V1.02")).startsWith(QLatin1String("ok")));
     QVERIFY(m_sim->command(QStringLiteral("set 604100 0x0031")).startsWith(QLatin1String("ok")));
+    QVERIFY(m_sim->command(QStringLiteral("log clear")).startsWith(QLatin1String("ok")));
     MainWindow window;
     Ui_MainWindow *ui = window.form();
+    // How many times the drive had been asked for the version text when the engine first
+    // passed it on: a text is taken when two reads in a row give it, so at the second read,
+    // no later.
+    std::atomic<int> readsWhenTaken{-1};
+    RS232Protocol *engine = RS232Protocol::instance();
+    const QMetaObject::Connection taken = connect(
+        engine, &EngineInterface::sigReply, engine,
+        [this, &readsWhenTaken](uint od, uint, QByteArray, bool ok) {
+            if (od != 0x100A00 || !ok || readsWhenTaken.load() >= 0)
+                return;
+            int reads = 0;
+            for (const QByteArray &frame : m_link.serialFrames())
+                reads += quint8(frame.at(1)) == 0x40 && RS232Protocol::odFromFrame(frame) == 0x100A00;
+            readsWhenTaken = reads;
+        },
+        Qt::DirectConnection);
     window.connectButton()->click();
     QTRY_COMPARE(g->m_connectionState.load(), int(Opened));
 
     // The drive names the other model: its dictionary is loaded while the link runs.
     QTRY_COMPARE_WITH_TIMEOUT(g->m_datFilePath, QStringLiteral("./vorin_RX1Y8.dat3"), 5000);
+    disconnect(taken);
+    QCOMPARE(readsWhenTaken.load(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(g->m_versionChecked.load(), 5000);
     QCOMPARE(g->m_connectionState.load(), int(Opened));
     // Reading goes on after the switch.

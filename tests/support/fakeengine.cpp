@@ -74,11 +74,12 @@ void FakeEngine::clear()
 void FakeEngine::writeReply(uint od, uint data, bool ok)
 {
     reply(od, data, QByteArray(), ok);
-    emit sigWriteReply(od, data, ok);
+    emit sigWriteReply(od, data, ok, Global::instance()->linkSession());
 }
 
 void FakeEngine::reply(uint od, uint data, const QByteArray &ba, bool ok)
 {
     Global::instance()->m_replySeen = true;
-    emit sigReply(od, data, ba, ok);
+    // Answers a request of the link session now open.
+    emit sigReply(od, data, ba, ok, Global::instance()->linkSession());
 }

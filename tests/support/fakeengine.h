@@ -38,7 +38,7 @@ public:
     void clear();
 
     // Emits a reply as an engine does after a frame arrived (also marks a received
-    // frame for the supervision). An abort carries the abort code as data, ok false.
+    // frame for the supervision), for a request of the link session now open. An abort carries the abort code as data, ok false.
     void reply(uint od, uint data, const QByteArray &ba = QByteArray(), bool ok = true);
     void abort(uint od, uint code) { reply(od, code, QByteArray(), false); }
     // A reply that answers a write of od (sigReply, then sigWriteReply), as a real engine
