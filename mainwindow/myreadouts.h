@@ -20,10 +20,13 @@ class MyReadOuts : public QObject
 {
     Q_OBJECT
 public:
-    // A healthy link reads every object of every window open (all parameter tables, the
-    // dictionary window, the scope's settings, both digital I/O pages) at least every
-    // 2.5 s; a value older than this is no longer being read. Measured by bench_pollage.
-    static constexpr int kStaleMs = 6000;
+    // The age at which a value is no longer taken for current, whatever the interval its
+    // object is polled at. A healthy link reads every object of every window open (all the
+    // parameter tables, both PDO pages, the dictionary window, the scope, both digital I/O
+    // pages and the error windows: 54 + 260 polled objects) at least every 8.7 s on a
+    // serial link at 115200 baud (measured against the simulated drive); a slow drive, or
+    // a scope capture that stops the polling, leaves values older than this.
+    static constexpr int kStaleMs = 12000;
     // Tests may shorten the age of a value taken for no longer read (0 or less: default).
     static void setStaleOverride(int ms);
     static int staleMs();

@@ -69,13 +69,31 @@ private:
         }
         return -1;
     }
-    // Write requests of od (any value) from the log entry first on.
-    int writesOfAny(uint od, int first)
+    // The writes of od from the log entry first on are one write of raw: a single request,
+    // or that request repeated by the supervision while the drive had not answered it (a
+    // drive slower than its tick), with no other request in between.
+    bool oneWrite(uint od, quint32 raw, int first, QString *detail)
     {
-        int count = 0;
-        for (const Request &r : requests(first))
-            count += r.isWrite() && r.od == od;
-        return count;
+        const QList<Request> all = requests(first);
+        int from = -1, to = -1;
+        for (int i = 0; i < all.size(); ++i) {
+            if (!all.at(i).isWrite() || all.at(i).od != od)
+                continue;
+            if (all.at(i).data != raw) {
+                *detail = QStringLiteral("a write of %1").arg(all.at(i).data, 8, 16, QLatin1Char('0'));
+                return false;
+            }
+            from = from < 0 ? i : from;
+            to = i;
+        }
+        for (int i = from; i >= 0 && i <= to; ++i) {
+            if (!all.at(i).isWrite() || all.at(i).od != od) {
+                *detail = QStringLiteral("two writes, requests %1 and %2").arg(from).arg(to);
+                return false;
+            }
+        }
+        *detail = QStringLiteral("no write");
+        return from >= 0;
     }
     int readsOf(uint od, int first)
     {
@@ -183,6 +201,10 @@ void TstLiveFieldsE2E::typedValueWrittenOnce_data()
     const QStringList places{"table", "dictionary", "level", "samples"};
     for (const QString &place : places) {
         for (const char *condition : {"pc", "upload", "away", "0", "60", "250", "450"}) {
+            // The scope holds its own recorder settings while it captures.
+            const bool scopeField = place == QLatin1String("level") || place == QLatin1String("samples");
+            if (scopeField && (qstrcmp(condition, "pc") == 0 || qstrcmp(condition, "upload") == 0))
+                continue;
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(place, QLatin1String(condition))))
                 << place << QString::fromLatin1(condition);
         }
@@ -294,22 +316,24 @@ void TstLiveFieldsE2E::typedValueWrittenOnce()
     QVERIFY(field->isEnabled());
     QTest::keyClick(field, Qt::Key_Return);
 
-    QTRY_COMPARE_WITH_TIMEOUT(writesOf(od, raw, first), 1, 20000);
-    // Some requests later still the one write, and of nothing else.
+    QTRY_VERIFY_WITH_TIMEOUT(writesOf(od, raw, first) >= 1, 20000);
+    // Some requests later still the one write.
     const int after = logSize();
     QTRY_VERIFY_WITH_TIMEOUT(logSize() >= after + 6, 20000);
-    QCOMPARE(writesOfAny(od, first), 1);
+    QString detail;
+    QVERIFY2(oneWrite(od, raw, first, &detail), qPrintable(detail));
     QCOMPARE(watch.count, 0);
     QVERIFY(field->isEnabled());
     QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->messages.value(0).text));
 }
 
-// The drive answers every request 450 ms late: a table and the scope open keep the status
-// strip's actual position unread for longer than a value may be old and still look current,
-// so it looks stale, stays in service, and looks current again with its next reply.
+// The drive answers every request 450 ms late: two tables and the scope open keep the
+// status strip's actual position unread for longer than a value may be old and still look
+// current, so it looks stale, stays in service, and looks current again with its next reply.
 void TstLiveFieldsE2E::slowDriveValuesLookStale()
 {
     QVERIFY(openTable(m_window->form()->actionBasicOperationSpecialist));
+    QVERIFY(openTable(m_window->form()->actionDriver_Properties));
     QLineEdit *pos = m_window->form()->lineEditPosActual;
     QTRY_VERIFY_WITH_TIMEOUT(pos->isEnabled() && !pos->text().isEmpty(), 10000);
     DisabledWatch watch(pos);
@@ -325,21 +349,20 @@ void TstLiveFieldsE2E::slowDriveValuesLookStale()
 }
 
 // A healthy link (115200 baud on the wire) with every window open: every parameter table,
-// Driver Properties, both PDO pages, the dictionary window, the scope and both digital I/O
-// pages. Over twice the stale age no value looks stale; the longest time between two reads
-// of one object is printed.
+// Driver Properties, both PDO pages, the dictionary window, the scope, both digital I/O
+// pages and the error windows. Over twice the stale age no value looks stale; the longest
+// time between two reads of one object is printed.
 void TstLiveFieldsE2E::healthyLinkKeepsEveryWindowCurrent()
 {
     sim(QStringLiteral("wire 115200"));
-    const QStringList actions{
-        "actionBasicOperationSpecialist", "actionPositionLoopSpecialist", "actionVelocityLoopSpecialist",
-        "actionCurrentLoopSpecialist", "actionPulseModeSpecialist", "actionAnalogVelocityModeSpecialist",
-        "actionDINPositionModeSpecialist", "actionDINVelocityModeSpecialist", "actionHomingModeSpecialist",
-        "actionAutoTuningSpecialist", "actionAutoReverseSpecialist", "actionAnalogTorqueModeSpecialist",
-        "actionDriverConfigurationSpecialist", "actionMotorSettingsSpecialist", "actionECANSettingsSpecialist",
-        "actionF002Specialist", "actionF003Specialist", "actionF004Specialist", "actionF005Specialist",
-        "actionDriver_Properties", "actionRPDO", "actionTPDO", "actionObject_Dictionary", "actionDigital_In",
-        "actionDigital_Out"};
+    QStringList actions{"actionMotorSettings",    "actionECANSettings",  "actionDriver_Properties",
+                        "actionRPDO",             "actionTPDO",          "actionObject_Dictionary",
+                        "actionDigital_In",       "actionDigital_Out",   "actionError_Display",
+                        "actionError_History"};
+    for (QAction *action : m_window->findChildren<QAction *>()) {
+        if (action->objectName().endsWith(QLatin1String("Specialist")))
+            actions << action->objectName();
+    }
     for (const QString &name : actions) {
         auto *action = m_window->findChild<QAction *>(name);
         QVERIFY2(action, qPrintable(name));
@@ -359,12 +382,15 @@ void TstLiveFieldsE2E::healthyLinkKeepsEveryWindowCurrent()
     QStringList stale;
     while (watched.elapsed() < 2 * MyReadOuts::kStaleMs + 1000) {
         for (QWidget *w : staleWidgets())
-            stale << w->objectName() + QLatin1Char('/') + (w->parentWidget() ? w->parentWidget()->objectName() : QString());
+            stale << w->objectName() + QLatin1Char('/') + (w->parentWidget() ? w->parentWidget()->objectName() : QString())
+                         + QLatin1Char('=') + (qobject_cast<QLineEdit *>(w) ? qobject_cast<QLineEdit *>(w)->text() : QString());
         QTest::qWait(200);
     }
     const QPair<qint64, uint> longest = longestReadInterval(first);
-    qInfo("longest interval between two reads of one object: %lld ms (%06X); stale age %d ms", longest.first,
-          longest.second, MyReadOuts::kStaleMs);
+    Global *g = Global::instance();
+    qInfo("longest interval between two reads of one object: %lld ms (%06X); stale age %d ms; polled %d + %d objects",
+          longest.first, longest.second, MyReadOuts::kStaleMs, int(g->pollList(Global::ListA).size()),
+          int(g->pollList(Global::ListB).size()));
     stale.removeDuplicates();
     QVERIFY2(stale.isEmpty(), qPrintable(stale.join(QLatin1Char(' '))));
     QVERIFY(longest.first < MyReadOuts::kStaleMs);

@@ -578,8 +578,8 @@ void TstSpecialistTableE2E::refusedValuesNeverReachTheDrive()
     m_prompts->messages.clear();
 }
 
-// The mode chooser: a typed mode the object does not take is explained, the cell shows
-// the drive's mode again and nothing reaches the drive; a mode that fits is written.
+// The mode chooser: a typed mode the list does not hold is explained, the cell shows the
+// drive's mode again and nothing reaches the drive; a listed mode is written.
 void TstSpecialistTableE2E::modeChooserRefusesWhatTheModeDoesNotTake()
 {
     QVERIFY(command(QStringLiteral("set 606000 1")).startsWith(QLatin1String("ok")));
@@ -605,8 +605,8 @@ void TstSpecialistTableE2E::modeChooserRefusesWhatTheModeDoesNotTake()
     chooser->lineEdit()->setText(QStringLiteral("300"));
     QTest::keyClick(chooser->lineEdit(), Qt::Key_Return);
     QTRY_VERIFY(!table->modeChooser());
-    QCOMPARE(m_prompts->texts(), QStringList{"Modes of Operation (606000): 300 DEC is out of range. The object "
-                                             "takes -128 to 127 DEC."});
+    QCOMPARE(m_prompts->texts(), QStringList{"Modes of Operation (606000): 300 is not one of the listed modes. "
+                                             "Nothing was written."});
     QCOMPARE(table->valueEditor(modeRow)->text(), QStringLiteral("1"));
     QTRY_VERIFY_WITH_TIMEOUT(modeFrames(false) >= 2, 10000);
     QCOMPARE(modeFrames(true), 0);
@@ -964,19 +964,32 @@ void TstSpecialistTableE2E::clickOnInactiveTableSelectsWhatItHits_data()
                                         // top-level window, or another window of the main window
     QTest::addColumn<QString>("order"); // "press first": the press reaches the table before the
                                         // window is activated; "activation first": the other way
-    QTest::newRow("top-level window, press first") << "top-level" << "press first";
-    QTest::newRow("top-level window, activation first") << "top-level" << "activation first";
-    QTest::newRow("sub-window, press first") << "sub-window" << "press first";
+    QTest::addColumn<bool>("stale");    // the table's values no longer current (a slow drive)
+    for (bool stale : {false, true}) {
+        const QString values = stale ? QStringLiteral(", values stale") : QString();
+        QTest::newRow(qPrintable("top-level window, press first" + values)) << "top-level" << "press first" << stale;
+        QTest::newRow(qPrintable("top-level window, activation first" + values))
+            << "top-level" << "activation first" << stale;
+        QTest::newRow(qPrintable("sub-window" + values)) << "sub-window" << "press first" << stale;
+    }
 }
 
 // A click on a value cell of a table whose window is not active selects that cell, and the
 // keys typed next go into it: the clicked row's object is written, with the value typed, and
-// nothing else; the row the cursor stood on before is not touched.
+// nothing else; the row the cursor stood on before is not touched. Values that look stale
+// (the drive answers slowly) take the click and the keys the same way.
 void TstSpecialistTableE2E::clickOnInactiveTableSelectsWhatItHits()
 {
     QFETCH(QString, front);
     QFETCH(QString, order);
+    QFETCH(bool, stale);
+    MyReadOuts::setStaleOverride(stale ? 300 : 0);
+    const auto restore = qScopeGuard([this] {
+        MyReadOuts::setStaleOverride(0);
+        command(QStringLiteral("delay 0"));
+    });
     QVERIFY(command(QStringLiteral("set 606000 1")).startsWith(QLatin1String("ok")));
+    QVERIFY(command(QStringLiteral("set 608100 0")).startsWith(QLatin1String("ok")));
     SpecialistTable *table = openTable(m_window->form()->actionBasicOperationSpecialist);
     QVERIFY(table);
     const int before = rowOf(table, 0x604000);
@@ -984,6 +997,12 @@ void TstSpecialistTableE2E::clickOnInactiveTableSelectsWhatItHits()
     QVERIFY(before >= 0 && clicked > before + 2);
     for (int row = 0; row < table->model()->rowCount(); ++row)
         QTRY_VERIFY_WITH_TIMEOUT(!table->valueEditor(row)->text().isEmpty(), 10000);
+    MyLineEdit *editor = table->valueEditor(clicked);
+    if (stale) {
+        QVERIFY(command(QStringLiteral("delay 250")).startsWith(QLatin1String("ok")));
+        QTRY_VERIFY_WITH_TIMEOUT(MyReadOuts::looksStale(editor) && MyReadOuts::looksStale(table->valueEditor(before)),
+                                 10000);
+    }
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     // The cursor stands on an earlier row, as the user left it.
@@ -1006,7 +1025,6 @@ void TstSpecialistTableE2E::clickOnInactiveTableSelectsWhatItHits()
     }
     QVERIFY(command(QStringLiteral("log clear")).startsWith(QLatin1String("ok")));
 
-    MyLineEdit *editor = table->valueEditor(clicked);
     const QPoint at = editor->rect().center();
     if (order == QLatin1String("activation first") && other) {
         other->hide();
@@ -1020,16 +1038,19 @@ void TstSpecialistTableE2E::clickOnInactiveTableSelectsWhatItHits()
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     }
     QTest::mouseRelease(editor, Qt::LeftButton, {}, at);
-    QCoreApplication::processEvents();
     QTRY_COMPARE(table->currentIndex().row(), clicked);
-    QWidget *target = QApplication::focusWidget();
-    QVERIFY(target);
-    QTest::keyClicks(target, QStringLiteral("77"));
+    QTRY_VERIFY(editor->hasFocus());
+    // What the click left selected or not, the user's keys replace the cell's text.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("77"));
+    QCOMPARE(editor->text(), QStringLiteral("77"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 
-    QTRY_VERIFY_WITH_TIMEOUT(writesOf(0x608100) == 1, 10000);
-    // Profile Velocity 77 rpm as the row shows it: one write of that object, no other.
-    QCOMPARE(writesOf(0), 1);
+    // One write, of the clicked row's object (Profile Velocity), and no other.
+    QTRY_VERIFY_WITH_TIMEOUT(writesOf(0) >= 1, 10000);
+    QVERIFY(sentPayload("2381600002030000"));
+    // A slow drive may see the write repeated by the supervision; never another object's.
+    QCOMPARE(writesOf(0x608100), writesOf(0));
     QCOMPARE(command(QStringLiteral("get 606000")).section(QLatin1Char(' '), 3, 3), QStringLiteral("1"));
     QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->messages.value(0).text));
 }
