@@ -189,7 +189,7 @@ void TstLiveFieldsE2E::cleanup()
     m_host->command(QStringLiteral("wire off"));
     if (m_scope && m_scope->captureState() != ScopeWidget::CaptureIdle) {
         startButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(m_scope->captureState(), ScopeWidget::CaptureIdle, 20000);
+        waitIdleAndPolling();
     }
     closeScope();
 }
@@ -325,6 +325,11 @@ void TstLiveFieldsE2E::typedValueWrittenOnce()
     QCOMPARE(watch.count, 0);
     QVERIFY(field->isEnabled());
     QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->messages.value(0).text));
+    // The capture ends as the user ends it; the link polls again.
+    if (m_scope->captureState() != ScopeWidget::CaptureIdle) {
+        startButton()->click();
+        waitIdleAndPolling();
+    }
 }
 
 // The drive answers every request 450 ms late: two tables and the scope open keep the
