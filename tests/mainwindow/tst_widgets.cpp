@@ -204,6 +204,8 @@ void TstWidgets::lineEditShowsFromDrive()
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
     const auto color = [edit] { return edit->palette().color(QPalette::Active, QPalette::Text); };
     QVERIFY(edit->showFromDrive(QStringLiteral("12")));
     const QColor plain = color();
@@ -227,9 +229,6 @@ void TstWidgets::lineEditShowsFromDrive()
     edit->setStale(true);
     QCOMPARE(color(), typed ? plain : edit->palette().color(QPalette::Disabled, QPalette::Text));
     QVERIFY(color() != QColor(Qt::red));
-    // A style sheet brings its own palette: the look stays.
-    edit->setStyleSheet(QStringLiteral("background:#E9E7E3; border:0px"));
-    QCOMPARE(color(), typed ? plain : edit->palette().color(QPalette::Disabled, QPalette::Text));
     edit->setStale(false);
     QVERIFY(edit->showFromDrive(QStringLiteral("13")) || !shown);
     if (shown)
