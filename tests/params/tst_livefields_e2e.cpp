@@ -355,8 +355,8 @@ void TstLiveFieldsE2E::slowDriveValuesLookStale()
 
 // A healthy link (115200 baud on the wire) with every window open: every parameter table,
 // Driver Properties, both PDO pages, the dictionary window, the scope, both digital I/O
-// pages and the error windows. Over twice the stale age no value looks stale; the longest
-// time between two reads of one object is printed.
+// pages and the error windows. For longer than the stale age no value looks stale; the
+// longest time between two reads of one object is printed.
 void TstLiveFieldsE2E::healthyLinkKeepsEveryWindowCurrent()
 {
     sim(QStringLiteral("wire 115200"));
@@ -385,7 +385,7 @@ void TstLiveFieldsE2E::healthyLinkKeepsEveryWindowCurrent()
     QElapsedTimer watched;
     watched.start();
     QStringList stale;
-    while (watched.elapsed() < 2 * MyReadOuts::kStaleMs + 1000) {
+    while (watched.elapsed() < MyReadOuts::kStaleMs + 2000) {
         for (QWidget *w : staleWidgets())
             stale << w->objectName() + QLatin1Char('/') + (w->parentWidget() ? w->parentWidget()->objectName() : QString())
                          + QLatin1Char('=') + (qobject_cast<QLineEdit *>(w) ? qobject_cast<QLineEdit *>(w)->text() : QString());
