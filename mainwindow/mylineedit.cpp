@@ -1,5 +1,6 @@
 #include "mainwindow/mylineedit.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QPointer>
 #include <QTimer>
@@ -7,6 +8,8 @@
 MyLineEdit::MyLineEdit(QWidget *parent) : QLineEdit(parent)
 {
     connect(this, &QLineEdit::textChanged, this, &MyLineEdit::dealTextChange);
+    // The user's own text shows plain.
+    connect(this, &QLineEdit::textEdited, this, &MyLineEdit::applyLook);
     connect(this, &QLineEdit::returnPressed, this, [this] { clearFocus(); });
     setAlignment(Qt::AlignRight);
 }
@@ -28,12 +31,65 @@ void MyLineEdit::dealTextChange(QString str)
         }
     }
     m_shownText = text();
+    applyLook();
 }
 
 void MyLineEdit::discardEdit()
 {
     if (isModified())
         setText(m_shownText);
+}
+
+bool MyLineEdit::userEditing() const
+{
+    return isModified() || (hasFocus() && !isReadOnly());
+}
+
+bool MyLineEdit::showFromDrive(const QString &text, bool readOk)
+{
+    // What the user typed is theirs until Return, Escape or leaving the field, whichever
+    // window is active meanwhile; an editable field with the focus is about to be typed in.
+    if (userEditing())
+        return false;
+    m_readFailed = !readOk;
+    setText(text);
+    applyLook();
+    return true;
+}
+
+void MyLineEdit::setReadFailed(bool failed)
+{
+    // The look belongs to the value shown: while the user edits, the value stays as it was.
+    if (failed == m_readFailed || userEditing())
+        return;
+    m_readFailed = failed;
+    applyLook();
+}
+
+void MyLineEdit::setStale(bool stale)
+{
+    if (stale == m_stale)
+        return;
+    m_stale = stale;
+    applyLook();
+}
+
+void MyLineEdit::applyLook()
+{
+    const bool plain = isModified() || (!m_readFailed && !m_stale);
+    if (plain && !m_ownsTextColor)
+        return;
+    m_ownsTextColor = true;
+    QPalette shown = palette();
+    QColor color = QApplication::palette(this).color(QPalette::Active, QPalette::Text);
+    if (!plain)
+        color = m_stale ? shown.color(QPalette::Disabled, QPalette::Text) : QColor(Qt::red);
+    // A field out of service keeps the style's disabled colour.
+    if (shown.color(QPalette::Active, QPalette::Text) == color && shown.color(QPalette::Inactive, QPalette::Text) == color)
+        return;
+    shown.setColor(QPalette::Active, QPalette::Text, color);
+    shown.setColor(QPalette::Inactive, QPalette::Text, color);
+    setPalette(shown);
 }
 
 void MyLineEdit::focusInEvent(QFocusEvent *e)
@@ -95,4 +151,7 @@ void MyLineEdit::changeEvent(QEvent *e)
     if (e->type() == QEvent::EnabledChange && !isEnabled())
         discardEdit();
     QLineEdit::changeEvent(e);
+    // A style sheet brought a palette of its own: the value's look is set again.
+    if (e->type() == QEvent::StyleChange && m_ownsTextColor)
+        applyLook();
 }

@@ -10,6 +10,11 @@
 // that only goes away for a while (another window, a menu, a message box) keeps it. A
 // text dropped, or left behind when the field is disabled, gives way to the last text
 // the program showed.
+//
+// Values read from the drive are shown through showFromDrive, the one rule of every field
+// the drive refreshes: an edit of the user's stays until it ends. The value's look goes
+// with it: a refused read (its text an abort name) shows in red, a value no longer read
+// in grey; the user's own text always shows plain.
 class MyLineEdit : public QLineEdit
 {
     Q_OBJECT
@@ -23,6 +28,19 @@ public:
 
     // Drops what the user typed and not confirmed: the last text the program set returns.
     void discardEdit();
+
+    // Shows a text read from the drive (readOk false: the name of a refused read's abort)
+    // unless the user is editing the field: typed text, or the focus in an editable field,
+    // stays. Returns whether the text was shown.
+    bool showFromDrive(const QString &text, bool readOk = true);
+    // Whether the user's edit is under way (the field would not show a value read).
+    bool userEditing() const;
+    // The look of the value shown: refused (red), no longer read (grey). A look set while
+    // the user edits applies to the value shown after the edit.
+    void setReadFailed(bool failed);
+    bool readFailed() const { return m_readFailed; }
+    void setStale(bool stale);
+    bool isStale() const { return m_stale; }
 
 signals:
     void getFocus();
@@ -39,7 +57,14 @@ protected:
     void changeEvent(QEvent *e) override;
 
 private:
+    void applyLook();
+
     bool m_numberReformat = true;
+    bool m_readFailed = false;
+    bool m_stale = false;
+    // Once a look was shown the field owns its text colour, set again after every style
+    // sheet (which brings back the palette of its own).
+    bool m_ownsTextColor = false;
     // The text as the program last set it (after reformatting).
     QString m_shownText;
 };

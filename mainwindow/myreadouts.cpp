@@ -2,12 +2,16 @@
 
 #include "core/global.h"
 #include "core/mysubject.h"
+#include "mainwindow/mylineedit.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QTimer>
 #include <atomic>
 
 namespace {
 std::atomic<int> s_staleOverride{0};
+// How much of a stale lamp, toggle or name still shows.
+constexpr qreal kStaleOpacity = 0.4;
 } // namespace
 
 void MyReadOuts::setStaleOverride(int ms) { s_staleOverride = ms; }
@@ -18,29 +22,75 @@ int MyReadOuts::staleMs()
     return ms > 0 ? ms : kStaleMs;
 }
 
+bool MyReadOuts::looksStale(const QWidget *widget)
+{
+    if (!widget)
+        return false;
+    if (auto *edit = qobject_cast<const MyLineEdit *>(widget))
+        return edit->isStale();
+    return qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect()) != nullptr;
+}
+
+void MyReadOuts::setStaleLook(QWidget *widget, bool stale)
+{
+    // Only the look changes: the field stays in service, with whatever the user typed.
+    if (auto *edit = qobject_cast<MyLineEdit *>(widget)) {
+        edit->setStale(stale);
+    } else if (stale) {
+        auto *effect = new QGraphicsOpacityEffect(widget);
+        effect->setOpacity(kStaleOpacity);
+        widget->setGraphicsEffect(effect);
+    } else if (widget->graphicsEffect()) {
+        widget->setGraphicsEffect(nullptr);
+    }
+}
+
 MyReadOuts::MyReadOuts(QObject *parent) : QObject(parent), m_ageCheck(new QTimer(this))
 {
     connect(MySubject::instance(), &MySubject::updateData, this,
             [this](uint od, const QString &, bool ok) { freshValue(od, ok); });
     connect(Global::instance(), &Global::sigDisconnected, this, [this] { setCurrent(false); });
-    connect(m_ageCheck, &QTimer::timeout, this, &MyReadOuts::greyValuesNoLongerRead);
+    connect(m_ageCheck, &QTimer::timeout, this, &MyReadOuts::markValuesNoLongerRead);
 }
 
 void MyReadOuts::add(uint od, QWidget *widget)
 {
+    if (!widget)
+        return;
+    remove(widget);
     ReadOut r;
     r.od = od;
     r.widget = widget;
-    m_readOuts.append(r);
+    m_entries.insert(widget, r);
+    m_byOD.insert(od, widget);
+    connect(widget, &QObject::destroyed, this, &MyReadOuts::remove, Qt::UniqueConnection);
+}
+
+void MyReadOuts::remove(QObject *widget)
+{
+    // Called from the widget's destruction too: only its address is used.
+    const auto found = m_entries.constFind(widget);
+    if (found == m_entries.constEnd())
+        return;
+    m_byOD.remove(found->od, widget);
+    m_entries.erase(found);
 }
 
 void MyReadOuts::setCurrent(bool current)
 {
-    for (ReadOut &r : m_readOuts) {
-        if (r.widget)
-            r.widget->setEnabled(current);
+    // Disabling a field may move the focus and run its owner's code: walk a copy.
+    const QList<QObject *> widgets = m_entries.keys();
+    for (QObject *widget : widgets) {
+        const auto entry = m_entries.find(widget);
+        if (entry == m_entries.end())
+            continue;
+        ReadOut &r = *entry;
+        if (r.stale)
+            setStaleLook(r.widget, false);
+        r.stale = false;
         r.lastRead.invalidate();
-        r.intervalMs = 0;
+        QWidget *shown = r.widget;
+        shown->setEnabled(current);
     }
     m_ageCheck->stop();
 }
@@ -53,30 +103,43 @@ void MyReadOuts::linkChanged()
 
 void MyReadOuts::freshValue(uint od, bool ok)
 {
-    // A refused read is no fresh value: its text is an abort name.
-    if (!ok)
-        return;
-    for (ReadOut &r : m_readOuts) {
-        if (r.od != od || !r.widget)
+    const auto end = m_byOD.constEnd();
+    for (auto it = m_byOD.constFind(od); it != end && it.key() == od; ++it) {
+        const auto entry = m_entries.find(it.value());
+        if (entry == m_entries.end())
             continue;
-        r.intervalMs = r.lastRead.isValid() ? r.lastRead.elapsed() : 0;
+        ReadOut &r = *entry;
+        auto *edit = qobject_cast<MyLineEdit *>(r.widget);
+        // A refused read brings a lamp or a toggle no value: what it shows gets no younger.
+        // A value field shows the refusal itself, which is the drive's current answer.
+        if (!ok && !edit)
+            continue;
         r.lastRead.start();
+        if (r.stale) {
+            r.stale = false;
+            setStaleLook(r.widget, false);
+        }
+        if (edit)
+            edit->setReadFailed(!ok);
         r.widget->setEnabled(true);
         if (!m_ageCheck->isActive())
-            m_ageCheck->start(staleMs() / 4);
+            m_ageCheck->start(qMax(50, staleMs() / 8));
     }
 }
 
-void MyReadOuts::greyValuesNoLongerRead()
+void MyReadOuts::markValuesNoLongerRead()
 {
     bool anyCurrent = false;
-    for (ReadOut &r : m_readOuts) {
-        if (!r.widget || !r.widget->isEnabled() || !r.lastRead.isValid())
+    const qint64 limit = staleMs();
+    for (ReadOut &r : m_entries) {
+        if (r.stale || !r.lastRead.isValid())
             continue;
-        if (r.lastRead.elapsed() > qMax(qint64(staleMs()), 3 * r.intervalMs))
-            r.widget->setEnabled(false);
-        else
+        if (r.lastRead.elapsed() > limit) {
+            r.stale = true;
+            setStaleLook(r.widget, true);
+        } else {
             anyCurrent = true;
+        }
     }
     if (!anyCurrent)
         m_ageCheck->stop();

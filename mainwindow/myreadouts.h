@@ -1,49 +1,63 @@
 #pragma once
 #include <QElapsedTimer>
-#include <QList>
+#include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QWidget>
 
 class QTimer;
 
 // Widgets that show values read from the drive. Without an open link nothing they show is
 // current: they keep their last values in a disabled (greyed) look, and each becomes
-// current again with the next successful reply of its own object. A lost link greys them
-// by itself; an owner that learns of an opened or closed link calls linkChanged.
+// current again with the next reply of its own object. A lost link greys them by itself;
+// an owner that learns of an opened or closed link calls linkChanged.
 //
-// A value that is no longer being read is not current either (the drive answers, but the
-// reading is stuck elsewhere): a read-out whose object has not been read for three times
-// the interval between its last two reads, and at least staleMs(), greys as well.
+// A value the drive has not answered for staleMs() looks stale (greyed text, or a faded
+// widget) while the field stays in service: the user can still type, choose and write,
+// and the next reply makes it current again. A refused read is an answer too: a value
+// field shows the abort's name in the refused look (red), the same in every window.
+// Widgets leave with their destruction.
 class MyReadOuts : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kStaleMs = 2000;
-    // Tests may shorten the least age of a value taken for no longer read (0 or less: default).
+    // The age at which a value is no longer taken for current, whatever the interval its
+    // object is polled at. A healthy link reads every object of every window open (all the
+    // parameter tables, both PDO pages, the dictionary window, the scope, both digital I/O
+    // pages and the error windows: 54 + 260 polled objects) at least every 8.7 s on a
+    // serial link at 115200 baud (measured against the simulated drive); a slow drive, or
+    // a scope capture that stops the polling, leaves values older than this.
+    static constexpr int kStaleMs = 12000;
+    // Tests may shorten the age of a value taken for no longer read (0 or less: default).
     static void setStaleOverride(int ms);
     static int staleMs();
+    // Whether widget shows its value in the stale look.
+    static bool looksStale(const QWidget *widget);
 
     explicit MyReadOuts(QObject *parent = nullptr);
 
-    // widget shows object od; it keeps its look until setCurrent or od's next reply.
+    // widget shows object od; it keeps its look until setCurrent or od's next reply. A
+    // widget added again moves to the new object.
     void add(uint od, QWidget *widget);
     void setCurrent(bool current);
     // After the link opened or closed: without an open link nothing shown is current.
     void linkChanged();
+    int size() const { return m_entries.size(); }
 
 private:
     struct ReadOut
     {
         uint od = 0;
-        QPointer<QWidget> widget;
-        QElapsedTimer lastRead;  // since the last successful reply
-        qint64 intervalMs = 0;   // between the last two of them
+        QWidget *widget = nullptr;
+        QElapsedTimer lastRead; // since the last reply
+        bool stale = false;
     };
 
+    void remove(QObject *widget);
     void freshValue(uint od, bool ok);
-    void greyValuesNoLongerRead();
+    void markValuesNoLongerRead();
+    static void setStaleLook(QWidget *widget, bool stale);
 
-    QList<ReadOut> m_readOuts;
+    QHash<QObject *, ReadOut> m_entries;
+    QMultiHash<uint, QObject *> m_byOD;
     QTimer *m_ageCheck = nullptr;
 };

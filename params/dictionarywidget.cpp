@@ -228,12 +228,12 @@ void DictionaryWidget::writeValue()
 
 void DictionaryWidget::dealRS232Data(uint od, QString strData, bool isReadSuccess)
 {
-    // While the user types (also while the window waits in the background), arriving
-    // values leave the text alone.
-    if (od != m_od || !m_valueEdit || !m_unitBox || m_valueEdit->hasFocus() || m_valueEdit->isModified())
+    if (od != m_od || !m_valueEdit || !m_unitBox)
         return;
-    // A refused request names the abort: shown as it is, never read as a number.
-    m_valueEdit->setText(isReadSuccess ? Formula::toDisplay(od, m_unitBox->currentText(), strData) : strData);
+    // A refused request names the abort: shown as it is, never read as a number. What the
+    // user types stays (also while the window waits in the background).
+    m_valueEdit->showFromDrive(isReadSuccess ? Formula::toDisplay(od, m_unitBox->currentText(), strData) : strData,
+                               isReadSuccess);
 }
 
 void DictionaryWidget::onUnitChanged()

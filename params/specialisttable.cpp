@@ -86,42 +86,16 @@ bool readObjectText(const QString &text, uint *od)
     return true;
 }
 
-const char kTextColorProperty[] = "vtTextColor";
-
-// A value that is not current (the editor disabled) keeps the style's greyed text.
-void applyTextColor(QWidget *editor, const QColor &color)
-{
-    QPalette palette = editor->palette();
-    palette.setColor(QPalette::Active, QPalette::Text, color);
-    palette.setColor(QPalette::Inactive, QPalette::Text, color);
-    editor->setPalette(palette);
-}
-
-// A new style sheet re-polishes the widget and puts back the palette it had before
-// the sheet: a value editor's text colour (red after a failed read) is set again.
 void setStyleIfChanged(QWidget *widget, const QString &style)
 {
-    if (!widget || widget->styleSheet() == style)
-        return;
-    widget->setStyleSheet(style);
-    const QVariant color = widget->property(kTextColorProperty);
-    if (color.isValid())
-        applyTextColor(widget, color.value<QColor>());
+    if (widget && widget->styleSheet() != style)
+        widget->setStyleSheet(style);
 }
 
 void setBackgroundIfChanged(QStandardItem *item, const QBrush &brush)
 {
     if (item && item->background() != brush)
         item->setBackground(brush);
-}
-
-void setTextColor(QLineEdit *editor, const QColor &color)
-{
-    editor->setProperty(kTextColorProperty, color);
-    if (editor->palette().color(QPalette::Active, QPalette::Text) == color
-        && editor->palette().color(QPalette::Inactive, QPalette::Text) == color)
-        return;
-    applyTextColor(editor, color);
 }
 
 // The operation-mode entries; the number before ":" is the value written.
@@ -456,13 +430,22 @@ void SpecialistTable::commitOperMode(OperComboBox *box, const QString &text, con
     const QString value = text.section(QLatin1Char(':'), 0, 0).trimmed();
     // The mode shown confirmed again, however the chooser was opened, is no choice.
     const bool unchanged = value == m_operModePrevious.trimmed();
-    // A value the mode object does not take (words, 300) writes nothing and is explained;
-    // like an empty number, it brings back the value shown before.
+    // Only a mode of the list is written, whatever keys reached the chooser: another text
+    // (words, 77, 300) writes nothing and is explained; like an empty number, it brings
+    // back the value shown before.
     QString refusal;
+    bool listed = false;
+    for (const QString &item : operModeItems())
+        listed = listed || item.section(QLatin1Char(':'), 0, 0) == value;
+    if (!value.isEmpty() && !unchanged && !listed)
+        refusal = tr("%1 (606000): %2 is not one of the listed modes. Nothing was written.")
+                      .arg(Global::instance()->getODName(kOperModeOD), value);
     const bool valid = !value.isEmpty()
                        && (unchanged
-                           || Global::instance()->insertWriteOD(kOperModeOD, value, QStringLiteral("DEC"), &refusal)
-                           || refusal.isEmpty());
+                           || (listed
+                               && (Global::instance()->insertWriteOD(kOperModeOD, value, QStringLiteral("DEC"),
+                                                                     &refusal)
+                                   || refusal.isEmpty())));
     MyLineEdit *editor = newModeEditor(valid ? value : m_operModePrevious);
     editor->clearFocus();
     setIndexWidget(m_model->index(m_operModeRow, 2), editor);
@@ -498,26 +481,17 @@ void SpecialistTable::dealReceiveData(uint od, QString strData, bool isReadSucce
         if (modeChooser() && current.isValid() && current.row() == m_operModeRow && current.column() == 2)
             return;
         if (!editor) {
-            editor = newModeEditor(strData);
+            editor = newModeEditor(QString());
             setIndexWidget(m_model->index(row, 2), editor);
         }
-        editor->setText(strData);
         editor->setFont(tableFont(11));
     }
-    // No reply replaces what the user typed, focused or not (the window may wait in the
-    // background): it stays until Return, Escape or leaving the cell.
-    if (!editor || editor->isModified())
+    if (!editor)
         return;
-    if (!isReadSuccess) {
-        editor->setText(strData);
-        setTextColor(editor, Qt::red);
-        return;
-    }
-    // The user is typing: the text stays.
-    if (editor->hasFocus() && !g->isODReadOnly(od))
-        return;
-    editor->setText(Formula::toDisplay(od, chooser ? chooser->currentText() : QString(), strData));
-    setTextColor(editor, Qt::black);
+    // A refused read shows its abort name; what the user typed stays (MyLineEdit's rule).
+    editor->showFromDrive(
+        isReadSuccess ? Formula::toDisplay(od, chooser ? chooser->currentText() : QString(), strData) : strData,
+        isReadSuccess);
 }
 
 void SpecialistTable::updateTable()
@@ -609,11 +583,11 @@ void SpecialistTable::dealWritesDropped(const QList<uint> &ods)
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const uint od = rowOD(row);
         MyLineEdit *editor = valueEditor(row);
-        if (!editor || !ods.contains(od) || editor->hasFocus() || editor->isModified())
+        if (!editor || !ods.contains(od))
             continue;
         const UnitComboBox *chooser = unitChooser(row);
-        editor->setText(od == kOperModeOD ? g->getODValue(od)
-                                          : Formula::lastReadDisplay(od, chooser ? chooser->currentText() : QString()));
+        editor->showFromDrive(od == kOperModeOD ? g->getODValue(od)
+                                                : Formula::lastReadDisplay(od, chooser ? chooser->currentText() : QString()));
     }
     updateTableColor();
 }

@@ -95,6 +95,7 @@ ScopeWidget::ScopeWidget(QWidget *parent) : QWidget(parent), ui(new Ui::ScopeWid
     connect(m_rearmClearTimer, &QTimer::timeout, this, &ScopeWidget::clearCustomPlot);
 
     initWidgets();
+    initDriveFields();
     initImportView();
     m_scopeSettingsList = {0x23000C, 0x23000B, 0x23000E, 0x23000A, 0x230008, 0x230009, 0x23000D,
                            0x230001, 0x230002, 0x230003, 0x230004, 0x230005, 0x230006};

@@ -11,6 +11,8 @@
 
 #include "scope/scoperecording.h"
 
+class MyLineEdit;
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -237,7 +239,9 @@ private:
     // ---- trigger settings
     void writeControlWord(uint value);
     bool controlWord(uint *value) const;
-    bool writeCheckedNumber(QLineEdit *edit, uint od);
+    // The fields of the drive's recorder settings show its values by MyLineEdit's rule.
+    void initDriveFields();
+    bool writeCheckedNumber(MyLineEdit *edit, uint od);
     void updateSampleTime(const QString &strData);
     void updateTriggerOffset(const QString &strData);
     void updateSamples(const QString &strData);
@@ -246,7 +250,6 @@ private:
     void updateTriggerLevel(const QString &strData);
     void updateTriggerSource(const QString &strData);
     void setEdgeIcon(uint value);
-    void setLineFromDrive(QLineEdit *edit, const QString &text);
     uint triggerSourceOD() const;
 
     // ---- read-outs

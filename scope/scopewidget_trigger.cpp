@@ -6,10 +6,14 @@
 #include "core/formula.h"
 #include "core/global.h"
 #include "core/prompt.h"
+#include "mainwindow/mylineedit.h"
 #include "ui_scopewidget.h"
 
 #include <QDebug>
+#include <QMenu>
 #include <QRegularExpression>
+
+#include <memory>
 
 namespace {
 
@@ -30,11 +34,19 @@ QString rangeText(uint od)
 
 // ---- helpers ------------------------------------------------------------------------------
 
-void ScopeWidget::setLineFromDrive(QLineEdit *edit, const QString &text)
+void ScopeWidget::initDriveFields()
 {
-    // What the user is typing is left alone.
-    if (!edit->hasFocus())
-        edit->setText(text);
+    for (MyLineEdit *edit : {ui->lineEditSampleTime, ui->lineEditTrigOffset, ui->lineEditSamples,
+                             ui->lineEditTrigLevel, ui->lineEditMask}) {
+        // The drive's texts are shown as they come (a level is rounded where it is shown).
+        edit->setNumberReformat(false);
+        // The usual edit menu: a value cell leaves its menu to its owner.
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(edit, &QWidget::customContextMenuRequested, this, [edit](const QPoint &pos) {
+            const std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+            Prompt::execMenu(menu.get(), edit->mapToGlobal(pos));
+        });
+    }
 }
 
 uint ScopeWidget::triggerSourceOD() const
@@ -77,9 +89,14 @@ void ScopeWidget::writeControlWord(uint value)
         qDebug() << "ScopeWidget: trigger control not queued";
 }
 
-bool ScopeWidget::writeCheckedNumber(QLineEdit *edit, uint od)
+bool ScopeWidget::writeCheckedNumber(MyLineEdit *edit, uint od)
 {
     Global *g = Global::instance();
+    // A Return without typing writes nothing: the field shows the drive's value.
+    if (!edit->isModified()) {
+        edit->clearFocus();
+        return false;
+    }
     const QString typed = edit->text().trimmed();
     // Nothing typed would be written as 0; a value the object does not take is refused
     // by the write path, which says why.
@@ -162,7 +179,7 @@ void ScopeWidget::on_comboBoxTriggerSource_currentIndexChanged(int index)
 void ScopeWidget::on_lineEditTrigLevel_returnPressed()
 {
     Global *g = Global::instance();
-    QLineEdit *edit = ui->lineEditTrigLevel;
+    MyLineEdit *edit = ui->lineEditTrigLevel;
     // A level the user did not change shows the value read, rounded for display: a Return
     // there writes nothing.
     if (!edit->isModified()) {
@@ -170,6 +187,9 @@ void ScopeWidget::on_lineEditTrigLevel_returnPressed()
         return;
     }
     edit->clearFocus();
+    // The edit ends here: the level read may show again.
+    const QString typed = edit->text().trimmed();
+    edit->setModified(false);
     // The level is in the source's units: until the drive's source is known nothing is
     // written, and the user is told so; the field shows the level read, not the text typed.
     if (!m_sourceKnown) {
@@ -180,7 +200,6 @@ void ScopeWidget::on_lineEditTrigLevel_returnPressed()
                                 : tr("The trigger source has not been read from the drive yet: nothing was written."));
         return;
     }
-    const QString typed = edit->text().trimmed();
     const uint od = g->getODValue(kTrigSourceOD).toUInt() >> 8;
     const QString unit = ui->comboBoxTrigLevelUnit->currentText();
     // An empty text would be written as 0: the level read comes back, as in the tables.
@@ -199,8 +218,13 @@ void ScopeWidget::on_lineEditTrigLevel_returnPressed()
 void ScopeWidget::on_lineEditMask_returnPressed()
 {
     Global *g = Global::instance();
-    QLineEdit *edit = ui->lineEditMask;
+    MyLineEdit *edit = ui->lineEditMask;
+    if (!edit->isModified()) {
+        edit->clearFocus();
+        return;
+    }
     const QString text = edit->text().trimmed();
+    edit->setModified(false);
     static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]*$"));
     if (!hex.match(text).hasMatch() || text.size() > 8) {
         Prompt::information(this, tr("Notice"), tr("Please input a Hex Value, and the value cannot greater than FFFFFFFF!"));
@@ -231,14 +255,14 @@ void ScopeWidget::on_comboBoxTrigLevelUnit_currentIndexChanged(int index)
 
 void ScopeWidget::updateSampleTime(const QString &strData)
 {
-    setLineFromDrive(ui->lineEditSampleTime, strData);
+    ui->lineEditSampleTime->showFromDrive(strData);
     m_samplePeriodUs = strData.toUInt() * kSampleTickUs;
     ui->labelSampleTime->setText(formatTimeWithUnit(m_samplePeriodUs));
 }
 
-void ScopeWidget::updateTriggerOffset(const QString &strData) { setLineFromDrive(ui->lineEditTrigOffset, strData); }
+void ScopeWidget::updateTriggerOffset(const QString &strData) { ui->lineEditTrigOffset->showFromDrive(strData); }
 
-void ScopeWidget::updateSamples(const QString &strData) { setLineFromDrive(ui->lineEditSamples, strData); }
+void ScopeWidget::updateSamples(const QString &strData) { ui->lineEditSamples->showFromDrive(strData); }
 
 void ScopeWidget::updateTriggerEdge(const QString &strData)
 {
@@ -260,7 +284,7 @@ void ScopeWidget::updateTriggerMask(const QString &strData)
 {
     QString text = Formula::stringToValue(kTrigMaskOD, strData);
     text.remove(QRegularExpression(QStringLiteral("^0+")));
-    setLineFromDrive(ui->lineEditMask, text);
+    ui->lineEditMask->showFromDrive(text);
 }
 
 void ScopeWidget::updateTriggerLevel(const QString &strData)
@@ -270,7 +294,7 @@ void ScopeWidget::updateTriggerLevel(const QString &strData)
     QString text = unit.isEmpty() || unit == QLatin1String("DEC") ? strData : Formula::toDisplay(od, unit, strData);
     if (text.contains(QLatin1Char('.')))
         text = QString::number(text.toDouble(), 'f', 2);
-    setLineFromDrive(ui->lineEditTrigLevel, text);
+    ui->lineEditTrigLevel->showFromDrive(text);
 }
 
 void ScopeWidget::updateTriggerSource(const QString &strData)

@@ -752,10 +752,12 @@ void TstMainWindow::readOutsNotCurrentWithoutLink()
     relay(0x260200, QStringLiteral("0"));
     QVERIFY(speed->isEnabled());
     QVERIFY(status->isEnabled());
-    // A refused read is no fresh value.
+    // A refused read is the drive's answer: its abort name shows, in the refused look.
     QVERIFY(!ui()->lineEdit_I_q->isEnabled());
     relay(0x607800, QStringLiteral("Unknown_Error"), false);
-    QVERIFY(!ui()->lineEdit_I_q->isEnabled());
+    QVERIFY(ui()->lineEdit_I_q->isEnabled());
+    QCOMPARE(ui()->lineEdit_I_q->text(), QStringLiteral("Unknown_Error"));
+    QCOMPARE(ui()->lineEdit_I_q->palette().color(QPalette::Text), QColor(Qt::red));
     QCOMPARE(shownLamp(ui()->actionError_Display), QStringLiteral("green"));
 
     g->m_connectionState = state;
@@ -778,9 +780,10 @@ void TstMainWindow::readOutsNotCurrentWithoutLink()
     g->m_connectionState = Closed;
 }
 
-// The drive answers, but the reading no longer reaches a value (stuck behind an upload):
-// the value is not shown as current once its object has gone unread for long, while a
-// value still read stays current; the next reply makes it current again.
+// The drive answers, but the reading no longer reaches a value (stuck behind an upload, or
+// a scope capture that stops polling): the value looks stale once its object has gone
+// unread for the stale age, while a value still read stays current; the read-out stays in
+// service, and the next reply, a refusal too, makes it current again.
 void TstMainWindow::readOutsNotCurrentWhenNoLongerRead()
 {
     MyReadOuts::setStaleOverride(1000);
@@ -791,6 +794,7 @@ void TstMainWindow::readOutsNotCurrentWhenNoLongerRead()
     });
     QLineEdit *pos = ui()->lineEditPosActual;
     QLineEdit *speed = ui()->lineEditSpeedReal;
+    const auto textColor = [](QLineEdit *edit) { return edit->palette().color(QPalette::Text); };
     g->m_connectionState = Opened;
     m_window->updateConnectionState();
     relay(0x606C00, QStringLiteral("150"));
@@ -799,20 +803,29 @@ void TstMainWindow::readOutsNotCurrentWhenNoLongerRead()
     reading.start(50);
     QTRY_VERIFY(pos->isEnabled());
     QVERIFY(speed->isEnabled());
+    const QColor current = textColor(speed);
+    QVERIFY(!MyReadOuts::looksStale(speed));
 
-    QTRY_VERIFY_WITH_TIMEOUT(!speed->isEnabled(), 10000);
-    QVERIFY2(pos->isEnabled(), "a value read all the time was taken for one no longer read");
+    QTRY_VERIFY_WITH_TIMEOUT(MyReadOuts::looksStale(speed), 10000);
+    QVERIFY(speed->isEnabled());
+    QCOMPARE(textColor(speed), speed->palette().color(QPalette::Disabled, QPalette::Text));
+    QVERIFY(textColor(speed) != current);
+    QVERIFY2(!MyReadOuts::looksStale(pos), "a value read all the time was taken for one no longer read");
     QCOMPARE(speed->text(), QStringLiteral("150"));
     relay(0x606C00, QStringLiteral("151"));
-    QVERIFY(speed->isEnabled());
+    QVERIFY(!MyReadOuts::looksStale(speed));
+    QCOMPARE(textColor(speed), current);
 
     reading.stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!pos->isEnabled(), 10000);
-    // A refused read brings nothing back.
-    relay(0x606300, QStringLiteral("Unknown_Error"), false);
-    QVERIFY(!pos->isEnabled());
-    relay(0x606300, QStringLiteral("777"));
+    QTRY_VERIFY_WITH_TIMEOUT(MyReadOuts::looksStale(pos), 10000);
     QVERIFY(pos->isEnabled());
+    // A refusal is an answer: the abort name in the refused look, current.
+    relay(0x606300, QStringLiteral("Unknown_Error"), false);
+    QVERIFY(!MyReadOuts::looksStale(pos));
+    QCOMPARE(textColor(pos), QColor(Qt::red));
+    relay(0x606300, QStringLiteral("777"));
+    QVERIFY(!MyReadOuts::looksStale(pos));
+    QCOMPARE(textColor(pos), current);
 }
 
 void TstMainWindow::everyActionOpensItsWindow_data()

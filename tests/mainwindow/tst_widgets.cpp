@@ -32,6 +32,8 @@ private slots:
     void lineEditEndsTheUsersEdit_data();
     void lineEditEndsTheUsersEdit();
     void lineEditReadOnlyIgnoresFocus();
+    void lineEditShowsFromDrive_data();
+    void lineEditShowsFromDrive();
     void unitComboBoxPopupIsNotLeaving();
     void comboBoxSetItemsIsSilent();
     void colorComboBox_data();
@@ -174,6 +176,64 @@ void TstWidgets::lineEditEndsTheUsersEdit()
     }
     QCOMPARE(edit->text(), shown);
     QCOMPARE(edit->isModified(), edited);
+}
+
+void TstWidgets::lineEditShowsFromDrive_data()
+{
+    QTest::addColumn<QString>("state");  // the field when a value read arrives
+    QTest::addColumn<bool>("shown");     // the value read replaces the text
+    QTest::newRow("untouched") << "untouched" << true;
+    QTest::newRow("typed, focus in another window") << "typed away" << false;
+    QTest::newRow("focus in the field, nothing typed") << "focused" << false;
+    QTest::newRow("read-only with the focus") << "read-only focused" << true;
+}
+
+// The one rule of a field the drive refreshes: a value read shows unless the user edits
+// the field. A refused read shows in red, a value no longer read in grey; the user's own
+// text shows plain in either case, and once the edit ends the value's look returns.
+void TstWidgets::lineEditShowsFromDrive()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, shown);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *edit = new MyLineEdit(&window);
+    auto *other = new QLineEdit(&window);
+    layout->addWidget(edit);
+    layout->addWidget(other);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    const auto color = [edit] { return edit->palette().color(QPalette::Active, QPalette::Text); };
+    QVERIFY(edit->showFromDrive(QStringLiteral("12")));
+    const QColor plain = color();
+    if (state == QLatin1String("read-only focused"))
+        edit->setReadOnly(true);
+    if (state != QLatin1String("untouched")) {
+        edit->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(edit->hasFocus());
+    }
+    if (state == QLatin1String("typed away")) {
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("7"));
+        edit->clearFocus(); // another window took the focus for a while
+    }
+    const QString before = edit->text();
+    QCOMPARE(edit->showFromDrive(QStringLiteral("Fail_Device_Hardware"), false), shown);
+    QCOMPARE(edit->text(), shown ? QStringLiteral("Fail_Device_Hardware") : before);
+    QCOMPARE(color(), shown ? QColor(Qt::red) : plain);
+    // No longer read: the value shown greys, the user's text does not.
+    const bool typed = state == QLatin1String("typed away");
+    edit->setStale(true);
+    QCOMPARE(color(), typed ? plain : edit->palette().color(QPalette::Disabled, QPalette::Text));
+    QVERIFY(color() != QColor(Qt::red));
+    edit->setStale(false);
+    QVERIFY(edit->showFromDrive(QStringLiteral("13")) || !shown);
+    if (shown)
+        QCOMPARE(color(), plain);
+    QVERIFY(edit->isEnabled());
 }
 
 void TstWidgets::lineEditReadOnlyIgnoresFocus()

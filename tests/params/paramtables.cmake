@@ -10,4 +10,8 @@ if(TARGET vt_sim AND TARGET vt_comm)
   vt_add_test(tst_specialisttable_e2e
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_specialisttable_e2e.cpp ${CMAKE_SOURCE_DIR}/tests/support/promptrecorder.h
     LIBS vt_app vt_sim)
+  vt_add_test(tst_livefields_e2e
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_livefields_e2e.cpp ${CMAKE_SOURCE_DIR}/tests/scope/scopewindowe2e.h
+            ${CMAKE_SOURCE_DIR}/tests/support/promptrecorder.h
+    LIBS vt_app vt_sim)
 endif()

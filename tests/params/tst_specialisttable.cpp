@@ -2,6 +2,7 @@
 #include "core/global.h"
 #include "core/mysubject.h"
 #include "mainwindow/mylineedit.h"
+#include "mainwindow/myreadouts.h"
 #include "mainwindow/unitcombobox.h"
 #include "params/dictionarywidget.h"
 #include "params/opercombobox.h"
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -619,18 +621,23 @@ private slots:
         QTest::addColumn<bool>("queued");
         QTest::addColumn<QString>("told"); // the reason shown for a refused value
         const QString object = QStringLiteral("Modes of Operation (606000)");
-        const QString range = QStringLiteral(" DEC is out of range. The object takes -128 to 127 DEC.");
+        const QString unlisted = QStringLiteral(" is not one of the listed modes. Nothing was written.");
         QTest::newRow("8:CSP chosen") << "8:CSP" << false << "8" << true << "";
         QTest::newRow("-4 chosen") << "-4:Pulse train Control" << false << "-4" << true << "";
         QTest::newRow("typed 3") << "3" << true << "3" << true << "";
-        QTest::newRow("typed -128") << "-128" << true << "-128" << true << "";
-        QTest::newRow("typed 127") << "127" << true << "127" << true << "";
-        QTest::newRow("typed 128") << "128" << true << "1" << false << object + ": 128" + range;
-        QTest::newRow("typed -129") << "-129" << true << "1" << false << object + ": -129" + range;
-        QTest::newRow("typed word") << "abc" << true << "1" << false << object + ": \"abc\" is not a whole number.";
+        QTest::newRow("typed 10") << "10" << true << "10" << true << "";
+        QTest::newRow("typed 3:Speed Control") << "3:Speed Control" << true << "3" << true << "";
+        // A number the object takes but the list does not offer is no mode to choose.
+        QTest::newRow("typed 77") << "77" << true << "1" << false << object + ": 77" + unlisted;
+        QTest::newRow("typed -128") << "-128" << true << "1" << false << object + ": -128" + unlisted;
+        QTest::newRow("typed 127") << "127" << true << "1" << false << object + ": 127" + unlisted;
+        QTest::newRow("typed 0") << "0" << true << "1" << false << object + ": 0" + unlisted;
+        QTest::newRow("typed 128") << "128" << true << "1" << false << object + ": 128" + unlisted;
+        QTest::newRow("typed -129") << "-129" << true << "1" << false << object + ": -129" + unlisted;
+        QTest::newRow("typed word") << "abc" << true << "1" << false << object + ": abc" + unlisted;
         QTest::newRow("typed :x") << ":x" << true << "1" << false << "";
         QTest::newRow("typed nothing") << "" << true << "1" << false << "";
-        QTest::newRow("typed 300") << "300" << true << "1" << false << object + ": 300" + range;
+        QTest::newRow("typed 300") << "300" << true << "1" << false << object + ": 300" + unlisted;
     }
     void modeChooserCommits()
     {
@@ -803,13 +810,16 @@ private slots:
         QVERIFY2(darkestGrey(table->valueEditor(0)) > velocityInk + 60, "writable row not greyed");
         QVERIFY2(darkestGrey(table->valueEditor(1)) > statusInk + 60, "read-only row not greyed");
 
-        // Open again: nothing is current until it is read; a refused read is no value.
+        // Open again: nothing is current until it is read; a refused read is the drive's
+        // answer, shown in red.
         g->m_connectionState = Opened;
         QVERIFY(QMetaObject::invokeMethod(table.get(), "dealConnect"));
         QVERIFY(!cell(0)->isEnabled());
         m_engine.abort(kTargetVel, 0x06020000);
         QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(0)->text(), QStringLiteral("Invalid_Index"), 10000);
-        QVERIFY(!cell(0)->isEnabled());
+        QVERIFY(cell(0)->isEnabled());
+        QCOMPARE(textColor(table->valueEditor(0)), QColor(Qt::red));
+        QVERIFY(!cell(1)->isEnabled());
         reply(kTargetVel, 2000);
         QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(0)->text(), QStringLiteral("200"), 10000);
         QVERIFY(cell(0)->isEnabled());
@@ -822,6 +832,73 @@ private slots:
         reply(kStatus, 0x4321);
         QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(1)->text(), QStringLiteral("4321"), 10000);
         QVERIFY(cell(1)->isEnabled());
+    }
+
+    // A value no longer read looks stale, and only looks it: the cell stays in service, takes
+    // the focus and what is typed (shown plain), and Return writes it; the next reply makes
+    // the value current again.
+    void staleValueStaysInService()
+    {
+        MyReadOuts::setStaleOverride(300);
+        const auto restore = qScopeGuard([] { MyReadOuts::setStaleOverride(0); });
+        auto table = makeTable(QStringLiteral("S"), {kTargetVel, kStatus});
+        showActive(table.get());
+        reply(kTargetVel, 1500);
+        reply(kStatus, 7);
+        MyLineEdit *editor = table->valueEditor(0);
+        QTRY_COMPARE_WITH_TIMEOUT(editor->text(), QStringLiteral("150"), 10000);
+        const QColor current = textColor(editor);
+        QTRY_VERIFY_WITH_TIMEOUT(MyReadOuts::looksStale(editor), 10000);
+        QVERIFY(MyReadOuts::looksStale(table->valueEditor(1)));
+        QVERIFY(editor->isEnabled());
+        QVERIFY(textColor(editor) != current);
+        QCOMPARE(editor->text(), QStringLiteral("150"));
+        editor->setFocus();
+        QTRY_VERIFY(editor->hasFocus());
+        typeOver(editor, QStringLiteral("12"));
+        QCOMPARE(textColor(editor), current);
+        // Still no reply: the typed text and the focus stay.
+        QTest::qWait(3 * MyReadOuts::staleMs());
+        QVERIFY(editor->hasFocus());
+        QCOMPARE(editor->text(), QStringLiteral("12"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        const auto writes = g->pendingWrites();
+        QCOMPARE(writes.size(), 1);
+        QCOMPARE(writes.first().first, kTargetVel);
+        QCOMPARE(writes.first().second, 120u);
+        reply(kTargetVel, 120);
+        QTRY_VERIFY_WITH_TIMEOUT(!MyReadOuts::looksStale(editor), 10000);
+        QCOMPARE(editor->text(), QStringLiteral("12"));
+        QCOMPARE(textColor(editor), current);
+    }
+
+    // The read-outs of a table hold one entry per value cell: the mode cell's editors that
+    // the chooser replaces, and the rows deleted, take theirs along.
+    void readOutsFollowTheCells()
+    {
+        PromptRecorder prompts;
+        std::unique_ptr<SpecialistTable> table;
+        openModeChooser(table);
+        QVERIFY(table->modeChooser());
+        auto *readOuts = table->findChild<MyReadOuts *>();
+        QVERIFY(readOuts);
+        for (int i = 0; i < 20; ++i) {
+            if (!table->modeChooser())
+                table->on_operModeClicked();
+            OperComboBox *box = table->modeChooser();
+            QVERIFY(box);
+            emit box->activated(box->findText(i % 2 ? QStringLiteral("8:CSP") : QStringLiteral("1:Position Control")));
+            QTRY_VERIFY(!table->modeChooser());
+        }
+        QTRY_COMPARE(readOuts->size(), 2);
+        table->setCurrentIndex(table->model()->index(0, 0));
+        prompts.menuChoices << "Delete Row";
+        table->showContextMenu(QPoint(1, 1));
+        QCOMPARE(table->model()->rowCount(), 1);
+        QTRY_COMPARE(readOuts->size(), 1);
+        // The cell left still follows its object.
+        reply(kMode, 6);
+        QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(0)->text(), QStringLiteral("6"), 10000);
     }
 
     // Return with the cursor on the mode row moves it up without writing the row above.

@@ -6,6 +6,7 @@
 #include "core/global.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/mylineedit.h"
+#include "mainwindow/myreadouts.h"
 #include "mainwindow/unitcombobox.h"
 #include "params/dictionarywidget.h"
 #include "params/opercombobox.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTabWidget>
 #include <QTableView>
@@ -54,6 +56,9 @@ private slots:
     void modeChooserWritesOnlyAChoice();
     void nothingTypedWithoutALinkIsShown_data();
     void nothingTypedWithoutALinkIsShown();
+    void clickOnInactiveTableSelectsWhatItHits_data();
+    void clickOnInactiveTableSelectsWhatItHits();
+    void failedReadLooksTheSameEverywhere();
 
 private:
     QString command(const QString &line) { return m_link.command(line); }
@@ -180,6 +185,7 @@ void TstSpecialistTableE2E::cleanup()
     m_window.reset();
     m_prompts.reset();
     command(QStringLiteral("abort 604100 off"));
+    command(QStringLiteral("abort 606300 off"));
     command(QStringLiteral("silence 0"));
 }
 
@@ -572,8 +578,8 @@ void TstSpecialistTableE2E::refusedValuesNeverReachTheDrive()
     m_prompts->messages.clear();
 }
 
-// The mode chooser: a typed mode the object does not take is explained, the cell shows
-// the drive's mode again and nothing reaches the drive; a mode that fits is written.
+// The mode chooser: a typed mode the list does not hold is explained, the cell shows the
+// drive's mode again and nothing reaches the drive; a listed mode is written.
 void TstSpecialistTableE2E::modeChooserRefusesWhatTheModeDoesNotTake()
 {
     QVERIFY(command(QStringLiteral("set 606000 1")).startsWith(QLatin1String("ok")));
@@ -599,8 +605,8 @@ void TstSpecialistTableE2E::modeChooserRefusesWhatTheModeDoesNotTake()
     chooser->lineEdit()->setText(QStringLiteral("300"));
     QTest::keyClick(chooser->lineEdit(), Qt::Key_Return);
     QTRY_VERIFY(!table->modeChooser());
-    QCOMPARE(m_prompts->texts(), QStringList{"Modes of Operation (606000): 300 DEC is out of range. The object "
-                                             "takes -128 to 127 DEC."});
+    QCOMPARE(m_prompts->texts(), QStringList{"Modes of Operation (606000): 300 is not one of the listed modes. "
+                                             "Nothing was written."});
     QCOMPARE(table->valueEditor(modeRow)->text(), QStringLiteral("1"));
     QTRY_VERIFY_WITH_TIMEOUT(modeFrames(false) >= 2, 10000);
     QCOMPARE(modeFrames(true), 0);
@@ -950,6 +956,147 @@ void TstSpecialistTableE2E::nothingTypedWithoutALinkIsShown()
     m_prompts->messages.clear();
     if (link == QLatin1String("offline"))
         QVERIFY(command(QStringLiteral("silence 0")).startsWith(QLatin1String("ok")));
+}
+
+void TstSpecialistTableE2E::clickOnInactiveTableSelectsWhatItHits_data()
+{
+    QTest::addColumn<QString>("front"); // what is active when the click comes: another
+                                        // top-level window, or another window of the main window
+    QTest::addColumn<QString>("order"); // "press first": the press reaches the table before the
+                                        // window is activated; "activation first": the other way
+    QTest::addColumn<bool>("stale");    // the table's values no longer current (a slow drive)
+    for (bool stale : {false, true}) {
+        const QString values = stale ? QStringLiteral(", values stale") : QString();
+        QTest::newRow(qPrintable("top-level window, press first" + values)) << "top-level" << "press first" << stale;
+        QTest::newRow(qPrintable("top-level window, activation first" + values))
+            << "top-level" << "activation first" << stale;
+        QTest::newRow(qPrintable("sub-window" + values)) << "sub-window" << "press first" << stale;
+    }
+}
+
+// A click on a value cell of a table whose window is not active selects that cell, and the
+// keys typed next go into it: the clicked row's object is written, with the value typed, and
+// nothing else; the row the cursor stood on before is not touched. Values that look stale
+// (the drive answers slowly) take the click and the keys the same way.
+void TstSpecialistTableE2E::clickOnInactiveTableSelectsWhatItHits()
+{
+    QFETCH(QString, front);
+    QFETCH(QString, order);
+    QFETCH(bool, stale);
+    MyReadOuts::setStaleOverride(stale ? 300 : 0);
+    const auto restore = qScopeGuard([this] {
+        MyReadOuts::setStaleOverride(0);
+        command(QStringLiteral("delay 0"));
+    });
+    QVERIFY(command(QStringLiteral("set 606000 1")).startsWith(QLatin1String("ok")));
+    QVERIFY(command(QStringLiteral("set 608100 0")).startsWith(QLatin1String("ok")));
+    SpecialistTable *table = openTable(m_window->form()->actionBasicOperationSpecialist);
+    QVERIFY(table);
+    const int before = rowOf(table, 0x604000);
+    const int clicked = rowOf(table, 0x608100);
+    QVERIFY(before >= 0 && clicked > before + 2);
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+        QTRY_VERIFY_WITH_TIMEOUT(!table->valueEditor(row)->text().isEmpty(), 10000);
+    MyLineEdit *editor = table->valueEditor(clicked);
+    if (stale) {
+        QVERIFY(command(QStringLiteral("delay 250")).startsWith(QLatin1String("ok")));
+        QTRY_VERIFY_WITH_TIMEOUT(MyReadOuts::looksStale(editor) && MyReadOuts::looksStale(table->valueEditor(before)),
+                                 10000);
+    }
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    // The cursor stands on an earlier row, as the user left it.
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(before, 1));
+    QTRY_VERIFY(table->hasFocus());
+
+    std::unique_ptr<QWidget> other;
+    if (front == QLatin1String("top-level")) {
+        other.reset(new QWidget);
+        other->setWindowTitle(QStringLiteral("Another window"));
+        other->resize(240, 120);
+        other->show();
+        other->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(other.get()));
+    } else {
+        m_window->form()->actionObject_Dictionary->trigger();
+        QTRY_VERIFY(m_window->form()->mdiArea->activeSubWindow()
+                    && m_window->form()->mdiArea->activeSubWindow()->widget() != table);
+    }
+    QVERIFY(command(QStringLiteral("log clear")).startsWith(QLatin1String("ok")));
+
+    const QPoint at = editor->rect().center();
+    if (order == QLatin1String("activation first") && other) {
+        other->hide();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+    QTest::mousePress(editor, Qt::LeftButton, {}, at);
+    if (order == QLatin1String("press first") && other) {
+        other->hide();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+    QTest::mouseRelease(editor, Qt::LeftButton, {}, at);
+    QTRY_COMPARE(table->currentIndex().row(), clicked);
+    QTRY_VERIFY(editor->hasFocus());
+    // What the click left selected or not, the user's keys replace the cell's text.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("77"));
+    QCOMPARE(editor->text(), QStringLiteral("77"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    // One write, of the clicked row's object (Profile Velocity), and no other.
+    QTRY_VERIFY_WITH_TIMEOUT(writesOf(0) >= 1, 10000);
+    QVERIFY(sentPayload("2381600002030000"));
+    // A slow drive may see the write repeated by the supervision; never another object's.
+    QCOMPARE(writesOf(0x608100), writesOf(0));
+    QCOMPARE(command(QStringLiteral("get 606000")).section(QLatin1Char(' '), 3, 3), QStringLiteral("1"));
+    QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->messages.value(0).text));
+}
+
+// A refused read looks the same wherever its object shows, in the status strip and in a
+// table: the abort's name in red, in service and current, and it stays so as long as the
+// drive keeps refusing (each refusal is its current answer); the next value turns it back.
+void TstSpecialistTableE2E::failedReadLooksTheSameEverywhere()
+{
+    MyReadOuts::setStaleOverride(1500);
+    const auto restore = qScopeGuard([] { MyReadOuts::setStaleOverride(0); });
+    QVERIFY(command(QStringLiteral("set 604100 0x0237")).startsWith(QLatin1String("ok")));
+    SpecialistTable *table = openTable(m_window->form()->actionBasicOperationSpecialist);
+    QVERIFY(table);
+    QLineEdit *stripStatus = m_window->form()->lineEditStatusWord;
+    QLineEdit *stripPosition = m_window->form()->lineEditPosActual;
+    QLineEdit *tableStatus = table->valueEditor(rowOf(table, 0x604100));
+    const QList<QLineEdit *> fields{stripStatus, stripPosition, tableStatus};
+    QTRY_COMPARE_WITH_TIMEOUT(tableStatus->text(), QStringLiteral("0237"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(stripStatus->isEnabled() && stripPosition->isEnabled(), 10000);
+    const QColor plain = tableStatus->palette().color(QPalette::Text);
+
+    QVERIFY(command(QStringLiteral("abort 604100 0x06060000")).startsWith(QLatin1String("ok")));
+    QVERIFY(command(QStringLiteral("abort 606300 0x06060000")).startsWith(QLatin1String("ok")));
+    const auto refusedLook = [&fields] {
+        for (QLineEdit *field : fields) {
+            if (field->text() != QLatin1String("Fail_Device_Hardware") || !field->isEnabled()
+                || field->palette().color(QPalette::Text) != QColor(Qt::red) || MyReadOuts::looksStale(field))
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(refusedLook(), 10000);
+    // Three stale ages later, with the drive refusing all along: the same look.
+    QElapsedTimer waited;
+    waited.start();
+    QTRY_VERIFY_WITH_TIMEOUT(waited.elapsed() > 3 * MyReadOuts::staleMs() && readsOf(0x606300) >= 3, 20000);
+    QVERIFY(refusedLook());
+
+    QVERIFY(command(QStringLiteral("abort 604100 off")).startsWith(QLatin1String("ok")));
+    QVERIFY(command(QStringLiteral("abort 606300 off")).startsWith(QLatin1String("ok")));
+    QTRY_COMPARE_WITH_TIMEOUT(tableStatus->text(), QStringLiteral("0237"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(stripPosition->text() != QLatin1String("Fail_Device_Hardware"), 10000);
+    for (QLineEdit *field : fields)
+        QTRY_COMPARE(field->palette().color(QPalette::Text), plain);
+    QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->messages.value(0).text));
 }
 
 QTEST_MAIN(TstSpecialistTableE2E)

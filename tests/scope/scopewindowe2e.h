@@ -17,6 +17,7 @@
 #include "sim/simdrivehost.h"
 #include "sim/simsdoserver.h"
 #include "tests/support/promptrecorder.h"
+#include "tests/support/typing.h"
 #include "ui_mainwindow.h"
 
 #include <QCheckBox>
@@ -231,7 +232,7 @@ public:
     {
         auto *samples = child<QLineEdit>(QStringLiteral("lineEditSamples"));
         samples->setFocus();
-        samples->setText(QString::number(rows));
+        typeOver(samples, QString::number(rows));
         QTest::keyClick(samples, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(m_host->numericValue(0x23000A), quint32(rows), 10000);
     }

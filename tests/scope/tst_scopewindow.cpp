@@ -805,7 +805,7 @@ private slots:
         QTRY_VERIFY(!line->text().isEmpty());
         const QString shown = line->text();
         line->setFocus();
-        line->setText(typed);
+        typeOver(line, typed);
         QTest::keyClick(line, Qt::Key_Return);
         if (written) {
             QVERIFY(prompts.messages.isEmpty());
@@ -832,7 +832,7 @@ private slots:
         auto *samples = child<QLineEdit>("lineEditSamples");
         samples->setFocus();
         QTRY_VERIFY(samples->hasFocus());
-        samples->setText("12");
+        typeOver(samples, "12");
         reply(0x23000A, 99);
         QTest::qWait(20);
         QCOMPARE(samples->text(), QStringLiteral("12"));
@@ -967,6 +967,55 @@ private slots:
         typeOver(level, QStringLiteral("1"));
         QTest::keyClick(level, Qt::Key_Return);
         QCOMPARE(writes().size(), 1);
+        QVERIFY(m_prompts->messages.isEmpty());
+    }
+
+    // The drive's settings a Return confirms without typing: nothing is written, however
+    // the field got the focus; a value typed goes out once, as typed, also when a read-back
+    // came while the window waited in the background.
+    void untouchedSettingsWriteNothing_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<uint>("od");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<quint32>("raw");
+        QTest::newRow("sample time") << "lineEditSampleTime" << 0x230008u << "4" << quint32(4);
+        QTest::newRow("offset") << "lineEditTrigOffset" << 0x230009u << "-5" << quint32(0xFFFFFFFB);
+        QTest::newRow("samples") << "lineEditSamples" << 0x23000Au << "500" << quint32(500);
+        QTest::newRow("mask") << "lineEditMask" << 0x23000Eu << "ff" << quint32(0xFF);
+    }
+    void untouchedSettingsWriteNothing()
+    {
+        QFETCH(QString, edit);
+        QFETCH(uint, od);
+        QFETCH(QString, typed);
+        QFETCH(quint32, raw);
+        reply(0x23000C, 0x60630020); // a source: the mask row is usable
+        auto *line = child<QLineEdit>(edit);
+        reply(od, 42);
+        QTRY_VERIFY(!line->text().isEmpty());
+        const QString shown = line->text();
+        clearWrites();
+        QTest::mouseClick(line, Qt::LeftButton, {}, line->rect().center());
+        QTRY_VERIFY(line->hasFocus());
+        QTest::keyClick(line, Qt::Key_Return);
+        line->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(line, Qt::Key_Return);
+        QVERIFY(writes().isEmpty());
+        QCOMPARE(line->text(), shown);
+        // Typed, then the window loses the focus and a read-back comes: the text stays.
+        line->setFocus(Qt::MouseFocusReason);
+        typeOver(line, typed);
+        line->clearFocus();
+        reply(od, 43);
+        QTest::qWait(20);
+        QCOMPARE(line->text(), typed);
+        line->setFocus(Qt::ActiveWindowFocusReason);
+        QTest::keyClick(line, Qt::Key_Return);
+        QCOMPARE(writes().size(), 1);
+        QCOMPARE(writes().first().first, od);
+        QCOMPARE(writes().first().second & (od == 0x230009 ? 0xFFFFu : 0xFFFFFFFFu),
+                 raw & (od == 0x230009 ? 0xFFFFu : 0xFFFFFFFFu));
         QVERIFY(m_prompts->messages.isEmpty());
     }
 

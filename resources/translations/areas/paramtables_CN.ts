@@ -11,6 +11,10 @@
 <context>
     <name>SpecialistTable</name>
     <message>
+        <source>%1 (606000): %2 is not one of the listed modes. Nothing was written.</source>
+        <translation>%1（606000）：%2 不是列表中的模式。没有写入任何值。</translation>
+    </message>
+    <message>
         <source>Warning</source>
         <translation>警告</translation>
     </message>

@@ -11,6 +11,10 @@
 <context>
     <name>SpecialistTable</name>
     <message>
+        <source>%1 (606000): %2 is not one of the listed modes. Nothing was written.</source>
+        <translation>%1 (606000): %2 is not one of the listed modes. Nothing was written.</translation>
+    </message>
+    <message>
         <source>Warning</source>
         <translation>Warning</translation>
     </message>
