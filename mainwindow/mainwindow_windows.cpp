@@ -249,8 +249,8 @@ void MainWindow::on_actionAbout_DCF_triggered()
 
 void MainWindow::on_actionChange_Dat_triggered()
 {
-    openPageWindow(ui->actionChange_Dat, QT_TR_NOOP("Change Dat"), [] { return ChangeDatWidget::instance(); }, false,
-                   [](QWidget *page) { static_cast<ChangeDatWidget *>(page)->changeLanguage(); });
+    openPageWindow(ui->actionChange_Dat, QT_TR_NOOP("Change Dat"), [] { return ChangeDatWidget::instance(); },
+                   false, [](QWidget *page) { static_cast<ChangeDatWidget *>(page)->changeLanguage(); });
 }
 
 void MainWindow::on_actionObject_Dictionary_triggered()
@@ -288,7 +288,8 @@ void MainWindow::actionDigital_OUT_triggered_slot()
 
 void MainWindow::on_actionDCF_Converter_triggered()
 {
-    openPageWindow(ui->actionDCF_Converter, QT_TR_NOOP("DCF Generator"), [] { return new DCF_ConverterWidget; }, true);
+    openPageWindow(ui->actionDCF_Converter, QT_TR_NOOP("DCF Generator"), [] { return new DCF_ConverterWidget; },
+                   true);
 }
 
 void MainWindow::on_actionScope_triggered()
@@ -344,9 +345,15 @@ template<typename PdoPage> void MainWindow::openPdoWindow(QAction *own, const ch
                 &PdoPage::sig_languageChanged);
 }
 
-void MainWindow::on_actionTPDO_triggered() { openPdoWindow<TPDOWidget>(ui->actionTPDO, QT_TR_NOOP("TPDOSetting Specialist")); }
+void MainWindow::on_actionTPDO_triggered()
+{
+    openPdoWindow<TPDOWidget>(ui->actionTPDO, QT_TR_NOOP("TPDOSetting Specialist"));
+}
 
-void MainWindow::on_actionRPDO_triggered() { openPdoWindow<RPDOWidget>(ui->actionRPDO, QT_TR_NOOP("RPDOSetting Specialist")); }
+void MainWindow::on_actionRPDO_triggered()
+{
+    openPdoWindow<RPDOWidget>(ui->actionRPDO, QT_TR_NOOP("RPDOSetting Specialist"));
+}
 
 void MainWindow::on_actionError_Display_triggered()
 {
@@ -357,18 +364,20 @@ void MainWindow::on_actionError_Display_triggered()
 
 void MainWindow::on_actionError_History_triggered()
 {
-    openPageWindow(ui->actionError_History, QT_TR_NOOP("Error History"), [] { return new ErrorHistorySpecialistTableView; });
+    openPageWindow(ui->actionError_History, QT_TR_NOOP("Error History"),
+                   [] { return new ErrorHistorySpecialistTableView; });
 }
 
 void MainWindow::on_actionInit_Save_Reboot_triggered()
 {
-    openPageWindow(ui->actionInit_Save_Reboot, QT_TR_NOOP("Init Save Reboot"), [] { return new InitSaveRebootWidget; }, false,
-                   [](QWidget *page) { static_cast<InitSaveRebootWidget *>(page)->changeLanguage(); });
+    openPageWindow(ui->actionInit_Save_Reboot, QT_TR_NOOP("Init Save Reboot"), [] { return new InitSaveRebootWidget; },
+                   false, [](QWidget *page) { static_cast<InitSaveRebootWidget *>(page)->changeLanguage(); });
 }
 
 void MainWindow::on_actionLoad_Firmware_triggered()
 {
-    QMdiSubWindow *window = openPageWindow(ui->actionLoad_Firmware, QT_TR_NOOP("Load Firmware"), [] { return new DownloadWidget; });
+    QMdiSubWindow *window =
+        openPageWindow(ui->actionLoad_Firmware, QT_TR_NOOP("Load Firmware"), [] { return new DownloadWidget; });
     if (window)
         connect(this, &MainWindow::sigLanguageChanged, static_cast<DownloadWidget *>(window->widget()),
                 &MyWidget::sigLanguageChanged);
@@ -376,8 +385,8 @@ void MainWindow::on_actionLoad_Firmware_triggered()
 
 void MainWindow::on_actionModBusList_triggered()
 {
-    QMdiSubWindow *window = openPageWindow(ui->actionModBusList, QT_TR_NOOP("ModBus List"), [] { return new ModBusTable; }, false,
-                                           [](QWidget *page) {
+    QMdiSubWindow *window = openPageWindow(ui->actionModBusList, QT_TR_NOOP("ModBus List"),
+                                           [] { return new ModBusTable; }, false, [](QWidget *page) {
                                                auto *table = static_cast<ModBusTable *>(page);
                                                const int scroll = table->verticalScrollBar()->value();
                                                table->changeLanguage();
@@ -551,7 +560,8 @@ void MainWindow::showDictionaryWidget(uint od, int lineNum, QString strODWindowN
     dictionary->m_od = od;
     dictionary->showCurrentOD();
 
-    QMdiSubWindow *window = openPageWindow(ui->actionObject_Dictionary, QT_TR_NOOP("Object Dictionary"), [dictionary] { return dictionary; });
+    QMdiSubWindow *window = openPageWindow(ui->actionObject_Dictionary, QT_TR_NOOP("Object Dictionary"),
+                                           [dictionary] { return dictionary; });
     if (!window)
         return;
     ensureDictionaryFollowsLanguage();
