@@ -101,6 +101,8 @@ void TstWorkspace::roundTrip()
     w->writeSettingsButton()->click();
     emit w->connectionLabel()->linkActivated(QStringLiteral("#"));
 
+    // A minimised window is still part of the arrangement.
+    w->getSubWindowByActionName(QStringLiteral("actionECANSettings"))->showMinimized();
     QMdiSubWindow *scope = w->getSubWindowByActionName(QStringLiteral("actionScope"));
     scope->setGeometry(20, 30, 400, 300);
     QMdiSubWindow *digitalIn = w->getSubWindowByActionName(QStringLiteral("actionDigital_In"));
