@@ -405,6 +405,12 @@ QString Global::writeRefusal(uint od, const QString &strData, const QString &str
     return convertWriteText(od, od, strData, strUnit, &value, &reason) ? QString() : reason;
 }
 
+bool Global::writeValue(uint od, const QString &strData, const QString &strUnit, quint32 *value) const
+{
+    QString reason;
+    return convertWriteText(od, od, strData, strUnit, value, &reason);
+}
+
 QString Global::noLinkRefusal()
 {
     return tr("No link to the drive is open: nothing was written.");

@@ -233,6 +233,9 @@ public:
     // cannot be written to od, in words for the user: the object, the value and the
     // object's range in that unit. Empty when it converts and fits the object's data type.
     QString writeRefusal(uint od, const QString &strData, const QString &strUnit) const;
+    // The raw value a write of the value text typed in strUnit sends to od; false when
+    // the text does not convert or does not fit the object's data type.
+    bool writeValue(uint od, const QString &strData, const QString &strUnit, quint32 *value) const;
 
 public slots:
     // Queues the value text typed in a unit or format word for od; false when nothing was

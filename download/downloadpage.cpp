@@ -134,6 +134,9 @@ void DownloadPage::initWidget()
 {
     m_bar->setStyleSheet(kGreenBar);
     m_lcd->setStyleSheet(QStringLiteral("background-color:blue"));
+    // The clock's point takes no digit place of its own: the eight places then leave room
+    // on the right, and the last digit of "0.643" is not drawn against the frame.
+    m_lcd->setSmallDecimalPoint(true);
     if (ownDownloadArmed()) {
         // Built while this family's download is armed or running (the window was opened
         // again): the file the engine flashes, whatever file is remembered now.

@@ -30,6 +30,10 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
+    // A workspace file larger than this is refused before it is parsed; one that holds
+    // every table's rows of a 5,000-object dictionary takes a few MB.
+    static constexpr qint64 kMaxWorkspaceBytes = 16 * 1024 * 1024;
+
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
@@ -119,15 +123,15 @@ private:
     void setErrorLamp(const QString &look);
     void returnToODWindow(QMdiSubWindow *dictionaryWindow);
     // Opens (or brings forward) the sub-window titled title around the page that
-    // makePage builds; registers it under the object name of the requesting sender.
+    // makePage builds; registers it under the object name of its own action (own).
     // titleSource is the English title; the window is re-titled from it on every language
     // switch, after pageLanguage (when given) has run on the page.
-    QMdiSubWindow *openPageWindow(const char *titleSource, const std::function<QWidget *()> &makePage,
+    QMdiSubWindow *openPageWindow(QAction *own, const char *titleSource, const std::function<QWidget *()> &makePage,
                                   bool deleteOnClose = false,
                                   const std::function<void(QWidget *)> &pageLanguage = nullptr,
                                   Qt::ConnectionType languageConnection = Qt::AutoConnection);
     // Opens a PDO table window whose page follows the language through its own signal.
-    template<typename PdoPage> void openPdoWindow(const char *titleSource);
+    template<typename PdoPage> void openPdoWindow(QAction *own, const char *titleSource);
     void ensureDictionaryFollowsLanguage();
     // Moves a newly opened sub-window inside the visible part of the MDI area.
     void placeInsideArea(QMdiSubWindow *window);
@@ -149,7 +153,6 @@ private:
     WorkspaceContent workspaceContent(QSettings &store) const;
     static bool savesTableRows(const QString &actionName);
     static QString lastWorkspaceFolder();
-    QString requestName() const;
 
     Ui_MainWindow *ui = nullptr;
     QList<uint> m_statusODList;

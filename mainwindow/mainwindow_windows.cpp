@@ -100,13 +100,6 @@ void followClosedLink(SpecialistTable *table)
 
 // ---- sub-windows ------------------------------------------------------------------
 
-QString MainWindow::requestName() const
-{
-    // A call without a sender (a direct call) registers under an empty name.
-    const QObject *requester = sender();
-    return requester ? requester->objectName() : QString();
-}
-
 void MainWindow::insertSubWindowToActionHash(QMdiSubWindow *subWindow, QString actionName)
 {
     if (!subWindow)
@@ -198,14 +191,17 @@ bool MainWindow::activateExistingSubWindow(const QString &title)
     return false;
 }
 
-QMdiSubWindow *MainWindow::openPageWindow(const char *titleSource, const std::function<QWidget *()> &makePage,
+QMdiSubWindow *MainWindow::openPageWindow(QAction *own, const char *titleSource,
+                                          const std::function<QWidget *()> &makePage,
                                           bool deleteOnClose, const std::function<void(QWidget *)> &pageLanguage,
                                           Qt::ConnectionType languageConnection)
 {
     const QString title = tr(titleSource);
     if (activateExistingSubWindow(title))
         return nullptr;
-    const QString name = requestName();
+    // Registered under its own action's name, whoever asked (a tool button, the status
+    // strip, a page asking for the dictionary): a workspace saves and restores it by it.
+    const QString name = own->objectName();
     auto *subWindow = new QMdiSubWindow(ui->mdiArea);
     subWindow->setWindowTitle(title);
     subWindow->setWindowIcon(QIcon(QStringLiteral(":/Pictures/rezadidiv.ico")));
@@ -242,19 +238,19 @@ void MainWindow::ensureDictionaryFollowsLanguage()
 
 void MainWindow::on_actionAbout_triggered()
 {
-    openPageWindow(QT_TR_NOOP("About"), [] { return new AboutWidget; }, false,
+    openPageWindow(ui->actionAbout, QT_TR_NOOP("About"), [] { return new AboutWidget; }, false,
                    [](QWidget *page) { static_cast<AboutWidget *>(page)->changeLanguage(); });
 }
 
 void MainWindow::on_actionAbout_DCF_triggered()
 {
-    openPageWindow(QT_TR_NOOP("About"), [] { return new DcfAboutWidget; });
+    openPageWindow(ui->actionAbout_DCF, QT_TR_NOOP("About"), [] { return new DcfAboutWidget; });
 }
 
 void MainWindow::on_actionChange_Dat_triggered()
 {
-    openPageWindow(QT_TR_NOOP("Change Dat"), [] { return ChangeDatWidget::instance(); }, false,
-                   [](QWidget *page) { static_cast<ChangeDatWidget *>(page)->changeLanguage(); });
+    openPageWindow(ui->actionChange_Dat, QT_TR_NOOP("Change Dat"), [] { return ChangeDatWidget::instance(); },
+                   false, [](QWidget *page) { static_cast<ChangeDatWidget *>(page)->changeLanguage(); });
 }
 
 void MainWindow::on_actionObject_Dictionary_triggered()
@@ -264,7 +260,7 @@ void MainWindow::on_actionObject_Dictionary_triggered()
 
 void MainWindow::actionDigital_IN_triggered_slot()
 {
-    openPageWindow(QT_TR_NOOP("Digital In"),
+    openPageWindow(ui->actionDigital_In, QT_TR_NOOP("Digital In"),
                    [] {
                        auto *page = new DigitalInWidget;
 #ifdef VT_HAVE_COMMDIALOG
@@ -278,7 +274,7 @@ void MainWindow::actionDigital_IN_triggered_slot()
 
 void MainWindow::actionDigital_OUT_triggered_slot()
 {
-    openPageWindow(QT_TR_NOOP("Digital Out"),
+    openPageWindow(ui->actionDigital_Out, QT_TR_NOOP("Digital Out"),
                    [] {
                        auto *page = new DigitalOutWidget;
 #ifdef VT_HAVE_COMMDIALOG
@@ -292,13 +288,14 @@ void MainWindow::actionDigital_OUT_triggered_slot()
 
 void MainWindow::on_actionDCF_Converter_triggered()
 {
-    openPageWindow(QT_TR_NOOP("DCF Generator"), [] { return new DCF_ConverterWidget; }, true);
+    openPageWindow(ui->actionDCF_Converter, QT_TR_NOOP("DCF Generator"), [] { return new DCF_ConverterWidget; },
+                   true);
 }
 
 void MainWindow::on_actionScope_triggered()
 {
     QMdiSubWindow *window = openPageWindow(
-        QT_TR_NOOP("Scope"),
+        ui->actionScope, QT_TR_NOOP("Scope"),
         [this] {
             auto *scope = new ScopeWidget;
             connect(scope, &ScopeWidget::sigShowDictionary, this, &MainWindow::showDictionaryWidget);
@@ -316,7 +313,7 @@ void MainWindow::on_actionScope_triggered()
 void MainWindow::on_actionCommSetting_triggered()
 {
     // The connection dialog follows a switch through the connection made at start.
-    QMdiSubWindow *window = openPageWindow(QT_TR_NOOP("Setting"), [] {
+    QMdiSubWindow *window = openPageWindow(ui->actionCommSetting, QT_TR_NOOP("Setting"), [] {
 #ifdef VT_HAVE_COMMDIALOG
         return static_cast<QWidget *>(CommDialog::instance());
 #else
@@ -331,10 +328,10 @@ void MainWindow::on_actionCommSetting_triggered()
     }
 }
 
-template<typename PdoPage> void MainWindow::openPdoWindow(const char *titleSource)
+template<typename PdoPage> void MainWindow::openPdoWindow(QAction *own, const char *titleSource)
 {
     QMdiSubWindow *window = openPageWindow(
-        titleSource,
+        own, titleSource,
         [] {
             auto *page = new PdoPage;
             const QList<SpecialistTable *> tables = page->template findChildren<SpecialistTable *>();
@@ -348,31 +345,39 @@ template<typename PdoPage> void MainWindow::openPdoWindow(const char *titleSourc
                 &PdoPage::sig_languageChanged);
 }
 
-void MainWindow::on_actionTPDO_triggered() { openPdoWindow<TPDOWidget>(QT_TR_NOOP("TPDOSetting Specialist")); }
+void MainWindow::on_actionTPDO_triggered()
+{
+    openPdoWindow<TPDOWidget>(ui->actionTPDO, QT_TR_NOOP("TPDOSetting Specialist"));
+}
 
-void MainWindow::on_actionRPDO_triggered() { openPdoWindow<RPDOWidget>(QT_TR_NOOP("RPDOSetting Specialist")); }
+void MainWindow::on_actionRPDO_triggered()
+{
+    openPdoWindow<RPDOWidget>(ui->actionRPDO, QT_TR_NOOP("RPDOSetting Specialist"));
+}
 
 void MainWindow::on_actionError_Display_triggered()
 {
     openPageWindow(
-        QT_TR_NOOP("Error Display"), [] { return new ErrorDisplayWidget; }, false,
+        ui->actionError_Display, QT_TR_NOOP("Error Display"), [] { return new ErrorDisplayWidget; }, false,
         [](QWidget *page) { static_cast<ErrorDisplayWidget *>(page)->changeLanguage(); }, Qt::DirectConnection);
 }
 
 void MainWindow::on_actionError_History_triggered()
 {
-    openPageWindow(QT_TR_NOOP("Error History"), [] { return new ErrorHistorySpecialistTableView; });
+    openPageWindow(ui->actionError_History, QT_TR_NOOP("Error History"),
+                   [] { return new ErrorHistorySpecialistTableView; });
 }
 
 void MainWindow::on_actionInit_Save_Reboot_triggered()
 {
-    openPageWindow(QT_TR_NOOP("Init Save Reboot"), [] { return new InitSaveRebootWidget; }, false,
-                   [](QWidget *page) { static_cast<InitSaveRebootWidget *>(page)->changeLanguage(); });
+    openPageWindow(ui->actionInit_Save_Reboot, QT_TR_NOOP("Init Save Reboot"), [] { return new InitSaveRebootWidget; },
+                   false, [](QWidget *page) { static_cast<InitSaveRebootWidget *>(page)->changeLanguage(); });
 }
 
 void MainWindow::on_actionLoad_Firmware_triggered()
 {
-    QMdiSubWindow *window = openPageWindow(QT_TR_NOOP("Load Firmware"), [] { return new DownloadWidget; });
+    QMdiSubWindow *window =
+        openPageWindow(ui->actionLoad_Firmware, QT_TR_NOOP("Load Firmware"), [] { return new DownloadWidget; });
     if (window)
         connect(this, &MainWindow::sigLanguageChanged, static_cast<DownloadWidget *>(window->widget()),
                 &MyWidget::sigLanguageChanged);
@@ -380,8 +385,8 @@ void MainWindow::on_actionLoad_Firmware_triggered()
 
 void MainWindow::on_actionModBusList_triggered()
 {
-    QMdiSubWindow *window = openPageWindow(QT_TR_NOOP("ModBus List"), [] { return new ModBusTable; }, false,
-                                           [](QWidget *page) {
+    QMdiSubWindow *window = openPageWindow(ui->actionModBusList, QT_TR_NOOP("ModBus List"),
+                                           [] { return new ModBusTable; }, false, [](QWidget *page) {
                                                auto *table = static_cast<ModBusTable *>(page);
                                                const int scroll = table->verticalScrollBar()->value();
                                                table->changeLanguage();
@@ -427,7 +432,7 @@ void MainWindow::on_actionR_W_Driver_Configuration_triggered()
         return;
     }
     QMdiSubWindow *window = openPageWindow(
-        QT_TR_NOOP("Transfer Settings"), [page] { return page; }, false,
+        ui->actionR_W_Driver_Configuration, QT_TR_NOOP("Transfer Settings"), [page] { return page; }, false,
         [](QWidget *widget) { static_cast<TransferSettingsWidget *>(widget)->changeLanguage(); },
         Qt::DirectConnection);
     if (window) {
@@ -500,10 +505,8 @@ void MainWindow::on_actionDriver_Properties_triggered()
     const QString title = tr("Driver Properties");
     if (activateExistingSubWindow(title))
         return;
-    const QString name = requestName();
-    QString tableName = QStringLiteral("Driver_Properties");
-    if (name.contains(QLatin1String("action")))
-        tableName = name.mid(name.indexOf(QLatin1String("action")) + 6);
+    const QString name = ui->actionDriver_Properties->objectName();
+    QString tableName = name.mid(name.indexOf(QLatin1String("action")) + 6);
     tableName.remove(QLatin1Char('_'));
 
     auto *table = new SpecialistTable(tableName);
@@ -557,7 +560,8 @@ void MainWindow::showDictionaryWidget(uint od, int lineNum, QString strODWindowN
     dictionary->m_od = od;
     dictionary->showCurrentOD();
 
-    QMdiSubWindow *window = openPageWindow(QT_TR_NOOP("Object Dictionary"), [dictionary] { return dictionary; });
+    QMdiSubWindow *window = openPageWindow(ui->actionObject_Dictionary, QT_TR_NOOP("Object Dictionary"),
+                                           [dictionary] { return dictionary; });
     if (!window)
         return;
     ensureDictionaryFollowsLanguage();
@@ -605,9 +609,15 @@ void MainWindow::changeDat(QString strDatFilePath)
 void MainWindow::openErrorCodeFile()
 {
     const QString path = QStringLiteral("./sys/Errors.xls");
-    if (QFileInfo::exists(path))
-        Desktop::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
-    else
+    if (QFileInfo::exists(path)) {
+        const QString document = QFileInfo(path).absoluteFilePath();
+        if (!Desktop::openUrl(QUrl::fromLocalFile(document)))
+            Prompt::warning(this, tr("Warning"),
+                            tr("The error code document %1 could not be opened: the desktop has no program to "
+                               "show it.")
+                                .arg(QDir::toNativeSeparators(document)),
+                            QMessageBox::Ok);
+    } else
         Prompt::warning(this, tr("Warning"), tr("The error code document %1 is missing.").arg(path),
                         QMessageBox::Ok);
 }

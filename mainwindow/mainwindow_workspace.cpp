@@ -45,9 +45,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTableView>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QThread>
 #include <QToolBar>
@@ -56,6 +58,7 @@
 #include <QUrl>
 #include <QtMath>
 
+#include <algorithm>
 #include <mutex>
 
 using namespace MainWindowPrivate;
@@ -91,7 +94,7 @@ QList<QAction *> MainWindow::workspaceActions() const
             << ui->actionDigital_In << ui->actionDigital_Out << ui->actionDCF_Converter << ui->actionScope
             << ui->actionTPDO << ui->actionRPDO << ui->actionError_Display << ui->actionError_History
             << ui->actionInit_Save_Reboot << ui->actionLoad_Firmware << ui->actionDriver_Properties
-            << ui->actionModBusList << ui->actionR_W_Driver_Configuration;
+            << ui->actionModBusList << ui->actionR_W_Driver_Configuration << ui->actionCommSetting;
     return actions;
 }
 
@@ -115,7 +118,8 @@ MainWindow::WorkspaceContent MainWindow::workspaceContent(QSettings &store) cons
                           || store.contains(QStringLiteral("isMaximized"));
         store.endGroup();
     }
-    // Other groups (the Setting window's among them) restore nothing.
+    // A window's group is named after the action that opens it ("CommSetting" for the
+    // Setting window); other groups restore nothing.
     const QHash<QString, QAction *> tables = workspaceTables();
     const QList<QAction *> actions = workspaceActions();
     for (const QString &group : groups) {
@@ -126,15 +130,18 @@ MainWindow::WorkspaceContent MainWindow::workspaceContent(QSettings &store) cons
                 qWarning() << "Skipped unknown table in workspace:" << group;
             continue;
         }
+        const auto own = std::find_if(actions.cbegin(), actions.cend(),
+                                      [&group](const QAction *action) { return action->objectName() == group; });
+        if (own != actions.cend()) {
+            content.windows << *own;
+            continue;
+        }
         if (!group.contains(QLatin1String("action")))
             continue;
-        auto *action = findChild<QAction *>(group);
-        if (!action)
+        if (!findChild<QAction *>(group))
             qWarning() << "Failed to find action with name:" << group;
-        else if (!actions.contains(action))
-            qWarning() << "Skipped action that opens no window:" << group;
         else
-            content.windows << action;
+            qWarning() << "Skipped action that opens no window:" << group;
     }
     return content;
 }
@@ -156,10 +163,13 @@ void MainWindow::on_actionSave_triggered()
     if (path.isEmpty())
         return;
 
+    // Written aside and then put in place whole: the file chosen is never read (a huge one
+    // would hold the program while it is parsed), and a failed save leaves it as it was.
     bool saved = false;
-    {
-        QSettings store(path, QSettings::IniFormat);
-        store.clear();
+    QTemporaryFile aside(QDir(QDir::tempPath()).filePath(QStringLiteral("workspace-XXXXXX.vp")));
+    if (aside.open()) {
+        aside.close();
+        QSettings store(aside.fileName(), QSettings::IniFormat);
         store.beginGroup(QStringLiteral("MainWindow"));
         store.setValue(QStringLiteral("geometry"), geometry());
         store.setValue(QStringLiteral("isMaximized"), isMaximized());
@@ -167,7 +177,11 @@ void MainWindow::on_actionSave_triggered()
 
         const QList<QMdiSubWindow *> windows = ui->mdiArea->subWindowList(QMdiArea::CreationOrder);
         for (QMdiSubWindow *subWindow : windows) {
+            // A closed window is only hidden (or on its way out): it is not part of what
+            // the user arranged.
             const QString name = getActionNameBySubWindow(subWindow);
+            if (subWindow->isHidden() || name.isEmpty())
+                continue;
             if (savesTableRows(name)) {
                 if (auto *table = subWindow->findChild<QTableView *>()) {
                     store.beginGroup(tableNameFromActionName(name).remove(QLatin1Char('_')) + QStringLiteral("Table"));
@@ -192,7 +206,12 @@ void MainWindow::on_actionSave_triggered()
         }
         // The result counts only once the file is written.
         store.sync();
-        saved = store.status() == QSettings::NoError;
+        // The store replaces the file it writes: it is read back by its name.
+        QFile written(aside.fileName());
+        if (store.status() == QSettings::NoError && written.open(QIODevice::ReadOnly)) {
+            QSaveFile target(path);
+            saved = target.open(QIODevice::WriteOnly) && target.write(written.readAll()) >= 0 && target.commit();
+        }
     }
     if (saved) {
         QSettings().setValue(kLastWorkspaceKey, path);
@@ -208,9 +227,19 @@ void MainWindow::on_actionOpen_triggered()
     if (path.isEmpty())
         return;
     // The file is checked before any window closes: one that is not a workspace (unreadable,
-    // empty, not in the store's format, or naming nothing of this program) changes nothing.
-    QSettings store(path, QSettings::IniFormat);
+    // too large, empty, not in the store's format, or naming nothing of this program)
+    // changes nothing. The size is checked before the store parses the file.
     const QString shownPath = QDir::toNativeSeparators(path);
+    if (QFileInfo(path).isFile() && QFileInfo(path).size() > kMaxWorkspaceBytes) {
+        Prompt::warning(this, tr("Error"),
+                        tr("Failed to open the VP file.") + QLatin1Char('\n')
+                            + tr("The file %1 is larger than %2 MB: it is not a workspace file.")
+                                  .arg(shownPath)
+                                  .arg(kMaxWorkspaceBytes / (1024 * 1024)),
+                        QMessageBox::Ok);
+        return;
+    }
+    QSettings store(path, QSettings::IniFormat);
     if (!QFileInfo(path).isFile() || !QFileInfo(path).isReadable() || store.status() != QSettings::NoError) {
         Prompt::warning(this, tr("Error"),
                         tr("Failed to open the VP file.") + QLatin1Char('\n')

@@ -2,8 +2,14 @@
 
 #include <QContextMenuEvent>
 #include <QListView>
+#include <QStyledItemDelegate>
 
-UnitComboBox::UnitComboBox(QWidget *parent) : QComboBox(parent) {}
+UnitComboBox::UnitComboBox(QWidget *parent) : QComboBox(parent)
+{
+    // The entries are drawn by the list itself, so they take the list's colours; the
+    // default drawing takes the chooser's own (white text while it has the focus).
+    setItemDelegate(new QStyledItemDelegate(this));
+}
 
 void UnitComboBox::focusInEvent(QFocusEvent *e)
 {
@@ -29,7 +35,9 @@ void UnitComboBox::showPopup()
     m_isPopupShown = true;
     QComboBox::showPopup();
     if (auto *list = findChild<QListView *>())
-        list->setStyleSheet(QStringLiteral("QListView {background-color: lightyellow;}"
+        // The text colour is the list's own: the chooser's look while it has the focus
+        // (white text on blue) would otherwise reach the entries on their pale background.
+        list->setStyleSheet(QStringLiteral("QListView {background-color: lightyellow; color: black;}"
                                            "QListView::item:selected {background-color: darkviolet;color: white;}"));
 }
 

@@ -4,6 +4,8 @@
 namespace Ui {
 class InitSaveRebootWidget;
 }
+class CommandReply;
+class QPushButton;
 class SupervisionPause;
 
 // Four commands to the drive: save the control or the motor parameters, restore the
@@ -26,9 +28,11 @@ public slots:
     void on_pushButtonReboot_clicked();
 
 private:
-    // Queues the command and starts the pause; false (with a warning) without a link.
-    bool sendCommand(uint od, const QString &text, const QString &unit, bool reboot);
+    // Queues the command of button and starts the pause; false (with a warning) without a
+    // link. A refusal by the drive is said with the button's text.
+    bool sendCommand(QPushButton *button, uint od, const QString &text, const QString &unit, bool reboot);
 
     Ui::InitSaveRebootWidget *ui;
     SupervisionPause *m_pause = nullptr;
+    CommandReply *m_reply = nullptr;
 };

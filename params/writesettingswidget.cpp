@@ -5,6 +5,7 @@
 #include "core/mysubject.h"
 #include "core/prompt.h"
 #include "core/textbytes.h"
+#include "params/commandreply.h"
 #include "params/paramsetcodec.h"
 #include "params/supervisionpause.h"
 #include "params/transferfiles.h"
@@ -35,6 +36,7 @@ WriteSettingsWidget::WriteSettingsWidget(QWidget *parent) : QWidget(parent), ui(
     connect(MySubject::instance(), &MySubject::writeReplied, this, &WriteSettingsWidget::dealRS232Data);
     connect(Global::instance(), &Global::sigDisconnected, this, &WriteSettingsWidget::dealConnect);
     connect(Global::instance(), &Global::sigWritesDropped, this, &WriteSettingsWidget::dealWritesDropped);
+    m_reply = new CommandReply(this);
 }
 
 WriteSettingsWidget::~WriteSettingsWidget()
@@ -170,10 +172,21 @@ void WriteSettingsWidget::writeOD()
         finishWrite(false);
 }
 
+bool WriteSettingsWidget::sameValue(uint od, const QString &source, const QString &answer)
+{
+    // As numbers of the object's type: a file's "05", "+5" or "-0" is written as 5 or 0,
+    // and the drive's answer shows it so.
+    Global *g = Global::instance();
+    quint32 written = 0;
+    quint32 answered = 0;
+    return g->writeValue(od, source, QStringLiteral("DEC"), &written)
+        && g->writeValue(od, answer, QStringLiteral("DEC"), &answered) && written == answered;
+}
+
 void WriteSettingsWidget::judgeRow(int row, const QString &checkValue, bool ok)
 {
     m_table->setText(row, CheckColumn, checkValue);
-    m_table->judge(row, ResultColumn, ok && m_table->text(row, SourceColumn) == checkValue);
+    m_table->judge(row, ResultColumn, ok && sameValue(m_currentOD, m_table->text(row, SourceColumn), checkValue));
     m_table->showProgress(row);
     m_table->scrollAfter(row);
 }
@@ -241,7 +254,8 @@ void WriteSettingsWidget::on_checkBoxFailOnly_clicked(bool checked)
     m_table->showFailOnly(checked);
 }
 
-void WriteSettingsWidget::sendCommand(const QString &question, uint od, const QString &hexValue, bool reboot)
+void WriteSettingsWidget::sendCommand(const QString &question, const QString &what, uint od, const QString &hexValue,
+                                      bool reboot)
 {
     Global *g = Global::instance();
     if (g->m_connectionState.load() != Opened) {
@@ -250,19 +264,22 @@ void WriteSettingsWidget::sendCommand(const QString &question, uint od, const QS
     }
     if (Prompt::question(this, tr("Warning"), question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    if (!g->insertWriteOD(od, hexValue, QStringLiteral("HEX")))
+    if (g->insertWriteOD(od, hexValue, QStringLiteral("HEX")))
+        m_reply->await(od, what);
+    else
         qDebug() << "command write refused:" << QString::number(od, 16).toUpper() << hexValue;
     m_pause->start(reboot);
 }
 
 void WriteSettingsWidget::on_pushButtonSaveEEPROM_clicked()
 {
-    sendCommand(tr("Are you sure about saving parameters to EEPROM?"), 0x101001, QStringLiteral("65766173"), false);
+    sendCommand(tr("Are you sure about saving parameters to EEPROM?"), tr("Saving the parameters to EEPROM"),
+                0x101001, QStringLiteral("65766173"), false);
 }
 
 void WriteSettingsWidget::on_pushButtonReboot_clicked()
 {
-    sendCommand(tr("Are you sure about rebooting?"), 0x2FFF00, QStringLiteral("AA55"), true);
+    sendCommand(tr("Are you sure about rebooting?"), tr("Rebooting"), 0x2FFF00, QStringLiteral("AA55"), true);
 }
 
 void WriteSettingsWidget::changeLanguage()

@@ -4,6 +4,7 @@
 namespace Ui {
 class WriteSettingsWidget;
 }
+class CommandReply;
 class MyProgressBar;
 class QStandardItemModel;
 class SupervisionPause;
@@ -50,17 +51,21 @@ public slots:
 
 private:
     void judgeRow(int row, const QString &checkValue, bool ok);
+    // Whether the drive's answer to a write of source to od carries the value written.
+    static bool sameValue(uint od, const QString &source, const QString &answer);
     void finishWrite(bool stopped);
     void setButtonsEnabled(bool enabled);
     bool isInvalid(int row) const;
     // Asks before a command that may leave the drive silent; queues it and pauses the
     // supervision. reboot: the unit-formula inputs are read again when the pause ends.
-    void sendCommand(const QString &question, uint od, const QString &hexValue, bool reboot);
+    // what names the command when the drive refuses it.
+    void sendCommand(const QString &question, const QString &what, uint od, const QString &hexValue, bool reboot);
     void applyHeaders();
 
     Ui::WriteSettingsWidget *ui;
     TransferTable *m_table = nullptr;
     SupervisionPause *m_pause = nullptr;
+    CommandReply *m_reply = nullptr;
     uint m_currentOD = 0;
     int m_currentRow = 0;
     int m_writeState = Idle;

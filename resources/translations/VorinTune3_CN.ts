@@ -709,6 +709,14 @@
         <source>The error code document %1 is missing.</source>
         <translation>错误代码文档 %1 不存在。</translation>
     </message>
+    <message>
+        <source>The error code document %1 could not be opened: the desktop has no program to show it.</source>
+        <translation>无法打开错误代码文档 %1：桌面没有可显示它的程序。</translation>
+    </message>
+    <message>
+        <source>The file %1 is larger than %2 MB: it is not a workspace file.</source>
+        <translation>文件 %1 大于 %2 MB：它不是工作区文件。</translation>
+    </message>
 </context>
 <context>
     <name>PlaceholderPage</name>

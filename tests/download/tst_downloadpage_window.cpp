@@ -20,6 +20,8 @@ private slots:
     void cleanup();
     void closeAndReopen();
     void languageSwitch();
+    void clockShowsEveryDigit_data();
+    void clockShowsEveryDigit();
 
 private:
     QMdiSubWindow *openWindow();
@@ -86,6 +88,48 @@ void TstDownloadPageWindow::languageSwitch()
     m_fx->ui()->actionEnglish->trigger();
     QCOMPARE(sub->windowTitle(), QStringLiteral("Load Firmware"));
     QCOMPARE(downloadButton(window->page())->text(), QStringLiteral("Download"));
+}
+
+void TstDownloadPageWindow::clockShowsEveryDigit_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("time");
+    QTest::newRow("RS232") << int(RS232) << "0.643";
+    QTest::newRow("RS485") << int(RS485) << "0.643";
+    QTest::newRow("CAN") << int(PeakCAN) << "0.643";
+    QTest::newRow("CAN, long download") << int(PeakCAN) << "999.999";
+}
+
+// The download clock at the size the window opens with: its last digit stands inside the
+// frame, clear of it, not half hidden under it.
+void TstDownloadPageWindow::clockShowsEveryDigit()
+{
+    QFETCH(int, type);
+    QFETCH(QString, time);
+    Global::instance()->m_connectionType = type;
+    m_fx->window->resize(1366, 768);
+    m_fx->window->show();
+    QMdiSubWindow *sub = openWindow();
+    QVERIFY(sub);
+    auto *window = qobject_cast<DownloadWidget *>(sub->widget());
+    QTRY_VERIFY(window->page()->isVisible());
+    QLCDNumber *clock = lcd(window->page());
+    clock->display(time);
+    QVERIFY(!clock->checkOverflow(time.toDouble()));
+    const QImage image = clock->grab().toImage();
+    // The digits are drawn light on the dark blue ground; the frame is dark.
+    int rightmost = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) > 128)
+                rightmost = qMax(rightmost, x);
+        }
+    }
+    QVERIFY(rightmost > 0);
+    QVERIFY2(rightmost < clock->contentsRect().right() - 1,
+             qPrintable(QStringLiteral("digits reach x %1, the frame starts after x %2")
+                            .arg(rightmost)
+                            .arg(clock->contentsRect().right())));
 }
 
 QTEST_MAIN(TstDownloadPageWindow)

@@ -27,7 +27,7 @@ public:
     bool openUrl(const QUrl &url) override
     {
         urls.append(url);
-        return true;
+        return accepts;
     }
     bool startDetached(const QString &program, const QStringList &arguments, const QString &) override
     {
@@ -36,6 +36,7 @@ public:
     }
     QList<QUrl> urls;
     QList<QStringList> programs;
+    bool accepts = true; // false: the desktop has no program for what it is asked to open
 };
 
 // A main window in a fresh working folder with the dictionary loaded, the English source

@@ -1000,8 +1000,9 @@ void TstMainWindow::transferButtonsChooseTheTab()
     for (QMdiSubWindow *window : ui()->mdiArea->subWindowList())
         windows += window->windowTitle() == QLatin1String("Transfer Settings");
     QCOMPARE(windows, 1);
-    // Opened from a button, the window is registered under an empty name.
-    QVERIFY(m_window->getSubWindowByActionName(QString()));
+    // Opened from a button, the window is registered under its own action's name.
+    QVERIFY(!m_window->getSubWindowByActionName(QString()));
+    QVERIFY(m_window->getSubWindowByActionName(QStringLiteral("actionR_W_Driver_Configuration")));
 }
 
 void TstMainWindow::languageSwitch()

@@ -28,8 +28,8 @@ private slots:
 
     void fixedSizes_data();
     void fixedSizes();
-    void directCallsRegisterUnderAnEmptyName_data();
-    void directCallsRegisterUnderAnEmptyName();
+    void windowsRegisterUnderTheirOwnName_data();
+    void windowsRegisterUnderTheirOwnName();
     void closedTablesLeaveNoHooks_data();
     void closedTablesLeaveNoHooks();
     void aWindowRemovesOnlyItsOwnEntry();
@@ -91,25 +91,34 @@ void TstRegistry::fixedSizes()
     QVERIFY(m_fx->window->getSubWindowByActionName(action)->isVisible());
 }
 
-void TstRegistry::directCallsRegisterUnderAnEmptyName_data()
+void TstRegistry::windowsRegisterUnderTheirOwnName_data()
 {
     QTest::addColumn<QString>("slot");
     QTest::addColumn<QString>("title");
-    QTest::newRow("Scope") << "on_actionScope_triggered" << "Scope";
-    QTest::newRow("Setting") << "on_actionCommSetting_triggered" << "Setting";
-    QTest::newRow("Driver Properties") << "on_actionDriver_Properties_triggered" << "Driver Properties";
-    QTest::newRow("Transfer Settings") << "on_actionR_W_Driver_Configuration_triggered" << "Transfer Settings";
-    QTest::newRow("Object Dictionary") << "on_actionObject_Dictionary_triggered" << "Object Dictionary";
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Scope") << "on_actionScope_triggered" << "Scope" << "actionScope";
+    QTest::newRow("Setting") << "on_actionCommSetting_triggered" << "Setting" << "CommSetting";
+    QTest::newRow("Driver Properties") << "on_actionDriver_Properties_triggered" << "Driver Properties"
+                                       << "actionDriver_Properties";
+    QTest::newRow("Transfer Settings") << "on_actionR_W_Driver_Configuration_triggered" << "Transfer Settings"
+                                       << "actionR_W_Driver_Configuration";
+    QTest::newRow("Object Dictionary") << "on_actionObject_Dictionary_triggered" << "Object Dictionary"
+                                       << "actionObject_Dictionary";
 }
 
-void TstRegistry::directCallsRegisterUnderAnEmptyName()
+// Whoever asks for a window (a direct call, a tool button, the status strip's link, a
+// page asking for the dictionary), it is registered under the name of its own action,
+// which a workspace file saves and restores it by.
+void TstRegistry::windowsRegisterUnderTheirOwnName()
 {
     QFETCH(QString, slot);
     QFETCH(QString, title);
+    QFETCH(QString, name);
     QVERIFY(QMetaObject::invokeMethod(m_fx->window.get(), qPrintable(slot), Qt::DirectConnection));
     QCOMPARE(m_fx->titled(title).size(), 1);
-    QCOMPARE(m_fx->window->getSubWindowByActionName(QString()), m_fx->titled(title).first());
-    QCOMPARE(m_fx->window->getActionNameBySubWindow(m_fx->titled(title).first()), QString());
+    QVERIFY(!m_fx->window->getSubWindowByActionName(QString()));
+    QCOMPARE(m_fx->window->getSubWindowByActionName(name), m_fx->titled(title).first());
+    QCOMPARE(m_fx->window->getActionNameBySubWindow(m_fx->titled(title).first()), name);
     if (slot == QLatin1String("on_actionDriver_Properties_triggered"))
         QCOMPARE(qobject_cast<SpecialistTable *>(m_fx->titled(title).first()->widget())->tableName(),
                  QStringLiteral("DriverProperties"));
@@ -229,7 +238,9 @@ void TstRegistry::dictionaryRequestReturnsToTheTable()
     DictionaryWidget *dictionary = DictionaryWidget::instance();
     QCOMPARE(dictionary->m_od, 0x606C00u);
     QCOMPARE(dictionary->m_lineNum, 3);
-    QMdiSubWindow *dictionaryWindow = m_fx->window->getSubWindowByActionName(QStringLiteral("basicTable"));
+    // Asked for by a page, the dictionary is still registered under its own action's name.
+    QVERIFY(!m_fx->window->getSubWindowByActionName(QStringLiteral("basicTable")));
+    QMdiSubWindow *dictionaryWindow = m_fx->window->getSubWindowByActionName(QStringLiteral("actionObject_Dictionary"));
     QVERIFY(dictionaryWindow);
     QCOMPARE(dictionaryWindow->windowTitle(), QStringLiteral("Object Dictionary"));
 
@@ -267,13 +278,16 @@ void TstRegistry::scopeAsksForTheDictionary()
 void TstRegistry::errorCodeDocument_data()
 {
     QTest::addColumn<bool>("present");
-    QTest::newRow("document present") << true;
-    QTest::newRow("document missing") << false;
+    QTest::addColumn<bool>("viewer"); // the desktop has a program that shows the document
+    QTest::newRow("document present") << true << true;
+    QTest::newRow("document missing") << false << true;
+    QTest::newRow("no viewer") << true << false;
 }
 
 void TstRegistry::errorCodeDocument()
 {
     QFETCH(bool, present);
+    QFETCH(bool, viewer);
     const QString path = QStringLiteral("./sys/Errors.xls");
     QFile::remove(path);
     if (present) {
@@ -281,11 +295,22 @@ void TstRegistry::errorCodeDocument()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("xls");
     }
+    m_fx->desktop.accepts = viewer;
     m_fx->ui()->actionErrorCode->trigger();
+    const QString document = QFileInfo(path).absoluteFilePath();
     if (present) {
         QCOMPARE(m_fx->desktop.urls.size(), 1);
-        QCOMPARE(m_fx->desktop.urls.first(), QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
-        QVERIFY(m_fx->prompts.messages.isEmpty());
+        QCOMPARE(m_fx->desktop.urls.first(), QUrl::fromLocalFile(document));
+        if (viewer) {
+            QVERIFY(m_fx->prompts.messages.isEmpty());
+        } else {
+            // The desktop opened nothing: the user is told, with the document's path.
+            QCOMPARE(m_fx->prompts.titles(), QStringList{QStringLiteral("Warning")});
+            QCOMPARE(m_fx->prompts.texts(),
+                     QStringList{QStringLiteral("The error code document %1 could not be opened: the desktop has "
+                                                "no program to show it.")
+                                     .arg(QDir::toNativeSeparators(document))});
+        }
     } else {
         // A missing document is named to the user.
         QVERIFY(m_fx->desktop.urls.isEmpty());

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStandardItemModel>
+#include <QLabel>
 #include <QTableView>
+#include <QToolButton>
 
 namespace {
 
@@ -25,6 +27,15 @@ QStringList snapshot(const QString &root)
     }
     files.sort();
     return files;
+}
+
+// A workspace restoring the Scope window, padded with a comment to size bytes.
+QByteArray workspaceOfSize(qint64 size)
+{
+    QByteArray text("[actionScope]\ngeometry=@Rect(10 10 300 200)\n;");
+    text += QByteArray(int(size - text.size() - 1), 'x');
+    text += '\n';
+    return text;
 }
 
 bool writeText(const QString &path, const QByteArray &text)
@@ -83,13 +94,27 @@ void TstWorkspace::roundTrip()
     m_fx->ui()->actionBasicOperationSpecialist->trigger();
     m_fx->ui()->actionDriver_Properties->trigger();
     m_fx->ui()->actionECANSettings->trigger();
+    m_fx->ui()->actionAbout->trigger();
+    m_fx->ui()->actionError_Display->trigger();
+    // Windows opened otherwise than through their menu entries: the transfer window from
+    // its tool-bar button, the Setting window from the status strip's link.
+    w->writeSettingsButton()->click();
+    emit w->connectionLabel()->linkActivated(QStringLiteral("#"));
 
+    // A minimised window is still part of the arrangement.
+    w->getSubWindowByActionName(QStringLiteral("actionECANSettings"))->showMinimized();
     QMdiSubWindow *scope = w->getSubWindowByActionName(QStringLiteral("actionScope"));
     scope->setGeometry(20, 30, 400, 300);
     QMdiSubWindow *digitalIn = w->getSubWindowByActionName(QStringLiteral("actionDigital_In"));
     digitalIn->showMaximized();
-    // A kept window that is closed is saved and comes back.
-    w->getSubWindowByActionName(QStringLiteral("actionError_History"))->close();
+    QMdiSubWindow *transfer = w->getSubWindowByActionName(QStringLiteral("actionR_W_Driver_Configuration"));
+    QVERIFY(transfer && transfer->isVisible());
+    transfer->move(40, 50);
+    QMdiSubWindow *setting = w->getSubWindowByActionName(QStringLiteral("CommSetting"));
+    QVERIFY(setting && setting->isVisible());
+    // Windows the user closed (kept hidden, or gone) are not part of the arrangement.
+    for (const char *closed : {"actionError_History", "actionAbout", "actionError_Display"})
+        w->getSubWindowByActionName(QLatin1String(closed))->close();
     // The tables' own rows, one unit changed.
     auto *basic = qobject_cast<SpecialistTable *>(
         w->getSubWindowByActionName(QStringLiteral("actionBasicOperationSpecialist"))->widget());
@@ -114,10 +139,15 @@ void TstWorkspace::roundTrip()
     {
         QSettings saved(file, QSettings::IniFormat);
         const QStringList groups = saved.childGroups();
-        for (const char *group : {"MainWindow", "actionScope", "actionDigital_In", "actionError_History",
-                                  "actionBasicOperationSpecialist", "actionDriver_Properties", "actionECANSettings",
-                                  "BasicOperationTable", "DriverPropertiesTable"})
-            QVERIFY2(groups.contains(QLatin1String(group)), group);
+        QStringList expected{"MainWindow", "actionScope", "actionDigital_In", "actionBasicOperationSpecialist",
+                             "actionDriver_Properties", "actionECANSettings", "BasicOperationTable",
+                             "DriverPropertiesTable", "actionR_W_Driver_Configuration", "CommSetting"};
+        expected.sort();
+        QCOMPARE(groups, expected);
+        // Nothing outside a group: every window is saved under its own name.
+        QVERIFY(saved.childKeys().isEmpty());
+        QCOMPARE(saved.value(QStringLiteral("actionR_W_Driver_Configuration/geometry")).toRect().topLeft(),
+                 QPoint(40, 50));
         // The ECAN table keeps only its window's place.
         QVERIFY(!groups.contains(QStringLiteral("ECANSettingsTable")));
         QCOMPARE(saved.value(QStringLiteral("BasicOperationTable/0")).toString(), QStringLiteral("606000,DEC"));
@@ -139,16 +169,21 @@ void TstWorkspace::roundTrip()
     QCOMPARE(m_fx->prompts.messages.first().title, QStringLiteral("Open"));
     // It says what came back: the tables by their menu names.
     QCOMPARE(m_fx->prompts.messages.first().text,
-             QStringLiteral("Open Successfully!\nRestored: the main window's place and size; the windows Basic "
-                            "Operation Specialist, Digital In, Driver Properties, ECAN Settings Specialist, Error "
-                            "History, Scope; the rows of the tables Basic Operation, Driver Propeties."));
+             QStringLiteral("Open Successfully!\nRestored: the main window's place and size; the windows Setting, "
+                            "Basic Operation Specialist, Digital In, Driver Properties, ECAN Settings Specialist, "
+                            "Transfer Settings, Scope; the rows of the tables Basic Operation, Driver Propeties."));
 
-    for (const char *name : {"actionScope", "actionDigital_In", "actionError_History",
-                             "actionBasicOperationSpecialist", "actionDriver_Properties", "actionECANSettings"}) {
-        QMdiSubWindow *window = w->getSubWindowByActionName(QString::fromLatin1(name));
-        QVERIFY2(window && window->isVisible(), name);
+    QStringList shown;
+    for (QMdiSubWindow *window : m_fx->mdi()->subWindowList()) {
+        if (window->isVisible())
+            shown << w->getActionNameBySubWindow(window);
     }
-    QCOMPARE(m_fx->mdi()->subWindowList().size(), 6);
+    shown.sort();
+    QCOMPARE(shown, (QStringList{"CommSetting", "actionBasicOperationSpecialist", "actionDigital_In",
+                                 "actionDriver_Properties", "actionECANSettings", "actionR_W_Driver_Configuration",
+                                 "actionScope"}));
+    QCOMPARE(w->getSubWindowByActionName(QStringLiteral("actionR_W_Driver_Configuration")), transfer);
+    QCOMPARE(transfer->pos(), QPoint(40, 50));
     QCOMPARE(w->getSubWindowByActionName(QStringLiteral("actionScope")), scope);
     QCOMPARE(scope->geometry(), QRect(20, 30, 400, 300));
     QVERIFY(digitalIn->isMaximized());
@@ -224,19 +259,18 @@ void TstWorkspace::unreadableFile_data()
                                          << QByteArray("[Window]\ngeometry=@Rect(0 0 10 10)\n[actionNoSuchThing]\n"
                                                        "[NotATableTable]\n0=x\n")
                                          << foreign;
-    // Groups a workspace holds, but nothing that Open restores.
-    QTest::newRow("Setting window only") << "setting.vp"
-                                         << QByteArray("[CommSetting]\ngeometry=@Rect(0 0 450 200)\n"
-                                                       "isMaximized=false\n")
-                                         << foreign;
+    // Groups a workspace may hold, but nothing that Open restores.
     QTest::newRow("main window without a place") << "nowhere.vp"
                                                  << QByteArray("[MainWindow]\ngeometry=@Rect(0 0 0 0)\n"
-                                                               "[CommSetting]\nisMaximized=true\n")
+                                                               "[General]\nisMaximized=true\n")
                                                  << foreign;
     QTest::newRow("actions that open no window") << "commands.vp"
                                                  << QByteArray("[actionOpen]\nx=1\n[actionNew]\nx=1\n"
-                                                               "[CommSetting]\ngeometry=@Rect(0 0 450 200)\n")
+                                                               "[ScopeWidget]\ngeometry=@Rect(0 0 450 200)\n")
                                                  << foreign;
+    // A workspace and a byte more than a workspace may take: refused before it is parsed.
+    QTest::newRow("too large") << "huge.vp" << workspaceOfSize(MainWindow::kMaxWorkspaceBytes + 1)
+                               << QStringLiteral("is larger than 16 MB");
 }
 
 // A file that is not a workspace is refused with a message naming it before any window
@@ -300,8 +334,8 @@ void TstWorkspace::hostileFile()
     QVERIFY(m_fx->prompts.files.isEmpty());
     QCOMPARE(m_fx->prompts.messages.size(), 1);
     QCOMPARE(m_fx->prompts.messages.first().text,
-             QStringLiteral("Open Successfully!\nRestored: the windows Digital In, Scope; the rows of the tables "
-                            "(F002)Control Loop Setting."));
+             QStringLiteral("Open Successfully!\nRestored: the windows Setting, Digital In, Scope; the rows of the "
+                            "tables (F002)Control Loop Setting."));
     QCOMPARE(Global::instance()->m_language.load(), 1);
     QVERIFY(!Global::instance()->m_isDevMode.load());
     QVERIFY(m_fx->desktop.urls.isEmpty());
@@ -311,7 +345,7 @@ void TstWorkspace::hostileFile()
     for (QMdiSubWindow *window : m_fx->mdi()->subWindowList())
         titles << window->windowTitle();
     titles.sort();
-    QCOMPARE(titles, (QStringList{QStringLiteral("Digital In"), QStringLiteral("Scope")}));
+    QCOMPARE(titles, (QStringList{QStringLiteral("Digital In"), QStringLiteral("Scope"), QStringLiteral("Setting")}));
     QCOMPARE(m_fx->window->getSubWindowByActionName(QStringLiteral("actionScope"))->geometry(),
              QRect(10, 10, 300, 200));
     QVERIFY(m_fx->window->getSubWindowByActionName(QStringLiteral("actionDigital_In"))->width() < 100000);
@@ -345,7 +379,12 @@ void TstWorkspace::saysWhatItRestored_data()
                                       << "the main window's place and size";
     QTest::newRow("a window beside the Setting window")
         << QByteArray("[CommSetting]\ngeometry=@Rect(0 0 450 200)\n[actionScope]\ngeometry=@Rect(10 10 300 200)\n")
-        << "the windows Scope";
+        << "the windows Setting, Scope";
+    QTest::newRow("Setting window only") << QByteArray("[CommSetting]\ngeometry=@Rect(0 0 450 200)\n"
+                                                       "isMaximized=false\n")
+                                         << "the windows Setting";
+    QTest::newRow("as large as a workspace may be") << workspaceOfSize(MainWindow::kMaxWorkspaceBytes)
+                                                    << "the windows Scope";
     QTest::newRow("table rows only") << QByteArray("[F002Table]\n0=\"200000,DEC\"\n")
                                      << "the rows of the tables (F002)Control Loop Setting";
 }

@@ -51,10 +51,17 @@ void TstInitSaveReboot::commands_data()
     QTest::addColumn<uint>("od");
     QTest::addColumn<quint32>("raw");
     QTest::addColumn<bool>("reboot");
-    QTest::newRow("save control") << "pushButtonSaveControl" << 0x2FF001u << 1u << false;
-    QTest::newRow("save motor") << "pushButtonSaveMotor" << 0x2FF003u << 1u << false;
-    QTest::newRow("init control") << "pushButtonInitControl" << 0x2FF001u << 10u << false;
-    QTest::newRow("reboot") << "pushButtonReboot" << 0x2FFF00u << 0xAA55u << true;
+    QTest::addColumn<quint32>("abort"); // the drive's answer to the write: 0 carried out
+    QTest::addColumn<QString>("said");  // what the user is told
+    QTest::newRow("save control") << "pushButtonSaveControl" << 0x2FF001u << 1u << false << 0u << QString();
+    QTest::newRow("save motor") << "pushButtonSaveMotor" << 0x2FF003u << 1u << false << 0u << QString();
+    QTest::newRow("init control") << "pushButtonInitControl" << 0x2FF001u << 10u << false << 0u << QString();
+    QTest::newRow("reboot") << "pushButtonReboot" << 0x2FFF00u << 0xAA55u << true << 0u << QString();
+    QTest::newRow("save control refused")
+        << "pushButtonSaveControl" << 0x2FF001u << 1u << false << 0x08000022u
+        << "Save Control Parameters was refused by the drive: Fail_Device_State";
+    QTest::newRow("save motor refused") << "pushButtonSaveMotor" << 0x2FF003u << 1u << false << 0x08000000u
+                                        << "Save Motor Parameters was refused by the drive: General_Error";
 }
 
 void TstInitSaveReboot::commands()
@@ -63,6 +70,8 @@ void TstInitSaveReboot::commands()
     QFETCH(uint, od);
     QFETCH(quint32, raw);
     QFETCH(bool, reboot);
+    QFETCH(quint32, abort);
+    QFETCH(QString, said);
     Global *g = Global::instance();
     InitSaveRebootWidget page;
     const QList<QPushButton *> buttons = page.findChildren<QPushButton *>();
@@ -76,8 +85,13 @@ void TstInitSaveReboot::commands()
     // Nothing read again while the drive may be silent.
     QCOMPARE(g->m_protocolMode.load(), int(NormalMode));
     QCOMPARE(f->engine.requests().size(), 0);
+    // The drive answers the write: a success says nothing, a refusal is said with its name.
+    f->engine.writeReply(od, abort ? abort : raw, abort == 0);
+    if (!said.isEmpty())
+        QTRY_COMPARE(f->prompts.texts(), QStringList{said});
 
     QTRY_VERIFY(buttons.first()->isEnabled());
+    QCOMPARE(f->prompts.texts(), said.isEmpty() ? QStringList() : QStringList{said});
     for (QPushButton *b : buttons)
         QVERIFY(b->isEnabled());
     QVERIFY(SupervisedPrompts::supervisionRunning());

@@ -12,6 +12,7 @@
 #include "tests/support/testworkdir.h"
 #include "tests/support/typing.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -22,6 +23,7 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -64,6 +66,18 @@ int darkestGrey(QWidget *widget)
             darkest = qMin(darkest, qGray(image.pixel(x, y)));
     }
     return darkest;
+}
+
+// The contrast ratio of two colours as the readability guides define it (1 to 21).
+double contrast(const QColor &a, const QColor &b)
+{
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
 }
 
 } // namespace
@@ -1090,6 +1104,49 @@ private slots:
         g->m_language = 0;
         table->changeLanguage();
         QCOMPARE(table->model()->index(0, 1).data().toString(), QString::fromUtf8("目标速度"));
+        g->m_language = 1;
+    }
+
+    void unitListReadable_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("English") << 1;
+        QTest::newRow("Chinese") << 0;
+    }
+    // The unit list opened from a chooser that has the focus (drawn white on blue): every
+    // entry's text stands out from the list's background, not only the highlighted one.
+    void unitListReadable()
+    {
+        QFETCH(int, language);
+        g->m_language = language;
+        auto table = makeTable(QStringLiteral("U"), {kTargetVel});
+        showActive(table.get());
+        UnitComboBox *chooser = table->unitChooser(0);
+        QVERIFY(chooser && chooser->count() > 2);
+        chooser->setFocus();
+        QTRY_VERIFY(chooser->hasFocus());
+        chooser->showPopup();
+        QAbstractItemView *list = chooser->view();
+        QTRY_VERIFY(list->isVisible());
+        const QImage image = list->viewport()->grab().toImage();
+        for (int row = 0; row < chooser->count(); ++row) {
+            if (row == chooser->currentIndex())
+                continue; // the highlighted entry
+            const QRect cell = list->visualRect(list->model()->index(row, 0)) & image.rect();
+            QVERIFY(!cell.isEmpty());
+            const QColor background = image.pixelColor(cell.right(), cell.center().y());
+            double best = 1.0;
+            for (int y = cell.top(); y <= cell.bottom(); ++y) {
+                for (int x = cell.left(); x <= cell.right(); ++x)
+                    best = qMax(best, contrast(image.pixelColor(x, y), background));
+            }
+            // The least contrast of text that counts as readable.
+            QVERIFY2(best >= 4.5, qPrintable(QStringLiteral("%1: contrast %2 on %3")
+                                                 .arg(chooser->itemText(row))
+                                                 .arg(best)
+                                                 .arg(background.name())));
+        }
+        chooser->hidePopup();
         g->m_language = 1;
     }
 

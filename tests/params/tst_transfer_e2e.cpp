@@ -246,17 +246,30 @@ void TstTransferE2E::commandFrames_data()
 {
     QTest::addColumn<QString>("buttonName");
     QTest::addColumn<QByteArray>("payload");
-    QTest::newRow("save control") << "pushButtonSaveControl" << frameOf("2FF02F0101000000");
-    QTest::newRow("save motor") << "pushButtonSaveMotor" << frameOf("2FF02F0301000000");
-    QTest::newRow("init control") << "pushButtonInitControl" << frameOf("2FF02F010A000000");
-    QTest::newRow("reboot") << "pushButtonReboot" << frameOf("2BFF2F0055AA0000");
-    QTest::newRow("save in EEPROM") << "pushButtonSaveEEPROM" << frameOf("2310100173617665");
+    QTest::addColumn<QString>("abort"); // the drive aborts the write with this code (none: it carries it out)
+    QTest::addColumn<QString>("said");  // the message the refusal shows
+    QTest::newRow("save control") << "pushButtonSaveControl" << frameOf("2FF02F0101000000") << QString() << QString();
+    QTest::newRow("save motor") << "pushButtonSaveMotor" << frameOf("2FF02F0301000000") << QString() << QString();
+    QTest::newRow("init control") << "pushButtonInitControl" << frameOf("2FF02F010A000000") << QString() << QString();
+    QTest::newRow("reboot") << "pushButtonReboot" << frameOf("2BFF2F0055AA0000") << QString() << QString();
+    QTest::newRow("save in EEPROM") << "pushButtonSaveEEPROM" << frameOf("2310100173617665") << QString() << QString();
+    QTest::newRow("save control refused") << "pushButtonSaveControl" << frameOf("2FF02F0101000000") << "0x08000022"
+                                          << "Save Control Parameters was refused by the drive: Fail_Device_State";
+    QTest::newRow("save in EEPROM refused")
+        << "pushButtonSaveEEPROM" << frameOf("2310100173617665") << "0x08000021"
+        << "Saving the parameters to EEPROM was refused by the drive: Fail_Device_Control";
 }
 
 void TstTransferE2E::commandFrames()
 {
     QFETCH(QString, buttonName);
     QFETCH(QByteArray, payload);
+    QFETCH(QString, abort);
+    QFETCH(QString, said);
+    const QString od = QString::fromLatin1(payload.mid(1, 3).toHex().toUpper());
+    const QString object = od.mid(2, 2) + od.mid(0, 2) + od.mid(4, 2);
+    if (!abort.isEmpty())
+        QVERIFY(sim(QStringLiteral("abort %1 %2").arg(object, abort)));
     SupervisionPause::setPauseOverride(500);
     QWidget *page = nullptr;
     if (buttonName == QLatin1String("pushButtonSaveEEPROM")) {
@@ -275,6 +288,15 @@ void TstTransferE2E::commandFrames()
     QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 5000);
     QCOMPARE(requestPayloads().count(payload), 1);
     QCOMPARE(Global::instance()->m_connectionState.load(), int(Opened));
+    // A save the drive carried out says nothing; a refused one says so, with the abort's name.
+    if (!abort.isEmpty())
+        QVERIFY(sim(QStringLiteral("abort %1 off").arg(object)));
+    auto told = [this] {
+        QStringList messages = m_prompts->texts();
+        messages.removeAll(QStringLiteral("Are you sure about saving parameters to EEPROM?"));
+        return messages;
+    };
+    QTRY_COMPARE(told(), said.isEmpty() ? QStringList() : QStringList{said});
 }
 
 void TstTransferE2E::rebootFromWritePage()
@@ -391,7 +413,8 @@ QTEST_MAIN(TstTransferE2E)
 #include "tst_transfer_e2e.moc"
 
 // Rows whose values the objects do not take are not written: the drive's log holds no
-// write of them, each fails with its reason, and the rows that fit arrive.
+// write of them, each fails with its reason, and the rows that fit arrive. A value written
+// in another form than the drive's answer shows it ("007" and "7") is a row written.
 void TstTransferE2E::outOfRangeRowsNotWritten()
 {
     for (const char *od : {"607100", "607300", "606700"})
@@ -401,11 +424,15 @@ void TstTransferE2E::outOfRangeRowsNotWritten()
     QFile set(m_work->filePath("range.cdi"));
     QVERIFY(set.open(QIODevice::WriteOnly));
     set.write("60710010,40000,True\r\n60730010,70000,True\r\n60730010,-1,True\r\n60670020,-5,True\r\n"
-              "60670020,4294967295,True\r\n60730010,1500,True\r\n");
+              "60670020,4294967295,True\r\n60730010,1500,True\r\n"
+              // Values a hand-edited or spreadsheet-saved file holds: written as 5, 7, 5 and 0.
+              "60810020,05,True\r\n60830020,007,True\r\n607A0020,+5,True\r\n60FF0020,-0,True\r\n");
     set.close();
+    for (const char *od : {"608100", "608300", "607A00", "60FF00"})
+        QVERIFY(sim(QStringLiteral("set %1 100").arg(QLatin1String(od))));
     m_prompts->files << set.fileName();
     writer->on_pushButtonOpenFile_clicked();
-    QCOMPARE(writer->model()->rowCount(), 6);
+    QCOMPARE(writer->model()->rowCount(), 10);
     QVERIFY(sim(QStringLiteral("log clear")));
     writer->findChild<QPushButton *>("pushButtonWrite2Driver")->click();
     QTRY_COMPARE_WITH_TIMEOUT(writer->writeState(), int(WriteSettingsWidget::Finished), kLong);
@@ -420,8 +447,11 @@ void TstTransferE2E::outOfRangeRowsNotWritten()
         QCOMPARE(writer->model()->item(r, 4)->text(), QStringLiteral("False"));
         QCOMPARE(writer->model()->item(r, 3)->text(), reasons[r]);
     }
-    QCOMPARE(writer->model()->item(4, 4)->text(), QStringLiteral("True"));
-    QCOMPARE(writer->model()->item(5, 4)->text(), QStringLiteral("True"));
+    const QStringList answers{"4294967295", "1500", "5", "7", "5", "0"};
+    for (int r = 4; r < 10; ++r) {
+        QCOMPARE(writer->model()->item(r, 4)->text(), QStringLiteral("True"));
+        QCOMPARE(writer->model()->item(r, 3)->text(), answers.at(r - 4));
+    }
     QCOMPARE(writer->failModel()->rowCount(), 4);
 
     // On the wire: only the two writes that fit.
@@ -431,9 +461,13 @@ void TstTransferE2E::outOfRangeRowsNotWritten()
         if (cmd == 0x2F || cmd == 0x2B || cmd == 0x23)
             writes << payload.toHex().toUpper();
     }
-    QCOMPARE(writes, (QList<QByteArray>{"23676000FFFFFFFF", "2B736000DC050000"}));
+    QCOMPARE(writes, (QList<QByteArray>{"23676000FFFFFFFF", "2B736000DC050000", "2381600005000000",
+                                        "2383600007000000", "237A600005000000", "23FF600000000000"}));
     QVERIFY(m_sim->command(QStringLiteral("get 607100")).startsWith(QLatin1String("ok get 607100 100 (")));
     QVERIFY(m_sim->command(QStringLiteral("get 606700")).startsWith(QLatin1String("ok get 606700 4294967295 (")));
     QVERIFY(m_sim->command(QStringLiteral("get 607300")).startsWith(QLatin1String("ok get 607300 1500 (")));
+    for (const char *got : {"608100 5 (", "608300 7 (", "607A00 5 (", "60FF00 0 ("})
+        QVERIFY(m_sim->command(QStringLiteral("get ") + QLatin1String(got).left(6))
+                    .startsWith(QStringLiteral("ok get ") + QLatin1String(got)));
     QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->texts().value(0)));
 }

@@ -51,8 +51,8 @@ private slots:
 
     // write page
     void writeNeedsFileAndLink();
-    void writeJudgesReplyText_data();
-    void writeJudgesReplyText();
+    void writeJudgesReplyValue_data();
+    void writeJudgesReplyValue();
     void writeSkipsInvalidRows_data();
     void writeSkipsInvalidRows();
     void writeRefusedFailsAtOnce();
@@ -483,7 +483,9 @@ void TstTransferSettings::writeNeedsFileAndLink()
     QCOMPARE(Global::instance()->writeQueueSize(), 0);
 }
 
-void TstTransferSettings::writeJudgesReplyText_data()
+// A row is judged by the value the drive's answer carries, compared as a number of the
+// object's type with the value of the file: a hand-edited "007" or "+5" is the 7 or 5 written.
+void TstTransferSettings::writeJudgesReplyValue_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<quint32>("echo");
@@ -491,14 +493,18 @@ void TstTransferSettings::writeJudgesReplyText_data()
     QTest::addColumn<QString>("check");
     QTest::addColumn<QString>("result");
     QTest::newRow("equal") << QByteArray("60400010,10,True\r\n") << 10u << true << "10" << "True";
-    QTest::newRow("leading zero") << QByteArray("60400010,010,True\r\n") << 10u << true << "10" << "False";
+    QTest::newRow("leading zero") << QByteArray("60400010,010,True\r\n") << 10u << true << "10" << "True";
+    QTest::newRow("two leading zeros") << QByteArray("60400010,007,True\r\n") << 7u << true << "7" << "True";
+    QTest::newRow("plus sign") << QByteArray("60400010,+5,True\r\n") << 5u << true << "5" << "True";
+    QTest::newRow("minus zero") << QByteArray("60600008,-0,True\r\n") << 0u << true << "0" << "True";
+    QTest::newRow("other sign") << QByteArray("60600008,-5,True\r\n") << 5u << true << "5" << "False";
     QTest::newRow("other value") << QByteArray("60400010,10,True\r\n") << 11u << true << "11" << "False";
     QTest::newRow("negative") << QByteArray("60600008,-1,True\r\n") << 0xFFu << true << "-1" << "True";
     QTest::newRow("refused by the drive") << QByteArray("60400010,10,True\r\n") << 0x06010002u << false
                                           << "Read_Only" << "False";
 }
 
-void TstTransferSettings::writeJudgesReplyText()
+void TstTransferSettings::writeJudgesReplyValue()
 {
     QFETCH(QByteArray, file);
     QFETCH(quint32, echo);

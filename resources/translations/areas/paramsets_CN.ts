@@ -200,6 +200,14 @@ EEPROM</translation>
         <source>Are you sure about rebooting?</source>
         <translation>确定要重启驱动器吗？</translation>
     </message>
+    <message>
+        <source>Saving the parameters to EEPROM</source>
+        <translation>保存参数到EEPROM</translation>
+    </message>
+    <message>
+        <source>Rebooting</source>
+        <translation>重启驱动器</translation>
+    </message>
 </context>
 <context>
     <name>TransferSettingsWidget</name>
@@ -245,6 +253,17 @@ EEPROM</translation>
     <message>
         <source>Please connect driver first!</source>
         <translation>请先连接驱动器！</translation>
+    </message>
+</context>
+<context>
+    <name>CommandReply</name>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>%1 was refused by the drive: %2</source>
+        <translation>驱动器拒绝了%1：%2</translation>
     </message>
 </context>
 </TS>

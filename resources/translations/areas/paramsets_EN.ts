@@ -200,6 +200,14 @@ Driver</translation>
         <source>Are you sure about rebooting?</source>
         <translation>Are you sure about rebooting?</translation>
     </message>
+    <message>
+        <source>Saving the parameters to EEPROM</source>
+        <translation>Saving the parameters to EEPROM</translation>
+    </message>
+    <message>
+        <source>Rebooting</source>
+        <translation>Rebooting</translation>
+    </message>
 </context>
 <context>
     <name>TransferSettingsWidget</name>
@@ -245,6 +253,17 @@ Driver</translation>
     <message>
         <source>Please connect driver first!</source>
         <translation>Please connect driver first!</translation>
+    </message>
+</context>
+<context>
+    <name>CommandReply</name>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>%1 was refused by the drive: %2</source>
+        <translation>%1 was refused by the drive: %2</translation>
     </message>
 </context>
 </TS>
