@@ -1,8 +1,9 @@
 // The scope window opened from the main window against the simulated drive on a virtual
 // CAN bus: a four-channel drive recording decoded exactly, Stop in the middle of its upload
 // (single and repeated) reported with the rows received, the link polling on and the next
-// recording exact, an upload that goes wrong reported, and read-once requests during the
-// upload. (Here no request reaches the drive while the window's thread is held up, so the
+// recording exact, an upload that goes wrong reported, a slow drive's upload completed,
+// read-once requests during the upload, and a recording saved after a link change naming
+// the channels drawn. (Here no request reaches the drive while the window's thread is held up, so the
 // busy-window case runs on the serial link only.)
 #include "comm/canopenprotocol.h"
 #include "comm/commdialog.h"
@@ -26,6 +27,9 @@ private slots:
     void stopMidUpload() { ScopeWindowE2E::stopMidUpload(); }
     void uploadFault_data() { uploadFaultData(); }
     void uploadFault() { ScopeWindowE2E::uploadFault(); }
+    void slowDriveUpload_data() { slowDriveUploadData(); }
+    void slowDriveUpload() { ScopeWindowE2E::slowDriveUpload(); }
+    void recordingKeptThroughLinkChange() { ScopeWindowE2E::recordingKeptThroughLinkChange(); }
     void textReadDuringUpload() { ScopeWindowE2E::textReadDuringUpload(); }
 
 private:
