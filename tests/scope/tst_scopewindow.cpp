@@ -23,6 +23,7 @@
 #include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -1194,7 +1195,10 @@ private slots:
         QCPGraph *graph = w->plot()->graph(failed - 1);
         QCOMPARE(graph->dataCount(), 2);
         QCOMPARE(graph->data()->at(1)->key, 2.0);
-        QCOMPARE(graph->data()->at(1)->value, double(failed * 100 + 2));
+        const QVector<double> raw = w->rawValues(failed);
+        QCOMPARE(raw.size(), 3);
+        QVERIFY(std::isnan(raw.at(1)));
+        QCOMPARE(raw.at(2), double(failed * 100 + 2));
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
