@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QMdiArea>
@@ -511,6 +512,9 @@ public:
         QCOMPARE(m_scope->plot()->graph(0)->dataCount(), 10);
         QVERIFY(m_scope->plot()->graph(0)->visible());
         QCOMPARE(m_scope->rawValues(1), ramp(10, 0, 4));
+        // Back to the live view (the link the file closed stays closed).
+        emit child<QLabel>(QStringLiteral("labelSwitch"))->linkActivated(QString());
+        QVERIFY(!m_scope->isImportView());
     }
 
     void busyWindowWhileUploadBegins()

@@ -4,9 +4,9 @@
 // upload begins, requests read between segments, Stop inside the start delay and in the
 // middle of an upload (single and repeated, reported with the rows received), an upload that
 // goes wrong (reported, only the rows that came in place kept; a 4 GB or doubled announcement
-// and a stall among them), a slow drive's upload completed, a lost link, the channel panels
-// kept through the drive's read-backs of the recorder mapping, and a recording saved after a
-// link change naming the channels drawn. (A segment the drive
+// and a stall among them), a lost link, the channel panels kept through the drive's
+// read-backs of the recorder mapping, and a recording saved after a link change naming the
+// channels drawn. (A slow drive's upload: tst_scopeupload_e2e.) (A segment the drive
 // sends twice, also late, is played in the engine's tests.)
 #include "tests/scope/scopewindowe2e.h"
 #include "tests/support/seriale2elink.h"
@@ -34,8 +34,6 @@ private slots:
     void stopMidUpload();
     void uploadFault_data() { uploadFaultData(); }
     void uploadFault() { ScopeWindowE2E::uploadFault(); }
-    void slowDriveUpload_data() { slowDriveUploadData(); }
-    void slowDriveUpload() { ScopeWindowE2E::slowDriveUpload(); }
     void recordingKeptThroughLinkChange() { ScopeWindowE2E::recordingKeptThroughLinkChange(); }
     void linkLostWhileSampling();
     void linkLostDuringUpload();
