@@ -390,8 +390,6 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
             write(kSegment60OD, 0x60, 0);
             return;
         }
-        // The segment before this one came in place: its rows leave now.
-        decodeHeldScopeSegment();
         const int n = reply.isEmpty() ? 0 : segmentLength(quint8(reply.at(0)));
         // The serial engine notes the first segment of an upload; the CAN one does not.
         if (m_isFirstScopeRead && !isCanEngine()) {
@@ -403,14 +401,21 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
         // recording's bound). Without a size a full segment at the bound is followed by one
         // more request: a drive ends such an upload with an empty segment.
         const qint64 announced = m_scopeUploadAnnounced;
-        const qint64 have = m_scope_ba.size() + n;
+        const int heldBytes = m_heldScopeSegment.isEmpty() ? 0 : segmentLength(quint8(m_heldScopeSegment.at(0)));
+        const qint64 have = m_scope_ba.size() + heldBytes + n;
         if (n == 7 && !(announced >= 0 && have >= m_scopeUploadLimit)) {
+            // The segment before this one came in place: its rows leave once the next
+            // request is on its way, so decoding them never holds the upload back.
+            const QByteArray previous = m_heldScopeSegment;
             m_heldScopeSegment = reply;
             const bool next70 = state == Read60;
             if (advanceStage(state, next70 ? Read70 : Read60))
                 write(next70 ? kSegment70OD : kSegment60OD, next70 ? 0x70 : 0x60, 0);
+            if (!previous.isEmpty())
+                parseScopeSamples(previous);
             return;
         }
+        decodeHeldScopeSegment();
         parseScopeSamples(reply);
         if (announced >= 0 && have < announced) {
             if (n < 7)
