@@ -2,9 +2,9 @@
 // CAN bus: a four-channel drive recording decoded exactly, Stop in the middle of its upload
 // (single and repeated) reported with the rows received, the link polling on and the next
 // recording exact, an upload that goes wrong reported, read-once requests during the upload,
-// and a recording saved after a link change naming the channels drawn. (A slow drive's
-// upload: tst_scopeupload_can_e2e.) (Here no request reaches the drive while the window's thread is held up, so the
-// busy-window case runs on the serial link only.)
+// and a recording saved after a link change naming the channels drawn. (Here no request
+// reaches the drive while the window's thread is held up, so the busy-window case runs on
+// the serial link only; a slow drive's upload is in tst_scopeupload_e2e.cpp.)
 #include "tests/scope/scopecane2elink.h"
 #include "tests/scope/scopewindowe2e.h"
 

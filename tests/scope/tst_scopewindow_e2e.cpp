@@ -6,8 +6,8 @@
 // goes wrong (reported, only the rows that came in place kept; a 4 GB or doubled announcement
 // and a stall among them), a lost link, the channel panels kept through the drive's
 // read-backs of the recorder mapping, and a recording saved after a link change naming the
-// channels drawn. (A slow drive's upload: tst_scopeupload_e2e.) (A segment the drive
-// sends twice, also late, is played in the engine's tests.)
+// channels drawn. (A segment the drive sends twice, also late, is played in the engine's
+// tests; a slow drive's upload in tst_scopeupload_e2e.cpp.)
 #include "tests/scope/scopewindowe2e.h"
 #include "tests/support/seriale2elink.h"
 
