@@ -16,6 +16,7 @@
 #include "core/mysubject.h"
 #include "scope/scopeplotwidget.h"
 #include "scope/scopewidget.h"
+#include "tests/support/promptrecorder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -128,6 +129,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     qInstallMessageHandler(quiet);
+    // Messages are recorded, never shown: a benchmark waits on no dialog.
+    PromptRecorder prompts;
     QString simdrive, dat3;
     if (!findSimDrive("bench_scopewindow", QStringLiteral(VT_BIN_DIR), &simdrive, &dat3))
         return 1;
@@ -279,7 +282,8 @@ int main(int argc, char **argv)
     std::printf("BENCH scope_window_pc_ratio_4ch %.3f ratio\n", limit > 0 ? perChannel / (limit / 4) : 0.0);
     std::fflush(stdout);
 
-    // A drive recording: two 16-bit channels, 1,000 rows (4,000 bytes).
+    // A drive recording: two 16-bit channels, 1,000 rows (4,000 bytes), the sample count set
+    // in the window as a user does (the drive records what the window asked for).
     waitFor([&] { return g->m_protocolMode.load() == NormalMode; }, 10000);
     runFor(1200); // past the restart delay after a stop
     child<QComboBox>(w, QStringLiteral("comboBoxSampleMode"))->setCurrentIndex(0);
@@ -291,7 +295,12 @@ int main(int argc, char **argv)
     pick(w, 1, kStatus);
     pick(w, 2, kCurrent);
     child<QCheckBox>(w, QStringLiteral("checkBoxSingle"))->setChecked(true);
-    sim.write("scope rows 1000\n");
+    auto *samplesEdit = child<QLineEdit>(w, QStringLiteral("lineEditSamples"));
+    samplesEdit->setFocus();
+    samplesEdit->setText(QStringLiteral("1000"));
+    QTest::keyClick(samplesEdit, Qt::Key_Return);
+    // The window has the drive's count (and the mapping written with the picks) back.
+    const bool countSet = waitFor([&] { return g->getODValue(0x23000A) == QLatin1String("1000"); }, 10000);
     runFor(300);
     qint64 firstNs = 0, endNs = 0;
     QElapsedTimer clock;
@@ -308,8 +317,11 @@ int main(int argc, char **argv)
     QObject::disconnect(c1);
     QObject::disconnect(c2);
     const int samples = w->rawValues(1).size() + w->rawValues(2).size();
-    if (endNs == 0 || firstNs == 0 || samples != 2000) {
-        std::fprintf(stderr, "bench_scopewindow: the recording did not arrive whole (%d samples)\n", samples);
+    for (const PromptRecorder::Message &m : prompts.messages)
+        std::fprintf(stderr, "bench_scopewindow: the window said: %s\n", qPrintable(m.text));
+    if (!countSet || endNs == 0 || firstNs == 0 || samples != 2000) {
+        std::fprintf(stderr, "bench_scopewindow: the recording did not arrive whole (%d samples%s)\n", samples,
+                     countSet ? "" : ", the sample count was not set");
         std::printf("BENCH scope_window_upload_ratio 0 ratio\n");
     } else {
         const double bytesPerSecond = (4000.0 - 7.0) / ((endNs - firstNs) / 1e9);

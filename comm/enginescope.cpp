@@ -3,9 +3,10 @@
 //    reply, with queued writes and read-once requests slipped in between two channels;
 //  - protocol mode 3: the drive has recorded; its buffer (2300h sub 10h) is uploaded
 //    segment by segment and cut into sample rows as the segments arrive, bounded by the
-//    size the drive announced (else by the rows the recorder was set to) and by time. A
-//    segment out of place, past the size or the time, or an end short of the size ends
-//    the upload as failed (Global::m_scopeUploadFailed), and the scope window says so.
+//    rows the recorder was set to record (else by the size the drive announced) and by a
+//    stall. A segment out of place or past the bound, an end short of the size announced,
+//    an announcement larger than the recording, or no reply in place for the stall time
+//    ends the upload as failed (Global::m_scopeUploadFailed), and the scope window says so.
 // Samples leave like polled values: one sigReply per channel value.
 #include "comm/protocolengine.h"
 
@@ -24,8 +25,14 @@ constexpr uint kScopeBufferOD = 0x230010;
 constexpr uint kScopeSamplesOD = 0x23000A;
 // Abort code of an upload that ended short of the size announced: length does not match.
 constexpr quint32 kScopeAbortShort = 0x06070010;
+// Abort code of an upload announced larger than the recording: length of the data too high.
+constexpr quint32 kScopeAbortTooLong = 0x06070012;
+// Abort code of a stalled upload: SDO protocol timed out.
+constexpr quint32 kScopeAbortStalled = 0x05040000;
 constexpr uint kSegment60OD = 0x230060;
 constexpr uint kSegment70OD = 0x230070;
+
+std::atomic<int> s_scopeStallOverride{-1};
 
 QString odText(uint od) { return QString::number(od, 16).rightJustified(6, QLatin1Char('0')).toUpper(); }
 
@@ -83,16 +90,16 @@ bool anyActive(const QList<uint> &channels)
     return false;
 }
 
-// The bytes an upload that announced no size may bring: the rows the recorder was set to
-// record (as last read from the drive), else a bound no recorder comes near.
-qint64 unannouncedScopeLimit()
+// The bytes of the rows the recorder was set to record (its sample count as last read
+// from the drive, the scope window's row size); -1 when the count is not known.
+qint64 recordedScopeBytes()
 {
     Global *g = Global::instance();
     bool known = false;
     const qint64 rows = g->getODValue(kScopeSamplesOD).toLongLong(&known);
     if (known && rows > 0 && g->m_scopeRowBytes > 0)
         return rows * g->m_scopeRowBytes;
-    return ProtocolEngine::kScopeUploadLimitBytes;
+    return -1;
 }
 
 // Upload segment replies have the command specifier 0 (toggle, count and last bit below).
@@ -126,6 +133,14 @@ const char *stateName(int state)
 
 } // namespace
 
+int ProtocolEngine::scopeStallMs()
+{
+    const int v = s_scopeStallOverride.load();
+    return v < 0 ? kScopeStallMs : v;
+}
+
+void ProtocolEngine::setScopeStallOverride(int ms) { s_scopeStallOverride = ms; }
+
 void ProtocolEngine::resetScopeBuffers()
 {
     auto reset = [this] {
@@ -135,6 +150,7 @@ void ProtocolEngine::resetScopeBuffers()
         m_scopeParsePos = 0;
         m_isFirstScopeRead = true;
         m_heldScopeSegment.clear();
+        m_scopeStallClock.invalidate();
     };
     if (QThread::currentThread() == thread())
         reset();
@@ -240,6 +256,7 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
         // upload is left and polling starts again (else the link would fall silent).
         qDebug() << "scope upload left, polling again at" << stateName(state);
         int mode = DriverScopeMode;
+        m_scopeStallClock.invalidate();
         if (g->m_protocolMode.compare_exchange_strong(mode, NormalMode)) {
             m_segmentState = NoUpload;
             m_uploadBuffer.clear();
@@ -252,12 +269,23 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
     // Replies that answer nothing outstanding are dropped; the awaited one may still come.
     if (state == ReadWrite) {
         uint answered = 0;
-        if (!passOnInterleaved(recvOD, value, ok, &answered))
+        if (!passOnInterleaved(recvOD, value, ok, &answered)) {
+            failIfScopeUploadStalled();
             return;
+        }
+        m_scopeStallClock.start();
     } else if (state == UploadInit && recvOD != kScopeBufferOD) {
         qDebug() << "stray reply dropped:" << odText(recvOD) << "awaiting" << odText(kScopeBufferOD);
+        // The buffer's read is awaited from the first reply that does not answer it.
+        if (!m_scopeStallClock.isValid())
+            m_scopeStallClock.start();
+        else
+            failIfScopeUploadStalled();
         return;
     } else if (state == Read60 || state == Read70) {
+        if (!m_scopeUploadEnded && ok && (!isSegmentReply(c) || payload == m_heldScopeSegment)
+            && failIfScopeUploadStalled())
+            return;
         if (m_scopeUploadEnded || (ok && (!isSegmentReply(c) || payload == m_heldScopeSegment))) {
             // No segment of this upload: a reply after its end, a stray reply, or a second
             // copy of the segment just taken (the drive answers a request repeated after a
@@ -272,15 +300,16 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
         quint32 code = 0;
         const char *why = "";
         const qint64 have = m_scope_ba.size() + (m_heldScopeSegment.isEmpty() ? 0 : segmentLength(quint8(m_heldScopeSegment.at(0))));
-        if (ok && !segmentFits(c, state == Read70 ? 1 : 0, have, m_scopeUploadLimit, m_scopeUploadClock,
-                               scopeUploadLimitMs(m_scopeUploadLimit), &code, &why)) {
+        // The pace is bounded by the stall, not by a clock over the whole upload.
+        if (ok && !segmentFits(c, state == Read70 ? 1 : 0, have, m_scopeUploadLimit, QElapsedTimer(), 0, &code, &why)) {
             // A segment out of place (a late copy of an earlier one, one of an earlier
             // upload) shows by its toggle at the latest one segment later: the segment held
-            // meanwhile may be that copy and is dropped. Past the size or the time the
-            // segments before came in place.
+            // meanwhile may be that copy and is dropped. Past the size the segments before
+            // came in place.
             failScopeUpload(code, why, segmentToggle(c) == (state == Read70 ? 1 : 0));
             return;
         }
+        m_scopeStallClock.start();
     }
 
     // Queued writes, then read-once requests, go out between two segments; the segment
@@ -342,11 +371,16 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
             // The buffer's reply goes on before the first sample: the scope window takes
             // the replies after it as samples (polled replies may still be on their way).
             emitReply(kScopeBufferOD, value, QByteArray(), true);
-            // A segmented reply 0x41 announces the size of the recording.
-            m_scopeUploadAnnounced = quint8(reply.at(0)) == 0x41 && reply.size() >= 8;
-            m_scopeUploadLimit = m_scopeUploadAnnounced ? qint64(qFromLittleEndian<quint32>(reply.constData() + 4))
-                                                        : unannouncedScopeLimit();
-            m_scopeUploadClock.start();
+            // A segmented reply 0x41 announces the size of the recording; the rows the
+            // recorder was set to record bound it whatever it says.
+            m_scopeUploadAnnounced = quint8(reply.at(0)) == 0x41 && reply.size() >= 8
+                                         ? qint64(qFromLittleEndian<quint32>(reply.constData() + 4))
+                                         : -1;
+            const qint64 recorded = recordedScopeBytes();
+            m_scopeUploadLimit = recorded >= 0 ? recorded : kScopeUploadLimitBytes;
+            if (m_scopeUploadAnnounced >= 0)
+                m_scopeUploadLimit = qMin(m_scopeUploadLimit, m_scopeUploadAnnounced);
+            m_scopeStallClock.start();
             m_heldScopeSegment.clear();
             g->m_scopeUploadFailed = false;
             m_scopeUploadEnded = false;
@@ -356,8 +390,6 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
             write(kSegment60OD, 0x60, 0);
             return;
         }
-        // The segment before this one came in place: its rows leave now.
-        decodeHeldScopeSegment();
         const int n = reply.isEmpty() ? 0 : segmentLength(quint8(reply.at(0)));
         // The serial engine notes the first segment of an upload; the CAN one does not.
         if (m_isFirstScopeRead && !isCanEngine()) {
@@ -365,18 +397,31 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
             qDebug() << (state == Read60 ? "第一次读示波器数据DriverScopeState::Read60" : "第一次读示波器数据DriverScopeState::Read70")
                      << "m_scope_ba length is" << m_scope_ba.size();
         }
-        // The upload ends with a short segment or with the size the drive announced.
-        const qint64 have = m_scope_ba.size() + n;
-        if (n == 7 && !(m_scopeUploadAnnounced && have >= m_scopeUploadLimit)) {
+        // The upload ends with a short segment, or with the size announced (within the
+        // recording's bound). Without a size a full segment at the bound is followed by one
+        // more request: a drive ends such an upload with an empty segment.
+        const qint64 announced = m_scopeUploadAnnounced;
+        const int heldBytes = m_heldScopeSegment.isEmpty() ? 0 : segmentLength(quint8(m_heldScopeSegment.at(0)));
+        const qint64 have = m_scope_ba.size() + heldBytes + n;
+        if (n == 7 && !(announced >= 0 && have >= m_scopeUploadLimit)) {
+            // The segment before this one came in place: its rows leave once the next
+            // request is on its way, so decoding them never holds the upload back.
+            const QByteArray previous = m_heldScopeSegment;
             m_heldScopeSegment = reply;
             const bool next70 = state == Read60;
             if (advanceStage(state, next70 ? Read70 : Read60))
                 write(next70 ? kSegment70OD : kSegment60OD, next70 ? 0x70 : 0x60, 0);
+            if (!previous.isEmpty())
+                parseScopeSamples(previous);
             return;
         }
+        decodeHeldScopeSegment();
         parseScopeSamples(reply);
-        if (m_scopeUploadAnnounced && have != m_scopeUploadLimit) {
-            failScopeUpload(kScopeAbortShort, "the upload ended short of the size announced", true);
+        if (announced >= 0 && have < announced) {
+            if (n < 7)
+                failScopeUpload(kScopeAbortShort, "the upload ended short of the size announced", true);
+            else
+                failScopeUpload(kScopeAbortTooLong, "the size announced is larger than the recording", true);
             return;
         }
         endScopeUpload(state, n);
@@ -397,6 +442,7 @@ void ProtocolEngine::finishScopeUpload()
     // The stage stays Read60 / Read70: the scope window decides what follows. Segment replies
     // still on their way are not decoded again, and no segment counts for a later text read.
     m_scopeUploadEnded = true;
+    m_scopeStallClock.invalidate();
     m_heldScopeSegment.clear();
     m_segmentState = NoUpload;
     m_uploadBuffer.clear();
@@ -409,6 +455,16 @@ void ProtocolEngine::decodeHeldScopeSegment()
         return;
     parseScopeSamples(m_heldScopeSegment);
     m_heldScopeSegment.clear();
+}
+
+bool ProtocolEngine::failIfScopeUploadStalled()
+{
+    if (!m_scopeStallClock.isValid() || m_scopeStallClock.elapsed() <= scopeStallMs())
+        return false;
+    // The drive answers, but nothing that moves the upload on: it would go on forever.
+    // The segment held came in place.
+    failScopeUpload(kScopeAbortStalled, "no reply in place within the stall time", true);
+    return true;
 }
 
 void ProtocolEngine::failScopeUpload(quint32 code, const char *why, bool keepHeld)

@@ -19,7 +19,6 @@ std::atomic<int> s_pacingSleepOverride{-1};
 std::atomic<int> s_pacingWindowOverride{-1};
 std::atomic<int> s_uploadBytesOverride{-1};
 std::atomic<int> s_uploadMsOverride{-1};
-std::atomic<int> s_scopeUploadMsOverride{-1};
 
 // Abort codes of a read that failed its checks here.
 constexpr quint32 kAbortToggle = 0x05030000;      // toggle bit not alternated
@@ -98,17 +97,6 @@ void ProtocolEngine::setUploadLimitOverride(int bytes, int ms)
     s_uploadBytesOverride = bytes;
     s_uploadMsOverride = ms;
 }
-
-int ProtocolEngine::scopeUploadLimitMs(qint64 bytes)
-{
-    const int v = s_scopeUploadMsOverride.load();
-    if (v >= 0)
-        return v;
-    const qint64 ms = kScopeUploadBaseMs + (bytes + 6) / 7 * kScopeUploadSegmentMs;
-    return int(qMin<qint64>(ms, std::numeric_limits<int>::max()));
-}
-
-void ProtocolEngine::setScopeUploadLimitOverride(int ms) { s_scopeUploadMsOverride = ms; }
 
 ProtocolEngine::ProtocolEngine(const QString &threadName, QObject *parent) : EngineInterface(parent)
 {

@@ -44,15 +44,18 @@ public:
     static int uploadLimitBytes();
     static int uploadLimitMs();
     static void setUploadLimitOverride(int bytes, int ms);
-    // Bounds of the upload of the drive's scope recording: bytes when the drive announced
-    // no size and the recorder's sample count is not known, and time (a base and so much
-    // per segment the bound in bytes allows). Past either the upload ends as failed. Tests
-    // may override the time (a negative value restores the default).
+    // Bounds of the upload of the drive's scope recording. Its bytes: what the recorder was
+    // set to record (sample count x row bytes) when the count is known, whatever the drive
+    // announces; else the size announced, at most kScopeUploadLimitBytes. Its pace: no
+    // segment (or reply to a request slipped in between two) in place for kScopeStallMs,
+    // while the drive answers with something else, is a stall. A slow drive is no stall:
+    // one answering within the supervision tick places a segment every tick or two. Past
+    // either bound the upload ends as failed. Tests may override the stall time (a
+    // negative value restores the default).
     static constexpr int kScopeUploadLimitBytes = 64 * 1024;
-    static constexpr int kScopeUploadBaseMs = 3000;
-    static constexpr int kScopeUploadSegmentMs = 100;
-    static int scopeUploadLimitMs(qint64 bytes);
-    static void setScopeUploadLimitOverride(int ms);
+    static constexpr int kScopeStallMs = 2000;
+    static int scopeStallMs();
+    static void setScopeStallOverride(int ms);
 
     // Supervision's repeats of a text read: a drive slower than the supervision tick is
     // still answering a running upload, so its first silent tick sends nothing; later ones
@@ -314,13 +317,14 @@ protected:
     // The current upload has ended (last segment, abort or no channel): a segment reply
     // arriving after it is a late copy, never part of the recording.
     bool m_scopeUploadEnded = false;
-    // The bytes the current upload may bring (the size the drive announced, else a bound)
-    // and whether the drive announced them; the clock since its start; the last segment
-    // taken, decoded only once the next one has come in place (or the upload ends), so a
-    // segment found out of place by its successor never becomes samples.
+    // The bytes the current upload may bring (see kScopeUploadLimitBytes) and the size the
+    // drive announced (-1: none); the time since a reply last came in place (invalid while
+    // none is awaited); the last segment taken, decoded only once the next one has come in
+    // place (or the upload ends), so a segment found out of place by its successor never
+    // becomes samples.
     qint64 m_scopeUploadLimit = 0;
-    bool m_scopeUploadAnnounced = false;
-    QElapsedTimer m_scopeUploadClock;
+    qint64 m_scopeUploadAnnounced = -1;
+    QElapsedTimer m_scopeStallClock;
     QByteArray m_heldScopeSegment;
 
 private:
@@ -344,6 +348,9 @@ private:
     void failScopeUpload(quint32 code, const char *why, bool keepHeld);
     // Decodes the held segment, if any.
     void decodeHeldScopeSegment();
+    // A reply that does not move the upload on: when none has come in place for the stall
+    // time, the upload ends as failed here (true).
+    bool failIfScopeUploadStalled();
     // Where PC sampling resumes after interleaved requests; the segment reply and stage
     // kept while requests interleave the buffer upload.
     uint m_scopeResumeOD = 0;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QVarLengthArray>
+#include <QtNumeric>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -109,9 +110,10 @@ void writeRows(const std::array<QVector<double>, kChannels> &samples, QChar sepa
             if (ch > 0)
                 out->append(separator);
             const QVector<double> &s = samples[ch];
+            // A value that is not finite is a gap (a failed read): an empty field.
             if (s.isEmpty())
                 out->append(QLatin1Char('0'));
-            else if (i < s.size())
+            else if (i < s.size() && std::isfinite(s.at(i)))
                 out->append(QString::number(sampleToInteger(s.at(i))));
         }
         endRow(i + 1 == rows);
@@ -249,13 +251,16 @@ ParseResult parse(const QByteArray &bytes, Kind kind)
         rec.channels[ch].od = uint(od);
     }
 
-    // The sample rows. A channel's samples stand in rows one after the other: an empty
-    // field (or a missing one) ends the channel, and a sample after it would stand a row
-    // too high.
+    // The sample rows. A channel's samples stand in rows one after the other. In ".scope3"
+    // an empty field before a later sample is a gap in its row (a read that failed): it
+    // reads as NaN, so the samples after it keep their rows; empty fields at the end of
+    // the rows end the channel. A missing field, and any empty one of ".scope", ends the
+    // channel: a sample after it would stand a row too high.
     const int rows = lines.size() - 6;
     for (auto &s : rec.samples)
         s.reserve(rows);
     int endedAt[kChannels] = {};
+    int gaps[kChannels] = {};
     QStringRef fields[kChannels];
     for (int i = 6; i < lines.size(); ++i) {
         const int count = splitFields(lines.at(i), fields, kChannels);
@@ -267,7 +272,9 @@ ParseResult parse(const QByteArray &bytes, Kind kind)
                     f = f.left(comma);
             }
             if (f.isEmpty()) {
-                if (endedAt[ch] == 0)
+                if (kind == Kind::Scope3 && ch < count && endedAt[ch] == 0)
+                    ++gaps[ch];
+                else if (endedAt[ch] == 0)
                     endedAt[ch] = i + 1;
                 continue;
             }
@@ -277,6 +284,8 @@ ParseResult parse(const QByteArray &bytes, Kind kind)
                                   .arg(ch + 1)
                                   .arg(f.toString())
                                   .arg(i + 1));
+            for (; gaps[ch] > 0; --gaps[ch])
+                rec.samples[ch].append(qQNaN());
             // Whole numbers, as written, are read exactly: the largest one the writer
             // writes (2^63 - 1) reads as the double 2^63, which a fraction may not reach.
             bool ok = false;

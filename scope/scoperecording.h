@@ -17,7 +17,8 @@
 //   line 2   the unit formulas' inputs, "od(value)" with od in hex; "0" for a missing value
 //   lines 3-6  channel 1..4: label (English object name, "NULL" when off) "," od in decimal
 //   then     one row per sample index: four fields, "0" for an empty channel, the sample
-//            taken toward zero to a 64-bit integer, empty once a channel has run out
+//            taken toward zero to a 64-bit integer, empty for a gap (a sample that is not
+//            finite: a read that failed) and once a channel has run out
 // ".scope": line 1 sample time "," samples; line 2 the values of five fixed formula inputs;
 // the rest as above.
 namespace ScopeRecording {

@@ -226,6 +226,12 @@ private:
     void syncRecorderMapping();
     void armRecorder();
     void appendLineData(int channel, uint od, const QString &strData);
+    // A sample the PC read (strData empty: the read failed) in the row of its round: a round
+    // reads the channels in slot order, so a channel not later than the one before begins
+    // the next row; a place a round left empty stays a gap.
+    void appendRoundSample(int channel, uint od, const QString &strData);
+    // No sample in channel's next row: no point drawn, an empty field saved.
+    void appendGap(int channel);
     double displayValue(int channel, uint od, const QString &strData) const;
     void clearCustomPlot();
     void setWidgetEnable(bool enable);
@@ -285,6 +291,12 @@ private:
     // The objects of the samples held: the channels of the running or last capture (0: off),
     // as handed to Global, or those of the recording shown.
     QList<uint> m_captureODs;
+    // Which channels the samples held belong to (the capture's checked channels, or the
+    // recording's channels that are on): what a save names, whatever the panels show now.
+    std::array<bool, kChannels> m_recordingOn{};
+    // PC sampling: the row of the current round and the channel placed last in it.
+    int m_roundRow = -1;
+    int m_roundChannel = kChannels;
     // What the recording shown names that the dictionary lacks, written back by a save:
     // formula input values and channel labels, by object.
     QHash<uint, QString> m_recordingInputs;

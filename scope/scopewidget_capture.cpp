@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QTime>
 #include <QTimer>
+#include <QtNumeric>
 #include <mutex>
 
 namespace {
@@ -95,6 +96,8 @@ bool ScopeWidget::buildChannelList()
             rowBytes += g->getODBitLength(od) / 8;
     }
     m_captureODs = ods;
+    for (int i = 0; i < kChannels; ++i)
+        m_recordingOn[size_t(i)] = ods.value(i) != 0;
     {
         std::lock_guard<MySpinLock> guard(g->m_spinLock);
         g->m_scopeODList = ods;
@@ -422,6 +425,9 @@ void ScopeWidget::dealReceiveData(uint od, QString strData, bool isReadSuccess)
         // refused: the end of the upload, which follows, says so.
         if (od == kBufferOD && mode == DriverScopeMode && m_state != CaptureIdle)
             m_uploadRefusal = strData;
+        // A channel read of PC sampling that failed leaves its place in the row empty.
+        if (mode == PcScopeMode && m_state == CaptureRunning && m_captureODs.contains(od))
+            appendRoundSample(m_captureODs.indexOf(od), od, QString());
         return;
     }
     if (mode != PcScopeMode && mode != DriverScopeMode) {
@@ -485,8 +491,30 @@ void ScopeWidget::dealReceiveData(uint od, QString strData, bool isReadSuccess)
     // out (ReadWrite). The engine keeps requests of channel objects out of the upload, so
     // any channel reply after the buffer's is a sample.
     const int stage = g->m_driverScopeState.load();
-    if (mode == PcScopeMode || (m_uploadBegun && (stage == Read60 || stage == Read70 || stage == ReadWrite)))
+    if (mode == PcScopeMode)
+        appendRoundSample(channel, od, strData);
+    else if (m_uploadBegun && (stage == Read60 || stage == Read70 || stage == ReadWrite))
         appendLineData(channel, od, strData);
+}
+
+void ScopeWidget::appendRoundSample(int channel, uint od, const QString &strData)
+{
+    if (channel <= m_roundChannel)
+        ++m_roundRow;
+    m_roundChannel = channel;
+    while (m_rawValues[channel].size() < m_roundRow)
+        appendGap(channel);
+    if (strData.isEmpty())
+        appendGap(channel);
+    else
+        appendLineData(channel, od, strData);
+}
+
+void ScopeWidget::appendGap(int channel)
+{
+    m_rawValues[channel].append(qQNaN());
+    m_rawTexts[channel].append(QString());
+    plot()->addData(channel + 1, qQNaN());
 }
 
 double ScopeWidget::displayValue(int channel, uint od, const QString &strData) const
@@ -523,7 +551,7 @@ void ScopeWidget::comboBoxUnit_currentIndexChanged_slot(int index)
         const Formula::DisplayConverter convert(od, plain ? QStringLiteral("DEC") : unit);
         converted[i].reserve(m_rawTexts[i].size());
         for (const QString &text : qAsConst(m_rawTexts[i]))
-            converted[i].append(plain ? text.toDouble() : convert(text));
+            converted[i].append(text.isEmpty() ? qQNaN() : plain ? text.toDouble() : convert(text));
     }
     for (int row = 0; row < rows; ++row) {
         for (int i = 0; i < kChannels; ++i) {
@@ -552,6 +580,8 @@ void ScopeWidget::clearCustomPlot()
     }
     m_uploadShown = false;
     m_uploadRowsExpected = -1;
+    m_roundRow = -1;
+    m_roundChannel = kChannels;
     updateInfo();
 }
 

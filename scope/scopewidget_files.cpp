@@ -51,6 +51,8 @@ void rememberPath(const QString &path)
 // recording has hundreds of thousands of them.
 QString sampleText(double v)
 {
+    if (!std::isfinite(v))
+        return QString(); // a gap: no sample in this row
     if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) {
         char digits[24];
         const char *end = std::to_chars(digits, digits + sizeof digits, qint64(v)).ptr;
@@ -118,10 +120,13 @@ Record ScopeWidget::currentRecording() const
         r.formula.append(input);
     }
     for (int i = 0; i < kChannels; ++i) {
-        // A channel of the recording whose object the dictionary lacks shows none.
-        const uint od = channelOD(i + 1) ? channelOD(i + 1) : m_captureODs.value(i);
+        // The recording's own channels, as drawn: the panels may show others since (a link
+        // reopened to a drive mapping other channels). A channel of the recording whose
+        // object the dictionary lacks shows none in its panel.
+        const bool on = m_recordingOn[size_t(i)];
+        const uint od = on || !channelOD(i + 1) ? m_captureODs.value(i) : channelOD(i + 1);
         r.channels[i].od = od;
-        if (m_ch[i].check->isChecked()) {
+        if (on) {
             const QString name = g->getODNameEn(od);
             r.channels[i].label = name.isEmpty() ? m_recordingLabels.value(od, name) : name;
         }
@@ -266,8 +271,10 @@ void ScopeWidget::showRecording(const Record &record, const QString &path)
     // converted with the recording's own objects when the unit changes.
     clearCustomPlot();
     m_captureODs.clear();
-    for (const ChannelLine &line : record.channels)
-        m_captureODs.append(line.od);
+    for (int i = 0; i < kChannels; ++i) {
+        m_captureODs.append(record.channels[i].od);
+        m_recordingOn[size_t(i)] = record.channels[i].isOn();
+    }
     ScopePlotWidget *p = plot();
     for (int i = 0; i < kChannels; ++i) {
         const QVector<double> &values = record.samples[i];
@@ -285,7 +292,7 @@ void ScopeWidget::showRecording(const Record &record, const QString &path)
         for (double v : values) {
             texts.append(sampleText(v));
             if (!raw)
-                shown.append(convert(texts.constLast()));
+                shown.append(texts.constLast().isEmpty() ? qQNaN() : convert(texts.constLast()));
         }
         p->addSamples(i + 1, raw ? values : shown);
     }

@@ -49,6 +49,8 @@ QString SimDrive::helpText()
         "  segment toggle [N]          the next N upload segments (default 1) carry the wrong toggle bit\n"
         "  segment extra N|off         uploads send N full segments more than announced\n"
         "  segment endless [on|off]    uploads announce no size and never end\n"
+        "  segment announce N|off      segmented uploads announce N bytes (0x41), whatever they send\n"
+        "  segment stall N|off         after N segments of an upload every segment request gets the Nth again\n"
         "  stray [OD [VALUE]]          send an unsolicited read reply (default 604100)\n"
         "  abort OD CODE|off           answer every request to OD with an abort\n"
         "  reply OD BYTE|off           answer reads of OD with this reply byte\n"
@@ -94,7 +96,26 @@ QString SimDrive::segmentCommand(const QStringList &a)
         m_sdo.endlessUpload = on;
         return QStringLiteral("ok segment endless %1").arg(on ? QStringLiteral("on") : QStringLiteral("off"));
     }
-    return err(QStringLiteral("usage: segment toggle [N] | extra N|off | endless [on|off]"));
+    if (what == QLatin1String("announce") && n == 3) {
+        quint32 size = 0;
+        if (a[2] == QLatin1String("off"))
+            m_sdo.announcedSize = -1;
+        else if (toU32(a[2], &size))
+            m_sdo.announcedSize = size;
+        else
+            return err(QStringLiteral("usage: segment announce N|off"));
+        return a[2] == QLatin1String("off") ? QStringLiteral("ok segment announce off")
+                                            : QStringLiteral("ok segment announce %1").arg(size);
+    }
+    if (what == QLatin1String("stall") && n == 3) {
+        if (a[2] == QLatin1String("off"))
+            count = 0;
+        else if (!toInt(a[2], &count) || count < 1)
+            return err(QStringLiteral("usage: segment stall N|off"));
+        m_sdo.stallAfterSegments = count;
+        return QStringLiteral("ok segment stall %1").arg(count);
+    }
+    return err(QStringLiteral("usage: segment toggle [N] | extra N|off | endless [on|off] | announce N|off | stall N|off"));
 }
 
 QString SimDrive::execute(const QString &commandLine)

@@ -172,6 +172,10 @@ SimSdoServer::Outcome SimSdoServer::handleRead(quint32 od)
         out.reply = payload(0x40, od, 0);
         out.note = QStringLiteral("read %1 -> segmented, no size, endless (injected)").arg(odText(od));
     }
+    if (announcedSize >= 0) {
+        out.reply = payload(0x41, od, quint32(announcedSize));
+        out.note += QStringLiteral(", %1 bytes announced (injected)").arg(announcedSize);
+    }
     return out;
 }
 
@@ -191,6 +195,12 @@ SimSdoServer::Outcome SimSdoServer::handleUploadSegment(quint8 cmd, quint32 od)
         m_upload = Upload();
         return abort(uploadOd, kToggleNotAlternated, QStringLiteral("first segment with toggle 1"));
     }
+    if (stallAfterSegments > 0 && m_upload.served >= stallAfterSegments) {
+        // The drive's place in the data no longer moves: the last segment again, and again.
+        out.reply = m_upload.lastSegment;
+        out.note = QStringLiteral("segment %1 stalled, the last one again (injected)").arg(odText(m_upload.od));
+        return out;
+    }
     const QByteArray data = servedUploadData();
     const int remaining = data.size() - m_upload.pos;
     const int k = qBound(0, remaining, 7);
@@ -206,6 +216,7 @@ SimSdoServer::Outcome SimSdoServer::handleUploadSegment(quint8 cmd, quint32 od)
         m_upload.pos %= qMax(1, m_upload.data.size());
     m_upload.expectedToggle = toggle ^ 1;
     m_upload.anyServed = true;
+    ++m_upload.served;
     m_upload.lastSegment = seg;
     out.reply = seg;
     out.note = QStringLiteral("segment %1 toggle %2, %3 bytes%4%5")
@@ -365,6 +376,8 @@ void SimSdoServer::clearSegmentFaults()
     wrongToggleSegments = 0;
     extraSegments = 0;
     endlessUpload = false;
+    announcedSize = -1;
+    stallAfterSegments = 0;
 }
 
 QByteArray SimSdoServer::servedUploadData() const

@@ -52,6 +52,8 @@ public:
     int wrongToggleSegments = 0;    // the next N segments carry the other toggle bit
     int extraSegments = 0;          // every upload sends N full segments more than announced
     bool endlessUpload = false;     // uploads announce no size and never end
+    qint64 announcedSize = -1;      // >= 0: every segmented upload announces this size (0x41)
+    int stallAfterSegments = 0;     // > 0: after N segments every segment request gets the Nth again
     void clearSegmentFaults();
 
     // Scope recording buffer: raw bytes when set, otherwise a ramp over the channels
@@ -103,6 +105,7 @@ private:
         int pos = 0;
         int expectedToggle = 0;
         bool anyServed = false;
+        int served = 0;
         QByteArray lastSegment;
     } m_upload;
 

@@ -2,8 +2,8 @@
 // of one to four channels decodes to the drive's ramps, PC sampling reads the channels in
 // order with queued writes still going out, an abort in the middle of the upload ends it,
 // and a re-read uploads the last recording again. A faulty upload (more or fewer bytes than
-// announced, a segment out of place, no end, too slow) ends as failed with only the rows
-// that came in place; a read the PC samples is checked as a polled one; the drive's answer
+// announced, an announcement past the recording, a segment out of place, no end, a stall)
+// ends as failed with only the rows that came in place, a slow one does not; a read the PC samples is checked as a polled one; the drive's answer
 // to a segment request repeated after the upload is no value. The test plays the scope
 // window's part.
 #include "comm/canopenprotocol.h"
@@ -140,7 +140,7 @@ void TstScopeE2E::cleanup()
     CANopenProtocol::instance()->resetScopeBuffers();
     m_sim->host().command(QStringLiteral("abort 230070 off"));
     m_sim->host().command(QStringLiteral("clear"));
-    ProtocolEngine::setScopeUploadLimitOverride(-1);
+    ProtocolEngine::setScopeStallOverride(-1);
 }
 
 void TstScopeE2E::cleanupTestCase()
@@ -456,8 +456,8 @@ void TstScopeE2E::reread()
 }
 
 // Faults of the drive inside the upload of its recording. The upload ends once, as failed
-// where the drive sent more or fewer bytes than announced, a segment out of place, no end
-// or took too long; the samples are the drive's rows in their place, never a row past the
+// where the drive sent more or fewer bytes than announced, announced more than the recorder
+// was set to record, a segment out of place, no end or stalled (a slow drive is no fault); the samples are the drive's rows in their place, never a row past the
 // size, of a misplaced segment or of a second pass; no segment is asked for past the bound
 // and reading goes on.
 void TstScopeE2E::uploadFaults_data()
@@ -470,7 +470,7 @@ void TstScopeE2E::uploadFaults_data()
     // Rows decoded: all in place, in the drive's order; -1: fewer than recorded, as many
     // as came in place before the fault showed.
     QTest::addColumn<int>("kept");
-    QTest::addColumn<int>("timeLimitMs");
+    QTest::addColumn<int>("stallMs");
     const QList<uint> one{0, U16, 0, 0};
     const QList<uint> two{U16, I16, 0, 0};
     for (int type : {int(RS232), int(ChuangxinCAN)}) {
@@ -488,7 +488,18 @@ void TstScopeE2E::uploadFaults_data()
         // Each reply comes again 150 ms later, while the reply two requests on is awaited.
         QTest::addRow("%s, a copy of a segment two segments late", link)
             << type << QStringList{"delay 100", "duplicate 150 100000"} << one << 37 << true << -1 << -1;
-        QTest::addRow("%s, slower than the upload's time bound", link) << type << QStringList{"delay 40"} << one << 37 << true << -1 << 150;
+        // 4 GB announced, full segments without end: bounded by the 40 rows recorded.
+        QTest::addRow("%s, 4 GB announced and no end", link)
+            << type << QStringList{"segment endless", "segment announce 0xFFFFFFFF"} << one << 40 << true << 38 << -1;
+        // Twice the 80 bytes recorded announced, the recording sent whole.
+        QTest::addRow("%s, twice the recording announced", link)
+            << type << QStringList{"segment announce 160"} << one << 40 << true << 40 << -1;
+        // The drive answers every request after the fifth segment with that segment again.
+        QTest::addRow("%s, stalled after five segments", link)
+            << type << QStringList{"segment stall 5"} << one << 37 << true << 17 << 300;
+        // Eleven segments 40 ms apart take far longer than the stall time: no fault.
+        QTest::addRow("%s, slow, each segment within the stall time", link)
+            << type << QStringList{"delay 40"} << one << 37 << false << 37 << 150;
     }
 }
 
@@ -500,19 +511,22 @@ void TstScopeE2E::uploadFaults()
     QFETCH(int, rows);
     QFETCH(bool, failed);
     QFETCH(int, kept);
-    QFETCH(int, timeLimitMs);
+    QFETCH(int, stallMs);
     openLink(link);
     setChannels(channels);
     Global *g = Global::instance();
     // The recorder's sample count as the scope window has read it.
     g->setODValue(0x23000A, QString::number(rows));
     m_sim->host().command(QStringLiteral("scope rows %1").arg(rows));
-    ProtocolEngine::setScopeUploadLimitOverride(timeLimitMs);
+    ProtocolEngine::setScopeStallOverride(stallMs);
     for (const QString &f : faults)
         QVERIFY2(m_sim->host().command(f).startsWith(QLatin1String("ok")), qPrintable(f));
     arm(true);
     g->updateFormulaODValue();
-    g->stopConnectCheck();
+    // A stalled drive's answers carry nothing on: supervision's repeats ask again, as in the
+    // program.
+    if (stallMs < 0)
+        g->stopConnectCheck();
     QTRY_COMPARE_WITH_TIMEOUT(m_finished, 1, 20000);
     QCOMPARE(g->m_scopeUploadFailed.load(), failed);
     const int mark = m_replies.size();

@@ -11,7 +11,15 @@ if(TARGET vt_sim AND TARGET vt_comm)
                 LIBS vt_app vt_sim)
     # The same through the main window on a virtual CAN bus.
     vt_add_test(tst_scopewindow_can_e2e SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_scopewindow_can_e2e.cpp
+                ${CMAKE_CURRENT_LIST_DIR}/scopewindowe2e.h ${CMAKE_CURRENT_LIST_DIR}/scopecane2elink.h
+                ${CMAKE_SOURCE_DIR}/tests/support/promptrecorder.h LIBS vt_app vt_sim)
+    # A slow drive's recording uploaded through the window, on either link.
+    vt_add_test(tst_scopeupload_e2e SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_scopeupload_e2e.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/scopewindowe2e.h ${CMAKE_SOURCE_DIR}/tests/support/promptrecorder.h
                 LIBS vt_app vt_sim)
+    vt_add_test(tst_scopeupload_can_e2e SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_scopeupload_e2e.cpp
+                ${CMAKE_CURRENT_LIST_DIR}/scopewindowe2e.h ${CMAKE_CURRENT_LIST_DIR}/scopecane2elink.h
+                ${CMAKE_SOURCE_DIR}/tests/support/promptrecorder.h LIBS vt_app vt_sim)
+    target_compile_definitions(tst_scopeupload_can_e2e PRIVATE VT_SCOPE_TEST_CAN)
   endif()
 endif()

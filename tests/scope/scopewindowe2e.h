@@ -22,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QMdiArea>
@@ -269,9 +270,9 @@ public:
         }
     }
     QPushButton *startButton() { return child<QPushButton>(QStringLiteral("pushButtonStart")); }
-    void waitIdleAndPolling()
+    void waitIdleAndPolling(int timeoutMs = 20000)
     {
-        QTRY_COMPARE_WITH_TIMEOUT(m_scope->captureState(), ScopeWidget::CaptureIdle, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_scope->captureState(), ScopeWidget::CaptureIdle, timeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(Global::instance()->m_protocolMode.load(), int(NormalMode), 10000);
         QCOMPARE(Global::instance()->m_driverScopeState.load(), int(Idle));
         QCOMPARE(startButton()->text(), QStringLiteral("Start"));
@@ -374,9 +375,54 @@ public:
         QCOMPARE(m_prompts->messages.size(), 1);
     }
 
+    // The link polls on: objects other than the recorder's buffer are read again.
+    void verifyPollingResumed()
+    {
+        const int first = logSize();
+        auto reads = [&] {
+            int n = 0;
+            for (const Request &r : requests(first))
+                n += r.isRead() && r.od != ScopeWidget::kBufferOD && r.od != kArm;
+            return n;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(reads() > 5, 20000);
+    }
+
+    // A slow but healthy drive (each reply this many ms after its request, the supervision
+    // tick 200 ms) completes its recording's upload, however long it takes: the rows the
+    // recorder was set to, exact, and no message.
+    static void slowDriveUploadData()
+    {
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<int>("rows");
+        for (int delay : {0, 110, 150, 190})
+            QTest::addRow("60 rows, %d ms per reply", delay) << delay << 60;
+        QTest::newRow("1000 rows, 0 ms per reply") << 0 << 1000;
+    }
+    void slowDriveUpload()
+    {
+        QFETCH(int, delayMs);
+        QFETCH(int, rows);
+        pickFourChannels();
+        child<QCheckBox>(QStringLiteral("checkBoxSingle"))->setChecked(true);
+        setSamples(rows);
+        if (QTest::currentTestFailed())
+            return;
+        sim(QStringLiteral("delay %1").arg(delayMs));
+        startButton()->click();
+        // 12-byte rows: 60 rows are 103 segments, 1000 rows 1715.
+        waitIdleAndPolling(240000);
+        sim(QStringLiteral("delay 0"));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(m_prompts->texts(), QStringList());
+        verifyFourChannelRamp(rows);
+        verifyPollingResumed();
+    }
+
     // The drive's upload goes wrong, or brings other rows than the window asked for: the
     // window says it failed and how many rows came, shows and plots only the rows that came
-    // in place, and Save declares those.
+    // in place, Save declares those, and the link polls on.
     static void uploadFaultData()
     {
         QTest::addColumn<QString>("fault");
@@ -391,6 +437,13 @@ public:
         QTest::newRow("a short segment before the end") << "reply 230070 0x1A" << 20 << 0;
         // The drive announces and sends 15 rows, whole.
         QTest::newRow("fewer rows recorded than asked for") << "scope rows 15" << 20 << 15;
+        // 4 GB announced and full segments without end: bounded by the 240 bytes recorded.
+        QTest::newRow("4 GB announced, an upload without end")
+            << "segment endless; segment announce 0xFFFFFFFF" << 20 << 19;
+        // Twice the 240 bytes recorded announced; the recording itself comes whole.
+        QTest::newRow("twice the recording announced") << "segment announce 480" << 20 << 20;
+        // After ten segments (70 bytes) the drive answers every request with the tenth again.
+        QTest::newRow("an upload that stalls") << "segment stall 10" << 20 << 5;
     }
     void uploadFault()
     {
@@ -400,7 +453,8 @@ public:
         pickFourChannels();
         child<QCheckBox>(QStringLiteral("checkBoxSingle"))->setChecked(true);
         setSamples(asked);
-        sim(fault);
+        for (const QString &command : fault.split(QLatin1Char(';')))
+            sim(command.trimmed());
         if (QTest::currentTestFailed())
             return;
         startButton()->click();
@@ -409,12 +463,59 @@ public:
                                                      .arg(rows)
                                                      .arg(asked)});
         verifyFourChannelRamp(rows);
+        verifyPollingResumed();
         if (rows > 0) {
             saveAndCheck(rows);
         } else {
             child<QPushButton>(QStringLiteral("pushButtonSave"))->click();
             QCOMPARE(m_prompts->texts().value(1), QStringLiteral("There is no data to save."));
         }
+    }
+
+    // A drawn recording keeps its channels when the link is reopened to a drive mapping
+    // others (its panel unticked by the drive's read-back): Save names the channel drawn,
+    // and the file opened draws it.
+    void recordingKeptThroughLinkChange()
+    {
+        pick(1, kPos);
+        settleMapping({0, 0, 0, 0, 0x60630020, 0});
+        child<QCheckBox>(QStringLiteral("checkBoxSingle"))->setChecked(true);
+        setSamples(10);
+        if (QTest::currentTestFailed())
+            return;
+        startButton()->click();
+        waitIdleAndPolling();
+        QCOMPARE(m_scope->rawValues(1), ramp(10, 0, 4));
+        Global *g = Global::instance();
+        m_window->connectButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(g->m_connectionState.load(), int(Closed), 10000);
+        sim(QStringLiteral("set 230005 0"));
+        m_window->connectButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(g->m_connectionState.load(), int(Opened), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!child<QCheckBox>(QStringLiteral("checkBoxCH1"))->isChecked(), 10000);
+        QCOMPARE(m_scope->plot()->graph(0)->dataCount(), 10);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("drawn.scope3"));
+        m_prompts->files << path;
+        child<QPushButton>(QStringLiteral("pushButtonSave"))->click();
+        const ScopeRecording::ParseResult saved = ScopeRecording::parseFile(path);
+        QVERIFY2(saved.ok(), qPrintable(saved.detail));
+        QCOMPARE(saved.record.channels[0].label, g->getODNameEn(kPos));
+        QCOMPARE(saved.record.channels[0].od, kPos);
+        QCOMPARE(saved.record.samples[0], ramp(10, 0, 4));
+
+        m_prompts->files << path;
+        child<QPushButton>(QStringLiteral("pushButtonOpenFile"))->click();
+        QVERIFY(m_scope->isImportView());
+        QVERIFY(child<QCheckBox>(QStringLiteral("checkBoxCH1"))->isChecked());
+        QCOMPARE(m_scope->plot()->graph(0)->dataCount(), 10);
+        QVERIFY(m_scope->plot()->graph(0)->visible());
+        QCOMPARE(m_scope->rawValues(1), ramp(10, 0, 4));
+        // Back to the live view (the link the file closed stays closed).
+        emit child<QLabel>(QStringLiteral("labelSwitch"))->linkActivated(QString());
+        QVERIFY(!m_scope->isImportView());
     }
 
     void busyWindowWhileUploadBegins()

@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 #include <limits>
 
 using namespace ScopeRecording;
@@ -70,6 +71,7 @@ private slots:
     void write_data();
     void write();
     void clipboard();
+    void gaps();
     void sampleTruncation_data();
     void sampleTruncation();
     void readFiles_data();
@@ -155,6 +157,34 @@ void TstScopeRecording::clipboard()
     QCOMPARE(toClipboardText(samples), QString("1\t-2\t0\t0\n2\t10\t0\t0\n3\t11\t0\t0\n\t12\t0\t0\n\t13\t0\t0"));
     QCOMPARE(toClipboardText(Samples{QVector<double>{5}, {}, {}, {}}), QString("5\t0\t0\t0"));
     QCOMPARE(toClipboardText(Samples{}), QString());
+}
+
+// A sample that is not finite is a gap (a read that failed): an empty field in its row,
+// which reads back as a gap, so the samples after it keep their rows. A gap at the end of a
+// channel is where the channel ends. In ".scope" files an empty field still ends a channel.
+void TstScopeRecording::gaps()
+{
+    const double gap = std::numeric_limits<double>::quiet_NaN();
+    Record r;
+    r.computer = true;
+    r.channels = {ChannelLine{"A", 1}, ChannelLine{"B", 2}, ChannelLine{"NULL", 3}, ChannelLine{"D", 4}};
+    r.samples = {QVector<double>{1, gap, gap, 4}, QVector<double>{10, 11, 12, 13}, {}, QVector<double>{20, 21, gap}};
+    const QByteArray text = toScope3(r);
+    QCOMPARE(text, QByteArray("Computer\n\nA,1\nB,2\nNULL,3\nD,4\n1,10,0,20\n,11,0,21\n,12,0,\n4,13,0,\n"));
+    QCOMPARE(toClipboardText(r.samples), QString("1\t10\t0\t20\n\t11\t0\t21\n\t12\t0\t\n4\t13\t0\t"));
+
+    const ParseResult back = parse(text, Kind::Scope3);
+    QVERIFY2(back.ok(), qPrintable(back.detail));
+    const QVector<double> &ch1 = back.record.samples[0];
+    QCOMPARE(ch1.size(), 4);
+    QCOMPARE(ch1.at(0), 1.0);
+    QVERIFY(std::isnan(ch1.at(1)) && std::isnan(ch1.at(2)));
+    QCOMPARE(ch1.at(3), 4.0);
+    QCOMPARE(back.record.samples[1], (QVector<double>{10, 11, 12, 13}));
+    QCOMPARE(back.record.samples[3], (QVector<double>{20, 21}));
+    QCOMPARE(toScope3(back.record), text);
+
+    QCOMPARE(int(parse(minimalFile("4,1000", "1,2,3,4\n5,,7,8\n9,10,11,12\n"), Kind::Scope).fault), int(Fault::BadSample));
 }
 
 void TstScopeRecording::sampleTruncation_data()
@@ -262,8 +292,6 @@ void TstScopeRecording::refusedFiles_data()
     QTest::newRow("sample nan") << minimalFile("Computer", "1,nan,3,4\n") << Kind::Scope3 << Fault::BadSample << 7;
     QTest::newRow("sample beyond 64 bits") << minimalFile("Computer", "1,2,9223372036854775808,4\n")
                                            << Kind::Scope3 << Fault::BadSample << 7;
-    QTest::newRow("empty field in the middle of a channel")
-        << minimalFile("Computer", "1,2,3,4\n5,,7,8\n9,10,11,12\n") << Kind::Scope3 << Fault::BadSample << 8;
     QTest::newRow("missing fields in the middle of a channel")
         << minimalFile("Computer", "1,2,3,4\n5,6\n9,10,11,12\n") << Kind::Scope3 << Fault::BadSample << 8;
     QTest::newRow(".scope empty field in the middle of a channel")

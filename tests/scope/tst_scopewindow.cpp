@@ -21,7 +21,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyleOptionFrame>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -1207,6 +1209,63 @@ private slots:
         w->plot()->xAxis->setRange(3, 7);
         button("restoreButton")->click();
         QCOMPARE(w->plot()->xAxis->range().upper, 500.0);
+    }
+
+    // PC sampling reads the channels in turn; a read that fails leaves its place in that
+    // round's row empty: every row holds values of one round (round r, channel n reads
+    // n * 100 + r), in the plot and in the saved file.
+    void pcSamplingFailedRead_data()
+    {
+        QTest::addColumn<int>("failed");
+        QTest::newRow("CH1") << 1;
+        QTest::newRow("CH3") << 3;
+    }
+    void pcSamplingFailedRead()
+    {
+        QFETCH(int, failed);
+        child<QComboBox>("comboBoxSampleMode")->setCurrentIndex(1);
+        const uint ods[4] = {kStatus, kPos, kVel, kCurrent};
+        for (int n = 1; n <= 4; ++n)
+            pick(n, ods[n - 1]);
+        button("pushButtonStart")->click();
+        QTRY_COMPARE(g->m_protocolMode.load(), int(PcScopeMode));
+        for (int round = 0; round < 3; ++round) {
+            for (int n = 1; n <= 4; ++n) {
+                if (round == 1 && n == failed)
+                    m_engine.abort(ods[n - 1], 0x08000020);
+                else
+                    m_engine.reply(ods[n - 1], uint(n * 100 + round));
+            }
+        }
+        QTRY_COMPARE(w->rawValues(4).size(), 3);
+        button("pushButtonStart")->click();
+        QCOMPARE(w->captureState(), ScopeWidget::CaptureIdle);
+        // The failed read is no point; the points after it stand at their round's key.
+        QCPGraph *graph = w->plot()->graph(failed - 1);
+        QCOMPARE(graph->dataCount(), 2);
+        QCOMPARE(graph->data()->at(1)->key, 2.0);
+        const QVector<double> raw = w->rawValues(failed);
+        QCOMPARE(raw.size(), 3);
+        QVERIFY(std::isnan(raw.at(1)));
+        QCOMPARE(raw.at(2), double(failed * 100 + 2));
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("failed.scope3");
+        m_prompts->files << path;
+        button("pushButtonSave")->click();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QStringList rows;
+        for (int round = 0; round < 3; ++round) {
+            QStringList fields;
+            for (int n = 1; n <= 4; ++n)
+                fields << (round == 1 && n == failed ? QString() : QString::number(n * 100 + round));
+            rows << fields.join(QLatin1Char(','));
+        }
+        QCOMPARE(QStringList({QString(lines.value(6)), QString(lines.value(7)), QString(lines.value(8))}), rows);
+        QCOMPARE(lines.size(), 10); // six header lines, three rows, the last line break
     }
 
     void unitChangeReplots()

@@ -3,9 +3,11 @@
 // each after its own arm, PC sampling, an arm or upload the drive refuses, a busy window as the
 // upload begins, requests read between segments, Stop inside the start delay and in the
 // middle of an upload (single and repeated, reported with the rows received), an upload that
-// goes wrong (reported, only the rows that came in place kept), a lost link, and the channel
-// panels kept through the drive's read-backs of the recorder mapping. (A segment the drive
-// sends twice, also late, is played in the engine's tests.)
+// goes wrong (reported, only the rows that came in place kept; a 4 GB or doubled announcement
+// and a stall among them), a lost link, the channel panels kept through the drive's
+// read-backs of the recorder mapping, and a recording saved after a link change naming the
+// channels drawn. (A segment the drive sends twice, also late, is played in the engine's
+// tests; a slow drive's upload in tst_scopeupload_e2e.cpp.)
 #include "tests/scope/scopewindowe2e.h"
 #include "tests/support/seriale2elink.h"
 
@@ -32,6 +34,7 @@ private slots:
     void stopMidUpload();
     void uploadFault_data() { uploadFaultData(); }
     void uploadFault() { ScopeWindowE2E::uploadFault(); }
+    void recordingKeptThroughLinkChange() { ScopeWindowE2E::recordingKeptThroughLinkChange(); }
     void linkLostWhileSampling();
     void linkLostDuringUpload();
 

@@ -140,6 +140,15 @@ private slots:
                            "60 0A 10 00 00 00 00 00 > 00 56 4F 52 49 4E 5F 56",
                            "70 0A 10 00 00 00 00 00 > 10 33 5F 30 5F 30 56 4F",
                            "60 0A 10 00 00 00 00 00 > 00 52 49 4E 5F 56 33 5F"};
+        QTest::newRow("size announced by a fault") << "can" << QStringList{QStringLiteral("segment announce 0xFFFFFFFF")}
+            << QStringList{"40 0A 10 00 00 00 00 00 > 41 0A 10 00 FF FF FF FF",
+                           "60 0A 10 00 00 00 00 00 > 00 56 4F 52 49 4E 5F 56",
+                           "70 0A 10 00 00 00 00 00 > 15 33 5F 30 5F 30 00 00"};
+        QTest::newRow("upload stalled after a segment") << "serial" << QStringList{QStringLiteral("segment stall 1")}
+            << QStringList{"40 0A 10 00 00 00 00 00 > 41 0A 10 00 0C 00 00 00",
+                           "60 0A 10 00 00 00 00 00 > 00 56 4F 52 49 4E 5F 56",
+                           "70 0A 10 00 00 00 00 00 > 00 56 4F 52 49 4E 5F 56",
+                           "70 0A 10 00 00 00 00 00 > 00 56 4F 52 49 4E 5F 56"};
         QTest::newRow("write between segments") << "can" << QStringList{QStringLiteral("scope channels 2"), QStringLiteral("scope rows 4")}
             << QStringList{"40 00 23 10 00 00 00 00 > 41 00 23 10 08 00 00 00",
                            "60 00 23 60 00 00 00 00 > 00 64 00 65 00 66 00 67",
