@@ -17,6 +17,7 @@
 #include "scope/scopeplotwidget.h"
 #include "scope/scopewidget.h"
 #include "tests/support/promptrecorder.h"
+#include "tests/support/typing.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -297,7 +298,7 @@ int main(int argc, char **argv)
     child<QCheckBox>(w, QStringLiteral("checkBoxSingle"))->setChecked(true);
     auto *samplesEdit = child<QLineEdit>(w, QStringLiteral("lineEditSamples"));
     samplesEdit->setFocus();
-    samplesEdit->setText(QStringLiteral("1000"));
+    typeOver(samplesEdit, QStringLiteral("1000")); // typed: the field writes only what the user typed
     QTest::keyClick(samplesEdit, Qt::Key_Return);
     // The window has the drive's count (and the mapping written with the picks) back.
     const bool countSet = waitFor([&] { return g->getODValue(0x23000A) == QLatin1String("1000"); }, 10000);
