@@ -157,19 +157,9 @@ private:
     QMetaObject::Connection m_replyCount;
 };
 
-void TstLiveFieldsE2E::initTestCase()
-{
-    QString error;
-    QVERIFY2(m_link.start(&error), qPrintable(error));
-    setSimulatedDrive(m_link.sim());
-    sim(QStringLiteral("scope time 100"));
-}
+void TstLiveFieldsE2E::initTestCase() { startLink(m_link); }
 
-void TstLiveFieldsE2E::cleanupTestCase()
-{
-    m_window.reset();
-    m_link.stop();
-}
+void TstLiveFieldsE2E::cleanupTestCase() { stopLink(m_link); }
 
 void TstLiveFieldsE2E::init()
 {

@@ -58,6 +58,21 @@ public:
 
     void setSimulatedDrive(SimDriveHost *host) { m_host = host; }
 
+    // initTestCase()/cleanupTestCase() of a test program: the program's link (serial or CAN)
+    // started with the drive's recorder at 100 samples a second, and stopped after the window.
+    template<typename Link> void startLink(Link &link)
+    {
+        QString error;
+        QVERIFY2(link.start(&error), qPrintable(error));
+        setSimulatedDrive(link.sim());
+        sim(QStringLiteral("scope time 100"));
+    }
+    template<typename Link> void stopLink(Link &link)
+    {
+        m_window.reset();
+        link.stop();
+    }
+
     QString sim(const QString &line)
     {
         const QString answer = m_host->command(line);

@@ -15,18 +15,8 @@ class TstScopeUploadE2E : public QObject, public ScopeWindowE2E
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(m_link.start(&error), qPrintable(error));
-        setSimulatedDrive(m_link.sim());
-        sim(QStringLiteral("scope time 100"));
-    }
-    void cleanupTestCase()
-    {
-        m_window.reset();
-        m_link.stop();
-    }
+    void initTestCase() { startLink(m_link); }
+    void cleanupTestCase() { stopLink(m_link); }
     void init() { openScope(); }
     void cleanup() { closeScope(); }
     void slowDriveUpload_data() { slowDriveUploadData(); }

@@ -42,19 +42,9 @@ private:
     SerialE2ELink m_link;
 };
 
-void TstScopeWindowE2E::initTestCase()
-{
-    QString error;
-    QVERIFY2(m_link.start(&error), qPrintable(error));
-    setSimulatedDrive(m_link.sim());
-    sim(QStringLiteral("scope time 100"));
-}
+void TstScopeWindowE2E::initTestCase() { startLink(m_link); }
 
-void TstScopeWindowE2E::cleanupTestCase()
-{
-    m_window.reset();
-    m_link.stop();
-}
+void TstScopeWindowE2E::cleanupTestCase() { stopLink(m_link); }
 
 void TstScopeWindowE2E::init() { openScope(); }
 
