@@ -44,36 +44,43 @@ qint32 readInt32(const QString &text)
 // as the dictionary holds it; any other text is refused before a script engine sees it.
 //
 //   expression  := binary [ "?" expression ":" expression ]
+//   formula     := expression [ ";" ]
 //   binary      := unary { operator unary }
 //   operator    := "||" "&&" "|" "^" "&" "==" "!=" "===" "!==" "<" ">" "<=" ">="
 //                  "<<" ">>" ">>>" "+" "-" "*" "/" "%"
 //   unary       := ( "+" | "-" | "!" | "~" ) unary | postfix
 //   postfix     := primary { "." method "(" arguments ")" }
 //   method      := toFixed toPrecision toExponential toString
+//                  toUpperCase toLowerCase slice substr substring charAt charCodeAt
+//                  indexOf lastIndexOf
 //   primary     := number | string | "true" | "false" | "NaN" | "Infinity" | "N" | input
 //                | "(" expression ")"
 //                | function "(" arguments ")"
 //                | "Math" "." mathFunction "(" arguments ")"
 //                | "Math" "." mathConstant
+//                | "String" "." "fromCharCode" "(" arguments ")"
 //   arguments   := [ expression { "," expression } ]
-//   function    := sqrt parseInt parseFloat Number isNaN isFinite
+//   function    := sqrt parseInt parseFloat Number String isNaN isFinite
 //   mathFunction:= abs acos asin atan atan2 ceil cos exp floor log max min pow random
 //                  round sin sqrt tan
 //   mathConstant:= E LN10 LN2 LOG10E LOG2E PI SQRT1_2 SQRT2
 //   number      := decimal digits with an optional fraction and exponent (12, 1.5, .5, 1e-3),
 //                  or "0x"/"0X" and hexadecimal digits; no letter or digit may follow
-//   string      := '...' or "..." on one line; a backslash escapes the next (ASCII) character
+//   string      := '...' or "..." on one line (a tab may stand in it); a backslash escapes
+//                  the next (ASCII) character
 //   input       := "[" eight hexadecimal digits "]"   (IIIISSLL: the value of object IIIISS)
 //
-// Between tokens: blanks, tabs and line ends. Operators are read longest first, as
-// ECMAScript reads them ("--" is one token, so "N--1" is refused and "N- -1" is not).
-// The text is at most kMaxFormulaLength characters long, and groups, argument lists,
-// unary operators and conditionals nest at most kMaxFormulaNesting levels deep.
+// Between tokens: ECMAScript's white space (isBlank) and line ends. Operators are read
+// longest first, as ECMAScript reads them ("--" is one token, so "N--1" is refused and
+// "N- -1" is not). The text is at most kMaxFormulaLength characters long, and groups,
+// argument lists, unary operators and the first branches of conditionals nest at most
+// kMaxFormulaNesting levels deep; a conditional's last branch continues its chain
+// (a ? b : c ? d : e, a table of cases) and is no level of nesting.
 //
 // Such an expression can neither loop, nor call out beyond the functions listed (none of
-// which takes code or builds what its arguments do not bound), nor change the engine: it
-// runs on one shared engine as on a fresh one, and in a time and memory bounded by its
-// length.
+// which takes code, keeps anything, or builds more than a few characters for each its
+// arguments bring), nor change the engine: it runs on one shared engine as on a fresh one,
+// and in a time and memory bounded by its length.
 constexpr int kMaxFormulaLength = 1000;
 constexpr int kMaxFormulaNesting = 32;
 // The longest value text put in as a number.
@@ -91,13 +98,16 @@ bool isHexDigit(QChar c)
     return isDigit(c) || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
 }
 bool isIdentPart(QChar c) { return isIdentStart(c) || isDigit(c); }
+// White space between tokens as ECMAScript reads it (tab, vertical tab, form feed and every
+// space separator: blank, no-break space, U+2000 to U+200A, U+3000...) and the line ends
+// CR and LF. The byte order mark is not one: the engine drops it, joining what it parts.
 bool isBlank(QChar c)
 {
     switch (c.unicode()) {
     case ' ': case '\t': case '\r': case '\n': case '\v': case '\f':
         return true;
     default:
-        return false;
+        return c.unicode() > 0x7F && c.category() == QChar::Separator_Space;
     }
 }
 
@@ -159,10 +169,24 @@ bool isNumberText(const QString &text)
     return numberEnd(text, from) == n;
 }
 
-// What a value text is put in as: itself when it is a number text, else the empty place.
+// What a value text is put in as: the decimal number it reads as when it is a number text,
+// else the empty place. Leading zeros of a decimal's whole part are dropped ("-010" goes in
+// as "-10"): the engine would read "010" as an octal literal, where every other reader of
+// a value text (the write path, a recording's converter) reads ten.
 QString numberOrEmpty(const QString &text)
 {
-    return isNumberText(text) ? text : QString();
+    if (!isNumberText(text))
+        return QString();
+    const int sign = (text.at(0) == QLatin1Char('-') || text.at(0) == QLatin1Char('+')) ? 1 : 0;
+    int zeros = 0;
+    while (sign + zeros + 1 < text.size() && text.at(sign + zeros) == QLatin1Char('0')
+           && isDigit(text.at(sign + zeros + 1)))
+        ++zeros;
+    if (zeros == 0)
+        return text;
+    QString decimal = text;
+    decimal.remove(sign, zeros);
+    return decimal;
 }
 
 // A checked formula: accepted, or refused and why. An accepted one is kept as the text
@@ -222,6 +246,14 @@ public:
             return result;
         }
         expression(0);
+        if (!m_failed && is(peek(), ";")) {
+            // One ";" may end the formula. It is left out of the program (the expression's
+            // value is the same without it); anything after it is a second statement.
+            const Token semicolon = peek();
+            m_peeked = false;
+            if (peek().kind != Token::End)
+                unexpected(semicolon);
+        }
         if (!m_failed && peek().kind != Token::End)
             unexpected(peek());
         if (m_failed) {
@@ -247,7 +279,8 @@ private:
     {
         static const QSet<QString> functions = {
             QStringLiteral("sqrt"), QStringLiteral("parseInt"), QStringLiteral("parseFloat"),
-            QStringLiteral("Number"), QStringLiteral("isNaN"), QStringLiteral("isFinite"),
+            QStringLiteral("Number"), QStringLiteral("String"), QStringLiteral("isNaN"),
+            QStringLiteral("isFinite"),
         };
         static const QSet<QString> mathFunctions = {
             QStringLiteral("abs"), QStringLiteral("acos"), QStringLiteral("asin"), QStringLiteral("atan"),
@@ -262,8 +295,12 @@ private:
         };
         static const QSet<QString> methods = {
             QStringLiteral("toFixed"), QStringLiteral("toPrecision"), QStringLiteral("toExponential"),
-            QStringLiteral("toString"),
+            QStringLiteral("toString"), QStringLiteral("toUpperCase"), QStringLiteral("toLowerCase"),
+            QStringLiteral("slice"), QStringLiteral("substr"), QStringLiteral("substring"),
+            QStringLiteral("charAt"), QStringLiteral("charCodeAt"), QStringLiteral("indexOf"),
+            QStringLiteral("lastIndexOf"),
         };
+        static const QSet<QString> stringFunctions = {QStringLiteral("fromCharCode")};
         static const QSet<QString> values = {
             QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("NaN"), QStringLiteral("Infinity"),
         };
@@ -285,10 +322,11 @@ private:
         case 3: return methods;
         case 4: return values;
         case 5: return binary;
-        default: return unary;
+        case 6: return unary;
+        default: return stringFunctions;
         }
     }
-    enum { Functions, MathFunctions, MathConstants, Methods, Values, Binary, Unary };
+    enum { Functions, MathFunctions, MathConstants, Methods, Values, Binary, Unary, StringFunctions };
 
     // ECMAScript's punctuators, longest first: each is read whole, as the engine reads it
     // (comments begin with two of them).
@@ -319,8 +357,15 @@ private:
         const int blanks = m_pos;
         while (m_pos < n && isBlank(m_text.at(m_pos)))
             ++m_pos;
-        if (m_pos > blanks)
-            appendText(m_text.mid(blanks, m_pos - blanks));
+        if (m_pos > blanks) {
+            // Put in as the engine reads them; a space for any outside ASCII.
+            QString spaces = m_text.mid(blanks, m_pos - blanks);
+            for (QChar &c : spaces) {
+                if (c.unicode() > 0x7F)
+                    c = QLatin1Char(' ');
+            }
+            appendText(spaces);
+        }
         Token t;
         t.start = m_pos;
         if (m_pos >= n)
@@ -375,6 +420,8 @@ private:
             const QChar c = m_text.at(i);
             if (c == quote)
                 return i + 1;
+            if (c == QLatin1Char('\t'))
+                continue;
             if (c == QLatin1Char('\\')) {
                 ++i;
                 if (i >= m_text.size() || m_text.at(i).unicode() < 0x20 || m_text.at(i).unicode() > 0x7E)
@@ -480,14 +527,21 @@ private:
         return true;
     }
 
+    // A conditional's first branch nests; its last continues the chain on this level, so
+    // that a table of cases (N==0?'Off':N==1?'On':...) is bounded by the length alone.
     bool expression(int depth)
     {
-        if (!deeper(depth) || !binary(depth))
+        if (!deeper(depth))
             return false;
-        if (!is(peek(), "?"))
-            return true;
-        take();
-        return expression(depth + 1) && expect(":") && expression(depth + 1);
+        for (;;) {
+            if (!binary(depth))
+                return false;
+            if (!is(peek(), "?"))
+                return true;
+            take();
+            if (!expression(depth + 1) || !expect(":"))
+                return false;
+        }
     }
 
     bool binary(int depth)
@@ -545,6 +599,14 @@ private:
             if (t.text == QLatin1String("N") || names(Values).contains(t.text)) {
                 take();
                 return true;
+            }
+            // String(...) and String.fromCharCode(...).
+            if (t.text == QLatin1String("String")) {
+                take();
+                if (!is(peek(), "."))
+                    return expect("(") && arguments(depth + 1);
+                take();
+                return listedCall(StringFunctions, depth);
             }
             if (names(Functions).contains(t.text))
                 return listedCall(Functions, depth);
@@ -844,7 +906,13 @@ double Formula::toDisplayNumber(uint od, const QString &unit, const QString &val
     const QString text = displayText(od, unit, valueText, &unconverted);
     if (unconverted)
         return qQNaN();
-    return unit == kHex ? double(text.toUInt(nullptr, 16)) : text.toDouble();
+    bool ok = false;
+    const double number = unit == kHex ? double(text.toUInt(&ok, 16)) : text.toDouble(&ok);
+    // A formula's result that is no finite number (the engine's error text, a word,
+    // Infinity) is no value of the drive's: no number, where 0 would be drawn.
+    if ((!ok || !std::isfinite(number)) && unit != kString && !isFormatWord(displayKey(od, unit)))
+        return qQNaN();
+    return number;
 }
 
 QString Formula::lastReadDisplay(uint od, const QString &unit)
@@ -911,9 +979,13 @@ double Formula::DisplayConverter::operator()(const QString &valueText) const
             break;
         }
         // A finite number reads back from its text unchanged (the shortest round trip).
-        if (!m_readHex && result.isNumber() && std::isfinite(result.toNumber()))
-            return result.toNumber();
-        return m_readHex ? double(result.toString().toUInt(nullptr, 16)) : result.toString().toDouble();
+        if (!m_readHex && result.isNumber())
+            return std::isfinite(result.toNumber()) ? result.toNumber() : qQNaN();
+        // A text that reads as no finite number has no number (toDisplayNumber).
+        bool read = false;
+        const double number = m_readHex ? double(result.toString().toUInt(&read, 16))
+                                        : result.toString().toDouble(&read);
+        return read && std::isfinite(number) ? number : qQNaN();
     }
     case PerValue:
         break;

@@ -329,8 +329,15 @@ bool Global::convertWriteText(uint od, uint unitOd, const QString &strData, cons
         return true;
     }
 
-    // DEC and formula units drop leading zeros ("007" -> "7", "0.5" -> ".5").
-    QString text = strData;
+    // DEC and formula units read the text without the blanks around it (a pasted tab), as
+    // the range check and the formula take it; blanks alone are no number. Leading zeros
+    // are dropped ("007" -> "7", "0.5" -> ".5").
+    QString text = strData.trimmed();
+    if (text.isEmpty() && !strData.isEmpty()) {
+        *reason = strUnit == QLatin1String("DEC") ? tr("%1: \"%2\" is not a whole number.").arg(object, strData)
+                                                  : tr("%1: \"%2\" is not a number.").arg(object, strData);
+        return false;
+    }
     int zeros = 0;
     while (zeros < text.size() && text.at(zeros) == QLatin1Char('0'))
         ++zeros;

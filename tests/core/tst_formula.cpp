@@ -56,6 +56,21 @@ QList<FormulaRow> formulaRows()
     auto at = [&notPart](const char *token, int position) { return notPart.arg(QString::fromUtf8(token)).arg(position); };
     const QString incomplete = QStringLiteral("it ends before its expression is complete");
     const QString nested20000 = QStringLiteral("Array(20001).join('(')+'a'+Array(20001).join(')')");
+    // A table of cases as a chain of conditionals: 40 cases, and as many as 1000 characters hold.
+    QString chain40;
+    for (int i = 0; i < 40; ++i)
+        chain40 += QStringLiteral("N%50==%1?'case %1':").arg(i);
+    chain40 += QStringLiteral("'none'");
+    QString chainAtBound;
+    for (int i = 0; chainAtBound.size() + QStringLiteral("N==%1?%1:").arg(i).size() + 2 <= 1000; ++i)
+        chainAtBound += QStringLiteral("N==%1?%1:").arg(i);
+    chainAtBound += QStringLiteral("-1");
+    chainAtBound += QString(1000 - chainAtBound.size(), QLatin1Char(' '));
+    // Every space separator ECMAScript reads as white space, between tokens.
+    QString spaces = QStringLiteral("N");
+    for (ushort u : {0x00A0, 0x1680, 0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009,
+                     0x200A, 0x202F, 0x205F, 0x3000, 0x000B, 0x000C})
+        spaces += QChar(u) + QStringLiteral("+") + QChar(u) + QStringLiteral("1");
     QString escapedParens = QStringLiteral("/");
     for (int i = 0; i < 20000; ++i)
         escapedParens += QStringLiteral("(\\)");
@@ -95,6 +110,24 @@ QList<FormulaRow> formulaRows()
         {"32 unary operators", QString("- ").repeated(32) + "N", ""},
         {"32 levels", QString(32, '(') + "N" + QString(32, ')'), ""},
         {"1000 characters", "N" + QString("+1").repeated(499) + " ", ""},
+        // What dictionaries hold besides.
+        {"chain of 40 cases", chain40, ""},
+        {"chain at the length bound", chainAtBound, ""},
+        {"chain after an operator", "N+1>5?N<0?'a':'b':N>2?'c':N>1?'d':'e'", ""},
+        {"trailing semicolon", "N*2;", ""},
+        {"trailing semicolon and blanks", "N*2 ; \n", ""},
+        {"no-break and ideographic spaces", QStringLiteral("N\u00a0/\u300010\u3000"), ""},
+        {"space separators", spaces, ""},
+        {"tab in quotes", "N+'a\tb'", ""},
+        {"hexadecimal upper case", "N.toString(16).toUpperCase()", ""},
+        {"hexadecimal padded", "('0000'+N.toString(16)).slice(-4)", ""},
+        {"String and lower case", "String(N).toLowerCase()+'AbC'.toLowerCase()", ""},
+        {"substr and substring", "String(N).substr(1,2)+String(N).substring(3,1)+'x'", ""},
+        {"charAt and charCodeAt", "String(N).charAt(0)+String(N).charCodeAt(1)", ""},
+        {"indexOf and lastIndexOf", "String(N).indexOf('0')*100+String(N).lastIndexOf('0')", ""},
+        {"String.fromCharCode", "String.fromCharCode(65+N%26,66,0x43)", ""},
+        {"String of nothing", "String()+N", ""},
+        {"32 first branches", QString("N?").repeated(32) + "1" + QString(":0").repeated(32), ""},
         // Found in hostile dictionaries.
         {"regexp literal of escaped parentheses", escapedParens, "it is longer than 1000 characters"},
         {"regexp literal, short", "/(\\)(\\)a))/;N*2", at("/", 1)},
@@ -117,6 +150,20 @@ QList<FormulaRow> formulaRows()
         {"increment", "N++", at("++", 2)},
         {"decrement", "--N", at("--", 1)},
         {"statements", "N;N", at(";", 2)},
+        {"two semicolons", "N;;", at(";", 2)},
+        {"comment after a semicolon", "N;//x", at(";", 2)},
+        {"semicolon alone", ";", at(";", 1)},
+        {"byte order mark between tokens", QStringLiteral("N-\ufeff-1"), notPart.arg(QChar(0xFEFF) + QStringLiteral("-1")).arg(3)},
+        {"33 first branches", QString("N?").repeated(33) + "1" + QString(":0").repeated(33),
+         "it nests deeper than 32 levels"},
+        {"string method outside the list", "'ab'.split('')", at("split", 6)},
+        {"string method that repeats", "'x'.repeat(1e9)", at("repeat", 5)},
+        {"string method with a pattern", "'a'.replace('a',N)", at("replace", 5)},
+        {"String's property", "String.prototype", at("prototype", 8)},
+        {"String's function outside the list", "String.raw('x')", at("raw", 8)},
+        {"String function not called", "String.fromCharCode.apply(null,[65])", at(".", 20)},
+        {"String not called", "String+N", at("+", 7)},
+        {"method of String", "String.constructor('return 1')()", at("constructor", 8)},
         {"block", "{N}", at("{", 1)},
         {"comma", "(N,N)", at(",", 3)},
         {"block comment", "N/*x*/", at("/*", 2)},
@@ -355,6 +402,17 @@ private slots:
         QTest::newRow("256 characters") << 0x200100u << "raw" << "" << longNumber << "1e-254";
         QTest::newRow("257 characters") << 0x200100u << "raw" << "" << "0" + longNumber << "SyntaxError";
         QTest::newRow("abort name shown") << 0x200700u << "DEC rpm" << "" << "Invalid_Index" << "SyntaxError";
+        // A number goes in as the decimal it reads as: a leading zero makes no octal literal.
+        QTest::newRow("typed -010") << 0x200700u << "rpm DEC" << "" << "-010" << "-100";
+        QTest::newRow("typed +010") << 0x200700u << "rpm DEC" << "" << "+010" << "100";
+        QTest::newRow("typed -0010") << 0x200700u << "rpm DEC" << "" << "-0010" << "-100";
+        QTest::newRow("typed -011") << 0x200700u << "rpm DEC" << "" << "-011" << "-110";
+        QTest::newRow("typed 00.5") << 0x200700u << "rpm DEC" << "" << "00.5" << "5";
+        QTest::newRow("typed -00") << 0x200700u << "rpm DEC" << "" << "-00" << "0";
+        QTest::newRow("typed 010e1") << 0x200700u << "rpm DEC" << "" << "010e1" << "1000";
+        QTest::newRow("shown 010") << 0x200700u << "DEC rpm" << "" << "010" << "1";
+        QTest::newRow("text object holding 010") << 0x200C00u << "DEC txt" << "010" << "5" << "15";
+
     }
     void onlyNumbersPutIn()
     {
@@ -404,6 +462,8 @@ private slots:
         QTest::addColumn<QString>("written");
         QTest::newRow("positive") << "3" << "5" << "15" << "1.6666666666666667";
         QTest::newRow("negative input") << "-2" << "5" << "-10" << "-2.5";
+        QTest::newRow("input with a leading zero") << "010" << "5" << "50" << "0.5";
+        QTest::newRow("negative input with a leading zero") << "-010" << "5" << "-50" << "-0.5";
     }
     void formulaInputs()
     {
@@ -415,6 +475,52 @@ private slots:
         QCOMPARE(Formula::toDisplay(0x200800, QStringLiteral("mA"), value), shown);
         QCOMPARE(Formula::evaluate(0x200800, QStringLiteral("mA DEC"), value), written);
         Global::instance()->setODValue(0x200900, QString());
+    }
+
+    // A formula's result that is no finite number (the engine's error text, Infinity, a
+    // word) is shown as the engine's text and has no number for a recording: no point,
+    // where 0 would be drawn. A finite result and the format words keep theirs.
+    void resultsWithoutNumber_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("input"); // the value of 2009 00
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("shown"); // the start of the text shown
+        QTest::addColumn<double>("number"); // NaN: none
+        const double none = qQNaN();
+        QTest::newRow("input never read") << "N*[20090010]" << "" << "5" << "SyntaxError" << none;
+        QTest::newRow("input too long") << "N*[20090010]" << QString(300, '1') << "5" << "SyntaxError" << none;
+        QTest::newRow("input 0") << "N/[20090010]" << "0" << "5" << "Infinity" << none;
+        QTest::newRow("input 0, negative") << "N/[20090010]" << "0" << "-5" << "-Infinity" << none;
+        QTest::newRow("throws") << "Math.sqrt(N)" << "" << "5" << "TypeError" << none;
+        QTest::newRow("word") << "N>3?'On':'Off'" << "" << "5" << "On" << none;
+        QTest::newRow("NaN") << "sqrt(N)" << "" << "-4" << "NaN" << none;
+        QTest::newRow("number") << "N/[20090010]" << "4" << "5" << "1.25" << 1.25;
+        QTest::newRow("number text") << "(N/[20090010]).toFixed(1)" << "4" << "5" << "1.3" << 1.3;
+        QTest::newRow("largest number") << "N/5*1.7976931348623157e308" << "" << "5" << "1.7976931348623157e+308"
+                                        << 1.7976931348623157e308;
+    }
+    void resultsWithoutNumber()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QString, input);
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        QFETCH(double, number);
+        QVERIFY(loadCase(formula));
+        Global::instance()->setODValue(0x200900, input);
+        const QString text = Formula::toDisplay(kCaseOd, QStringLiteral("u"), value);
+        const double got = Formula::toDisplayNumber(kCaseOd, QStringLiteral("u"), value);
+        const double converted = Formula::DisplayConverter(kCaseOd, QStringLiteral("u"))(value);
+        Global::instance()->setODValue(0x200900, QString());
+        QVERIFY2(text.startsWith(shown), qPrintable(text));
+        if (qIsNaN(number)) {
+            QVERIFY2(qIsNaN(got), qPrintable(QString::number(got)));
+            QVERIFY2(qIsNaN(converted), qPrintable(QString::number(converted)));
+        } else {
+            QCOMPARE(got, number);
+            QCOMPARE(converted, number);
+        }
     }
 
     // Which key toDisplay chooses for the unit the user picked.
@@ -466,7 +572,8 @@ private slots:
         QFETCH(QString, unit);
         Global::instance()->setODValue(0x200900, QStringLiteral("3"));
         const Formula::DisplayConverter convert(od, unit);
-        for (const QString &value : {"0", "", "1", "125", "-7", "-32768", "65535", "2147483647", "4294967295", "33"}) {
+        for (const QString &value : {"0", "", "1", "125", "-7", "-32768", "65535", "2147483647", "4294967295", "33",
+                                     "010", "-010", "+010"}) {
             const QString text = Formula::toDisplay(od, unit, value);
             const double expected = unit == QLatin1String("HEX") ? double(text.toUInt(nullptr, 16)) : text.toDouble();
             QCOMPARE(convert(value), expected);

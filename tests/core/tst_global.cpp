@@ -154,6 +154,29 @@ private slots:
         QTest::newRow("unit infinite") << 0x200700u << "1e400" << "rpm" << false << 0u;
         QTest::newRow("unit out of range") << 0x200700u << "1e9" << "rpm" << false << 0u;
         QTest::newRow("unit input never read") << 0x200800u << "5" << "mA" << false << 0u;
+        // A typed value is the decimal number it reads as, in a formula unit as in DEC (the
+        // script engine would read a leading zero as octal), and without the blanks beside it.
+        QTest::newRow("unit -010") << 0x200700u << "-010" << "rpm" << true << quint32(-100);
+        QTest::newRow("unit +010") << 0x200700u << "+010" << "rpm" << true << 100u;
+        QTest::newRow("unit -0010") << 0x200700u << "-0010" << "rpm" << true << quint32(-100);
+        QTest::newRow("unit 010") << 0x200700u << "010" << "rpm" << true << 100u;
+        QTest::newRow("unit -011") << 0x200700u << "-011" << "rpm" << true << quint32(-110);
+        QTest::newRow("unit -010.5") << 0x200700u << "-010.5" << "rpm" << true << quint32(-105);
+        QTest::newRow("unit blank after") << 0x200700u << "12 " << "rpm" << true << 120u;
+        QTest::newRow("unit blank before") << 0x200700u << " 12" << "rpm" << true << 120u;
+        QTest::newRow("unit tab after") << 0x200700u << "12\t" << "rpm" << true << 120u;
+        QTest::newRow("unit blank and -010") << 0x200700u << " -010 " << "rpm" << true << quint32(-100);
+        QTest::newRow("unit blanks alone") << 0x200700u << "  " << "rpm" << false << 0u;
+        QTest::newRow("unit blank inside") << 0x200700u << "1 2" << "rpm" << false << 0u;
+        QTest::newRow("DEC -010") << 0x200500u << "-010" << "DEC" << true << quint32(-10);
+        QTest::newRow("DEC +010") << 0x200500u << "+010" << "DEC" << true << 10u;
+        QTest::newRow("DEC -0010") << 0x200500u << "-0010" << "DEC" << true << quint32(-10);
+        QTest::newRow("DEC 010") << 0x200500u << "010" << "DEC" << true << 10u;
+        QTest::newRow("DEC blank after") << 0x200500u << "12 " << "DEC" << true << 12u;
+        QTest::newRow("DEC blank before") << 0x200500u << " 12" << "DEC" << true << 12u;
+        QTest::newRow("DEC tab after") << 0x200500u << "12\t" << "DEC" << true << 12u;
+        QTest::newRow("DEC blanks alone") << 0x200500u << "  " << "DEC" << false << 0u;
+        QTest::newRow("DEC blank inside") << 0x200500u << "1 2" << "DEC" << false << 0u;
         QTest::newRow("string object") << 0x200600u << "5" << "DEC" << false << 0u;
         QTest::newRow("unknown object") << 0x7FFF00u << "5" << "DEC" << false << 0u;
     }

@@ -8,6 +8,7 @@
 #include "mainwindow/mycolorcombobox.h"
 #include "params/dictionarywidget.h"
 #include "scope/scopeplotwidget.h"
+#include "scope/scoperecording.h"
 #include "scope/scopewidget.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/promptrecorder.h"
@@ -23,6 +24,7 @@
 #include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -31,7 +33,8 @@ namespace {
 const uint kStatus = 0x604100;  // Unsigned16
 const uint kPos = 0x606300;     // Integer32
 const uint kVel = 0x606C00;     // Integer32
-const uint kCurrent = 0x607800; // Integer16
+const uint kCurrent = 0x607800; // Integer16, unit A: N*[65100310]/100000
+const uint kPhaseU = 0x60F614;   // Integer16, unit A: N*[60F61310]/[60F61110]/100
 
 using Writes = QList<QPair<uint, quint32>>;
 
@@ -109,6 +112,53 @@ private:
             shown << (check(n)->isChecked() ? combo(n)->currentData().toUInt() : 0u);
         return shown;
     }
+    // PC sampling of the channels on, one round for each row of values (a row's value for
+    // channel n at n - 1; kFails: that read fails), the capture stopped.
+    void pcCapture(const QList<uint> &ods, const QList<QList<int>> &rounds)
+    {
+        child<QComboBox>("comboBoxSampleMode")->setCurrentIndex(1);
+        button("pushButtonStart")->click();
+        QTRY_COMPARE(g->m_protocolMode.load(), int(PcScopeMode));
+        for (const QList<int> &round : rounds) {
+            for (int n = 0; n < ods.size(); ++n) {
+                if (round.at(n) == kFails)
+                    m_engine.abort(ods.at(n), 0x08000020);
+                else
+                    m_engine.reply(ods.at(n), uint(round.at(n)));
+            }
+        }
+        QTRY_COMPARE(w->rawValues(int(ods.size())).size(), rounds.size());
+        button("pushButtonStart")->click();
+        QCOMPARE(w->captureState(), ScopeWidget::CaptureIdle);
+    }
+    static constexpr int kFails = INT_MIN;
+    // The keys of channel n's points.
+    QList<double> pointKeys(int n) const
+    {
+        QList<double> keys;
+        const QCPGraph *graph = w->plot()->graph(n - 1);
+        for (int i = 0; i < graph->dataCount(); ++i)
+            keys << graph->data()->at(i)->key;
+        return keys;
+    }
+    // Channel 1 with od recorded by the drive and uploaded with these values.
+    void driveCapture(uint od, const QList<int> &values)
+    {
+        child<QCheckBox>("checkBoxSingle")->setChecked(true);
+        button("pushButtonStart")->click();
+        QTRY_COMPARE(w->captureState(), ScopeWidget::CaptureRunning);
+        driveTakesWrites();
+        QTRY_COMPARE(g->m_driverScopeState.load(), int(ControlRead));
+        g->m_protocolMode = DriverScopeMode;
+        g->m_driverScopeState = Read60;
+        m_engine.reply(ScopeWidget::kBufferOD, 240);
+        for (int v : values)
+            m_engine.reply(od, uint(v));
+        QTRY_COMPARE(w->rawValues(1).size(), values.size());
+        m_engine.driverSampleFinished();
+        QTRY_COMPARE(w->captureState(), ScopeWidget::CaptureIdle);
+    }
+
     // The panels set up as given, the drive holding what they mapped.
     void setPanels(const QList<uint> &ods)
     {
@@ -1266,6 +1316,135 @@ private slots:
         }
         QCOMPARE(QStringList({QString(lines.value(6)), QString(lines.value(7)), QString(lines.value(8))}), rows);
         QCOMPARE(lines.size(), 10); // six header lines, three rows, the last line break
+    }
+
+    // A failed read keeps its row where no other channel's read marks the round: in a
+    // capture of one channel, and in a round where every channel failed.
+    void pcFailedReadKeepsItsRow_data()
+    {
+        QTest::addColumn<QList<uint>>("ods");
+        QTest::newRow("one channel") << QList<uint>({kVel});
+        QTest::newRow("every channel failed") << QList<uint>({kVel, kPos});
+    }
+    void pcFailedReadKeepsItsRow()
+    {
+        QFETCH(QList<uint>, ods);
+        for (int n = 1; n <= ods.size(); ++n)
+            pick(n, ods.at(n - 1));
+        QList<QList<int>> rounds;
+        for (int round = 0; round < 4; ++round) {
+            QList<int> row;
+            for (int n = 1; n <= ods.size(); ++n)
+                row << (round == 1 ? kFails : n * 100 + round);
+            rounds << row;
+        }
+        pcCapture(ods, rounds);
+        for (int n = 1; n <= ods.size(); ++n) {
+            QCOMPARE(pointKeys(n), QList<double>({0, 2, 3}));
+            const QVector<double> raw = w->rawValues(n);
+            QCOMPARE(raw.size(), 4);
+            QVERIFY(std::isnan(raw.at(1)));
+            QCOMPARE(raw.at(3), double(n * 100 + 3));
+        }
+    }
+
+    // A second capture in the same window draws its rows from the first key, as the first did.
+    void pcSecondCaptureStartsAtTheFirstRow()
+    {
+        pick(1, kVel);
+        pick(2, kPos);
+        pcCapture({kVel, kPos}, {{100, 200}, {101, 201}, {102, 202}});
+        pcCapture({kVel, kPos}, {{110, 210}, {111, 211}});
+        QCOMPARE(pointKeys(1), QList<double>({0, 1}));
+        QCOMPARE(pointKeys(2), QList<double>({0, 1}));
+        QCOMPARE(w->rawValues(1), QVector<double>({110, 111}));
+        QCOMPARE(w->rawValues(2), QVector<double>({210, 211}));
+    }
+
+    // The unit changed after a capture with a failed read, and back: the failed read stays
+    // no point, in the formula unit and in DEC.
+    void pcGapKeptThroughUnitChange()
+    {
+        pick(1, kVel);
+        pick(2, kPos);
+        pcCapture({kVel, kPos}, {{100, 200}, {kFails, 201}, {102, 202}});
+        auto *unit = child<QComboBox>("comboBoxUnit1");
+        const int dec = unit->findText(QStringLiteral("DEC"));
+        const int rpm = unit->findText(QStringLiteral("rpm"));
+        QVERIFY(dec >= 0 && rpm >= 0);
+        for (int index : {rpm, dec, rpm}) {
+            unit->setCurrentIndex(index);
+            QCOMPARE(pointKeys(1), QList<double>({0, 2}));
+            QCOMPARE(pointKeys(2), QList<double>({0, 1, 2}));
+        }
+        QCOMPARE(w->plot()->graph(0)->data()->at(1)->value, 10.2);
+    }
+
+    // A unit formula whose result is no number (its input object never read, or 0 so that
+    // it divides by 0) draws no point, in PC sampling, in a drive recording and in the file
+    // opened again; the read-out shows the engine's text and the file keeps what the drive
+    // sent.
+    void formulaWithoutNumberDrawsNoPoint_data()
+    {
+        QTest::addColumn<bool>("byDrive");
+        QTest::addColumn<uint>("od");
+        QTest::addColumn<QString>("shown"); // the start of the read-out in unit A
+        QTest::newRow("PC sampling, input never read") << false << kCurrent << "SyntaxError";
+        QTest::newRow("PC sampling, input 0") << false << kPhaseU << "Infinity";
+        QTest::newRow("drive recording, input never read") << true << kCurrent << "SyntaxError";
+        QTest::newRow("drive recording, input 0") << true << kPhaseU << "Infinity";
+    }
+    void formulaWithoutNumberDrawsNoPoint()
+    {
+        QFETCH(bool, byDrive);
+        QFETCH(uint, od);
+        QFETCH(QString, shown);
+        g->setODValue(0x651003, QString());
+        g->setODValue(0x60F613, QStringLiteral("500"));
+        g->setODValue(0x60F611, QStringLiteral("0"));
+        if (combo(1)->findData(od) >= 0)
+            pick(1, od);
+        else
+            emit DictionaryWidget::instance()->sigAddOD(od, 1, QStringLiteral("ScopeWidget"));
+        QCOMPARE(combo(1)->currentData().toUInt(), od);
+        driveTakesWrites();
+        QCOMPARE(child<QComboBox>("comboBoxUnit1")->currentText(), QStringLiteral("A"));
+        const QList<int> values = {120, -35, 7};
+        if (byDrive) {
+            driveCapture(od, values);
+        } else {
+            QList<QList<int>> rounds;
+            for (int v : values)
+                rounds << QList<int>({v});
+            pcCapture({od}, rounds);
+        }
+        QCOMPARE(w->rawValues(1), QVector<double>({120, -35, 7}));
+        QCOMPARE(w->plot()->graph(0)->dataCount(), 0);
+        // A read-out of the value shows the engine's text.
+        QVERIFY2(Formula::toDisplay(od, QStringLiteral("A"), QStringLiteral("120")).startsWith(shown),
+                 qPrintable(Formula::toDisplay(od, QStringLiteral("A"), QStringLiteral("120"))));
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("formula.scope3");
+        m_prompts->files << path;
+        button("pushButtonSave")->click();
+        const ScopeRecording::ParseResult saved = ScopeRecording::parseFile(path);
+        QVERIFY2(saved.ok(), qPrintable(saved.detail));
+        QCOMPARE(saved.record.samples[0], QVector<double>({120, -35, 7}));
+
+        // Opened again, in unit A: still no point; in DEC the drive's values.
+        m_prompts->files << path;
+        button("pushButtonOpenFile")->click();
+        QVERIFY(w->isImportView());
+        QCOMPARE(w->rawValues(1), QVector<double>({120, -35, 7}));
+        QCOMPARE(child<QComboBox>("comboBoxUnit1")->currentText(), QStringLiteral("A"));
+        QCOMPARE(w->plot()->graph(0)->dataCount(), 0);
+        auto *unit = child<QComboBox>("comboBoxUnit1");
+        unit->setCurrentIndex(unit->findText(QStringLiteral("DEC")));
+        QCOMPARE(w->plot()->graph(0)->dataCount(), 3);
+        unit->setCurrentIndex(unit->findText(QStringLiteral("A")));
+        QCOMPARE(w->plot()->graph(0)->dataCount(), 0);
     }
 
     void unitChangeReplots()
