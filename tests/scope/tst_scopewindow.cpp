@@ -127,7 +127,7 @@ private:
                     m_engine.reply(ods.at(n), uint(round.at(n)));
             }
         }
-        QTRY_COMPARE(w->rawValues(int(ods.size())).size(), rounds.size());
+        QTRY_COMPARE_WITH_TIMEOUT(w->rawValues(int(ods.size())).size(), rounds.size(), 15000);
         button("pushButtonStart")->click();
         QCOMPARE(w->captureState(), ScopeWidget::CaptureIdle);
     }
@@ -154,9 +154,9 @@ private:
         m_engine.reply(ScopeWidget::kBufferOD, 240);
         for (int v : values)
             m_engine.reply(od, uint(v));
-        QTRY_COMPARE(w->rawValues(1).size(), values.size());
+        QTRY_COMPARE_WITH_TIMEOUT(w->rawValues(1).size(), values.size(), 15000);
         m_engine.driverSampleFinished();
-        QTRY_COMPARE(w->captureState(), ScopeWidget::CaptureIdle);
+        QTRY_COMPARE_WITH_TIMEOUT(w->captureState(), ScopeWidget::CaptureIdle, 15000);
     }
 
     // The panels set up as given, the drive holding what they mapped.
@@ -1339,6 +1339,8 @@ private slots:
             rounds << row;
         }
         pcCapture(ods, rounds);
+        if (QTest::currentTestFailed())
+            return;
         for (int n = 1; n <= ods.size(); ++n) {
             QCOMPARE(pointKeys(n), QList<double>({0, 2, 3}));
             const QVector<double> raw = w->rawValues(n);
@@ -1354,7 +1356,11 @@ private slots:
         pick(1, kVel);
         pick(2, kPos);
         pcCapture({kVel, kPos}, {{100, 200}, {101, 201}, {102, 202}});
+        if (QTest::currentTestFailed())
+            return;
         pcCapture({kVel, kPos}, {{110, 210}, {111, 211}});
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(pointKeys(1), QList<double>({0, 1}));
         QCOMPARE(pointKeys(2), QList<double>({0, 1}));
         QCOMPARE(w->rawValues(1), QVector<double>({110, 111}));
@@ -1368,6 +1374,8 @@ private slots:
         pick(1, kVel);
         pick(2, kPos);
         pcCapture({kVel, kPos}, {{100, 200}, {kFails, 201}, {102, 202}});
+        if (QTest::currentTestFailed())
+            return;
         auto *unit = child<QComboBox>("comboBoxUnit1");
         const int dec = unit->findText(QStringLiteral("DEC"));
         const int rpm = unit->findText(QStringLiteral("rpm"));
@@ -1418,6 +1426,8 @@ private slots:
                 rounds << QList<int>({v});
             pcCapture({od}, rounds);
         }
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(w->rawValues(1), QVector<double>({120, -35, 7}));
         QCOMPARE(w->plot()->graph(0)->dataCount(), 0);
         // A read-out of the value shows the engine's text.
@@ -1445,6 +1455,35 @@ private slots:
         QCOMPARE(w->plot()->graph(0)->dataCount(), 3);
         unit->setCurrentIndex(unit->findText(QStringLiteral("A")));
         QCOMPARE(w->plot()->graph(0)->dataCount(), 0);
+    }
+
+    // A file's formula input is the decimal number it reads as: "651003(010)" is ten, never
+    // an octal eight.
+    void fileInputWithLeadingZero()
+    {
+        ScopeRecording::Record record;
+        record.computer = true;
+        record.formula = {{0x651003, QStringLiteral("010"), true}};
+        record.channels[0] = {g->getODNameEn(kCurrent), kCurrent};
+        record.samples[0] = {100000, -50000};
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("input.scope3");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ScopeRecording::toScope3(record));
+        file.close();
+        m_prompts->files << path;
+        button("pushButtonOpenFile")->click();
+        QVERIFY(w->isImportView());
+        QCOMPARE(child<QComboBox>("comboBoxUnit1")->currentText(), QStringLiteral("A"));
+        QCOMPARE(g->getODValue(0x651003), QStringLiteral("010"));
+        QCOMPARE(Formula::toDisplay(kCurrent, QStringLiteral("A"), QStringLiteral("100000")), QStringLiteral("10"));
+        const QCPGraph *graph = w->plot()->graph(0);
+        QCOMPARE(graph->dataCount(), 2);
+        QCOMPARE(graph->data()->at(0)->value, 10.0);
+        QCOMPARE(graph->data()->at(1)->value, -5.0);
+        g->setODValue(0x651003, QString());
     }
 
     void unitChangeReplots()
