@@ -51,6 +51,8 @@ private slots:
     void cleanup();
     void typedValueWrittenOnce_data();
     void typedValueWrittenOnce();
+    void typedNumberReachesTheDrive_data();
+    void typedNumberReachesTheDrive();
     void slowDriveValuesLookStale();
     void healthyLinkKeepsEveryWindowCurrent();
 
@@ -320,6 +322,52 @@ void TstLiveFieldsE2E::typedValueWrittenOnce()
         startButton()->click();
         waitIdleAndPolling();
     }
+}
+
+void TstLiveFieldsE2E::typedNumberReachesTheDrive_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("value"); // what the drive holds: the typed number, in 0.1 %
+    QTest::newRow("-010") << "-010" << -100;
+    QTest::newRow("+010") << "+010" << 100;
+    QTest::newRow("-0010") << "-0010" << -100;
+    QTest::newRow("blank before") << " 12" << 120;
+    QTest::newRow("blank after") << "12 " << 120;
+}
+
+// A number typed in a formula unit reaches the drive as the decimal number it reads as,
+// the blanks beside it dropped: Target Torque in %, written as N*10.
+void TstLiveFieldsE2E::typedNumberReachesTheDrive()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, value);
+    const uint od = 0x607100;
+    sim(QStringLiteral("set 607100 0"));
+    SpecialistTable *table = openTable(m_window->form()->actionBasicOperationSpecialist);
+    QVERIFY(table);
+    const int row = rowOf(table, od);
+    QVERIFY(row >= 0);
+    table->unitChooser(row)->setCurrentText(QStringLiteral("%"));
+    MyLineEdit *field = table->valueEditor(row);
+    QVERIFY(field);
+    QTRY_VERIFY_WITH_TIMEOUT(!field->text().isEmpty() && field->isEnabled(), 10000);
+    activateMainWindow();
+    const int first = logSize();
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+    QTRY_VERIFY(field->hasFocus());
+    typeOver(field, typed);
+    QCOMPARE(field->text(), typed);
+    QTest::keyClick(field, Qt::Key_Return);
+    const auto written = [&] {
+        for (const Request &r : requests(first)) {
+            if (r.isWrite() && r.od == od)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(written(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(qint16(m_host->numericValue(od)), qint16(value), 10000);
+    QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->messages.value(0).text));
 }
 
 // The drive answers every request 450 ms late: two tables and the scope open keep the
