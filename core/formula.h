@@ -37,7 +37,8 @@ public:
     // The object's last value read, shown in unit; empty when it was never read.
     static QString lastReadDisplay(uint od, const QString &unit);
     // The number the text of toDisplay reads as (hexadecimal for "HEX", decimal otherwise);
-    // NaN for a value that was not converted.
+    // NaN for a value that was not converted, and for a formula's result that reads as no
+    // finite number (an error text, a word, Infinity): no point, where 0 would be drawn.
     static double toDisplayNumber(uint od, const QString &unit, const QString &valueText);
     // A value text shown unconverted, marked so that it does not read as a value in the unit.
     static QString unconvertedText(const QString &valueText);

@@ -113,6 +113,7 @@ QList<FormulaRow> formulaRows()
         // What dictionaries hold besides.
         {"chain of 40 cases", chain40, ""},
         {"chain at the length bound", chainAtBound, ""},
+        {"shortest cases at the length bound", QString("N?1:").repeated(249) + "0   ", ""},
         {"chain after an operator", "N+1>5?N<0?'a':'b':N>2?'c':N>1?'d':'e'", ""},
         {"trailing semicolon", "N*2;", ""},
         {"trailing semicolon and blanks", "N*2 ; \n", ""},
