@@ -43,8 +43,8 @@ qint32 readInt32(const QString &text)
 // A unit formula is one expression of this grammar, decided token by token over the text
 // as the dictionary holds it; any other text is refused before a script engine sees it.
 //
-//   expression  := binary [ "?" expression ":" expression ]
 //   formula     := expression [ ";" ]
+//   expression  := binary [ "?" expression ":" expression ]
 //   binary      := unary { operator unary }
 //   operator    := "||" "&&" "|" "^" "&" "==" "!=" "===" "!==" "<" ">" "<=" ">="
 //                  "<<" ">>" ">>>" "+" "-" "*" "/" "%"
