@@ -231,6 +231,18 @@ void ScopePlotWidget::addSamples(int lineNum, const QVector<double> &values)
     samplesAdded(i, !points.isEmpty());
 }
 
+void ScopePlotWidget::setSamples(int lineNum, const QVector<double> &values)
+{
+    if (lineNum < 1 || lineNum > kChannels)
+        return;
+    const int i = lineNum - 1;
+    graph(i)->data()->clear();
+    m_sampleCount[i] = 0;
+    m_hasRange[i] = false;
+    valueAxis(i)->setRange(-kFlatMargin, kFlatMargin);
+    addSamples(lineNum, values);
+}
+
 void ScopePlotWidget::widenRange(int i, double value)
 {
     if (!m_hasRange[i]) {

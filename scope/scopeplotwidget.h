@@ -47,6 +47,9 @@ public:
     // Appends a run of samples to channel lineNum as addData would one by one (a whole
     // recording opened from a file), with one range update at the end.
     void addSamples(int lineNum, const QVector<double> &values);
+    // Replaces channel lineNum's samples with values, as if they came after clearData; the
+    // other channels keep theirs.
+    void setSamples(int lineNum, const QVector<double> &values);
     // Empties all channels; the key window returns to 0..500, the value axes to +-0.0001.
     void clearData();
 

@@ -305,10 +305,22 @@ private slots:
                                              << QString(scope3) + nulInLine.arg(8);
         QTest::newRow("NUL in line 1, .scope") << "a.scope" << "4,10" + QByteArray(1, '\0') + "00\n1,2,3,4,5\n" + kChannels + kRows
                                                << QString(scope) + nulInLine.arg(1);
-        // Made past the size bound below (sparse).
-        QTest::newRow("too large") << "huge.scope3" << "Computer\n\n" + kChannels + kRows << QString(scope3);
+        // Made past the size bound below (sparse). The user is told the bound.
+        const QString tooLarge = QStringLiteral("\nThe file is larger than 64 MB, the most the scope opens.");
+        QTest::newRow("too large") << "huge.scope3" << "Computer\n\n" + kChannels + kRows << scope3 + tooLarge;
         QTest::newRow("too large, .scope") << "huge.scope" << "4,1000\n1,2,3,4,5\n" + kChannels + kRows
-                                           << QString(scope);
+                                           << scope + tooLarge;
+        // One sample row more than the scope opens, within the size bound.
+        const QString tooManyRows =
+            QStringLiteral("\nThe file holds more than 4,000,000 sample rows, the most the scope opens.");
+        QByteArray rows;
+        rows.reserve(2 * (ScopeRecording::kMaxRows + 1));
+        for (int i = 0; i <= ScopeRecording::kMaxRows; ++i)
+            rows += "1\n";
+        QTest::newRow("a row more than the bound") << "rows.scope3" << "Computer\n\n" + kChannels + rows
+                                                   << scope3 + tooManyRows;
+        QTest::newRow("a row more than the bound, .scope")
+            << "rows.scope" << "4,1000\n1,2,3,4,5\n" + kChannels + rows << scope + tooManyRows;
     }
 
     // A refused file shows its kind's message and changes nothing.
