@@ -176,9 +176,15 @@ int main(int argc, char **argv)
     const bool peakReset = resetPeak();
     QElapsedTimer boundClock;
     boundClock.start();
-    const bool boundShown = open(boundPath);
-    const double boundMs = boundClock.nsecsElapsed() / 1e6;
+    bool boundShown = open(boundPath);
+    std::vector<double> boundRounds{boundClock.nsecsElapsed() / 1e6};
     const qint64 peak = peakReset ? statusKb("VmHWM:") : statusKb("VmRSS:");
+    for (int round = 1; round < 3; ++round) {
+        boundClock.start();
+        boundShown &= open(boundPath);
+        boundRounds.push_back(boundClock.nsecsElapsed() / 1e6);
+    }
+    const double boundMs = median(boundRounds);
     if (!boundShown || window.plot()->graph(3)->dataCount() != kMaxRows) {
         std::fprintf(stderr, "bench_scopefiles: the file at the bound was not shown\n");
         return 1;

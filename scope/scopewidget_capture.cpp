@@ -614,15 +614,14 @@ void ScopeWidget::comboBoxUnit_currentIndexChanged_slot(int index)
             p->setSamples(i + 1, values);
             continue;
         }
-        // The unit's formula is compiled once for the whole channel.
+        // The unit's formula is compiled once for the whole channel; each sample from its
+        // text as received.
         const Formula::DisplayConverter convert(od, unit);
-        QVector<double> converted;
-        converted.reserve(values.size());
-        for (int row = 0; row < values.size(); ++row) {
-            const QString text = rawText(i, row);
-            converted.append(text.isEmpty() ? qQNaN() : convert(text));
-        }
-        p->setSamples(i + 1, converted);
+        int row = 0;
+        p->setSamples(i + 1, values, [&](double) {
+            const QString text = rawText(i, row++);
+            return text.isEmpty() ? qQNaN() : convert(text);
+        });
     }
     p->replot(QCustomPlot::rpRefreshHint);
     updateInfo();

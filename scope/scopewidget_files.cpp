@@ -275,13 +275,9 @@ void ScopeWidget::showRecording(const Record &record, const QString &path)
             p->addSamples(i + 1, values);
             continue;
         }
-        QVector<double> shown;
-        shown.reserve(values.size());
         // The unit's formula compiled once for the whole channel.
         const Formula::DisplayConverter convert(od, unit);
-        for (double v : values)
-            shown.append(std::isfinite(v) ? convert(sampleText(v)) : qQNaN());
-        p->addSamples(i + 1, shown);
+        p->addSamples(i + 1, values, [&convert](double v) { return std::isfinite(v) ? convert(sampleText(v)) : qQNaN(); });
     }
     p->replot(QCustomPlot::rpRefreshHint);
     updateInfo();
