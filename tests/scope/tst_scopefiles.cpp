@@ -232,6 +232,43 @@ private slots:
         QCOMPARE(plotted(w->plot(), 2), (QVector<double>{1, 2, 3, 4, -5}));
     }
 
+    // Large recordings, at sizes a test can afford (the benchmark opens the largest the
+    // scope takes): every row plotted in its channel's unit, a unit change converts that
+    // channel alone, and Save writes the file's bytes again.
+    void largeRecording_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("300,000 rows") << 300000;
+    }
+    void largeRecording()
+    {
+        QFETCH(int, rows);
+        QByteArray file = "Computer\n651003(2000)\n" + kChannels;
+        file.reserve(file.size() + rows * 24);
+        for (int i = 0; i < rows; ++i)
+            file += QByteArray::number(i % 1000 - 500) + ',' + QByteArray::number(i % 3000) + ",0,"
+                    + QByteArray::number(qint64(i) * 4096) + '\n';
+        QVERIFY(w->openRecording(writeFile("large.scope3", file)));
+        QVERIFY(m_prompts->messages.isEmpty());
+        for (int n = 1; n <= 4; ++n)
+            QCOMPARE(w->plot()->graph(n - 1)->dataCount(), rows);
+        const int last = rows - 1;
+        // Channel 1 in A (N * 2000 / 100000), channel 2 in rpm (N / 10).
+        QCOMPARE(w->plot()->graph(0)->data()->at(last)->value, (last % 1000 - 500) * 2000 / 100000.0);
+        QCOMPARE(w->plot()->graph(1)->data()->at(last)->value, (last % 3000) / 10.0);
+        auto *unit = child<QComboBox>("comboBoxUnit1");
+        unit->setCurrentText("DEC");
+        QCOMPARE(w->plot()->graph(0)->data()->at(last)->value, double(last % 1000 - 500));
+        QCOMPARE(w->plot()->graph(1)->data()->at(last)->value, (last % 3000) / 10.0);
+        QCOMPARE(w->plot()->graph(0)->dataCount(), rows);
+
+        const QString out = m_dir->filePath("large-out.scope3");
+        m_prompts->files << out;
+        child<QPushButton>("pushButtonSave")->click();
+        QVERIFY(m_prompts->messages.isEmpty());
+        QVERIFY(readFile(out) == file);
+    }
+
     void resaveKeepsWhatTheDictionaryLacks_data()
     {
         QTest::addColumn<QByteArray>("file");
