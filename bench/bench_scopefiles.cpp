@@ -1,6 +1,9 @@
 // Scope recordings of 10^5 rows and four channels: opening a ".scope3" file in the scope
 // window to the plot shown (channels in DEC units, then in formula units) beside parsing
 // the same file alone (read, split, converted to numbers); saving and copying the data.
+// The largest recording the window opens (ScopeRecording::kMaxRows rows, within the size
+// bound): the resident growth while it opens (peak), its time per row beside that of 10^5
+// rows, and a unit change of one of its channels to a formula unit.
 // Prints "BENCH <name> <value> <unit>" lines.
 #include "bench/benchutil.h"
 #include "core/apppaths.h"
@@ -10,6 +13,7 @@
 #include "scope/scopewidget.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QClipboard>
 #include <QFile>
 #include <QSaveFile>
@@ -54,6 +58,52 @@ double medianMs(F &&f)
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
     return median(ms);
+}
+
+// A ".scope3" file of rows rows and four channels written as it goes (the file at the bound
+// is never held whole): small whole numbers, so that the rows stay within the size bound.
+bool writeRows(const QString &path, int rows, const QList<uint> &ods)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray text = "Computer\n651003(2000)\n";
+    for (uint od : ods)
+        text += Global::instance()->getODNameEn(od).toUtf8() + ',' + QByteArray::number(od) + '\n';
+    for (int i = 0; i < rows; ++i) {
+        for (int ch = 0; ch < kChannels; ++ch) {
+            if (ch > 0)
+                text += ',';
+            text += QByteArray::number(qint64(std::lround(99.0 * std::sin(i * 0.001 * (ch + 1)))));
+        }
+        text += '\n';
+        if (text.size() > (1 << 20)) {
+            if (f.write(text) != text.size())
+                return false;
+            text.clear();
+        }
+    }
+    return f.write(text) == text.size() && f.size() <= kMaxFileBytes;
+}
+
+// Resident set figures of this process in kB ("VmRSS", "VmHWM").
+qint64 statusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Starts the peak resident figure afresh (it counts from here).
+bool resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
 bool saveFile(const QString &path, const Record &r)
@@ -101,6 +151,56 @@ int main(int argc, char **argv)
     window.resize(1366, 700);
     window.show();
     app.processEvents();
+
+    // The bound first, while the process is small. Velocity and current shown in their
+    // formula units (rpm, A), two channels in DEC.
+    const QList<uint> boundODs{0x606C00, 0x607800, 0x100300, 0x100D00};
+    const QString smallPath = dir.filePath(QStringLiteral("rows1e5.scope3"));
+    const QString boundPath = dir.filePath(QStringLiteral("bound.scope3"));
+    if (!writeRows(smallPath, kRows, boundODs) || !writeRows(boundPath, kMaxRows, boundODs)) {
+        std::fprintf(stderr, "bench_scopefiles: cannot write the files at the bound\n");
+        return 1;
+    }
+    QComboBox *unit1 = window.findChild<QComboBox *>(QStringLiteral("comboBoxUnit1"));
+    auto open = [&](const QString &file) {
+        const bool ok = window.openRecording(file);
+        app.processEvents(); // the replot and read-outs the open scheduled
+        return ok;
+    };
+    if (!open(smallPath) || !unit1 || unit1->findText(QStringLiteral("DEC")) < 0) {
+        std::fprintf(stderr, "bench_scopefiles: the file of 10^5 rows was not shown\n");
+        return 1;
+    }
+    const double smallMs = medianMs([&] { open(smallPath); });
+    const qint64 rssBefore = statusKb("VmRSS:");
+    const bool peakReset = resetPeak();
+    QElapsedTimer boundClock;
+    boundClock.start();
+    bool boundShown = open(boundPath);
+    std::vector<double> boundRounds{boundClock.nsecsElapsed() / 1e6};
+    const qint64 peak = peakReset ? statusKb("VmHWM:") : statusKb("VmRSS:");
+    for (int round = 1; round < 3; ++round) {
+        boundClock.start();
+        boundShown &= open(boundPath);
+        boundRounds.push_back(boundClock.nsecsElapsed() / 1e6);
+    }
+    const double boundMs = median(boundRounds);
+    if (!boundShown || window.plot()->graph(3)->dataCount() != kMaxRows) {
+        std::fprintf(stderr, "bench_scopefiles: the file at the bound was not shown\n");
+        return 1;
+    }
+    // Channel 1 to DEC, then back to its formula unit: every sample of it converted.
+    const QString formulaUnit = unit1->currentText();
+    unit1->setCurrentIndex(unit1->findText(QStringLiteral("DEC")));
+    app.processEvents();
+    QElapsedTimer unitClock;
+    unitClock.start();
+    unit1->setCurrentIndex(unit1->findText(formulaUnit));
+    app.processEvents();
+    const double unitMs = unitClock.nsecsElapsed() / 1e6;
+    window.openRecording(smallPath); // the window lets the bound's samples go
+    app.processEvents();
+
     bool shown = true;
     auto openMs = [&](const QString &file) {
         return medianMs([&] {
@@ -129,6 +229,12 @@ int main(int argc, char **argv)
     });
     if (sink == 0)
         return 1;
+    std::printf("BENCH scope3_open_rss_mb_at_bound %.0f MB\n", (peak - rssBefore) / 1024.0);
+    std::printf("BENCH scope3_open_ms_at_bound %.0f ms\n", boundMs);
+    std::printf("BENCH scope3_open_ms_per_row_ratio_bound_vs_1e5 %.2f x\n",
+                (boundMs / kMaxRows) / (smallMs / kRows));
+    std::printf("BENCH scope3_unit_change_ms_at_bound %.0f ms (DEC to %s, one channel)\n", unitMs,
+                qPrintable(formulaUnit));
     std::printf("BENCH scope3_open_ms_1e5 %.1f ms\n", openDecMs);
     std::printf("BENCH scope3_parse_ms_1e5 %.1f ms\n", parseMs);
     std::printf("BENCH scope3_open_vs_parse_ratio %.2f x\n", openDecMs / parseMs);

@@ -306,7 +306,8 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
             // upload) shows by its toggle at the latest one segment later: the segment held
             // meanwhile may be that copy and is dropped. Past the size the segments before
             // came in place.
-            failScopeUpload(code, why, segmentToggle(c) == (state == Read70 ? 1 : 0));
+            failScopeUpload(code, why, segmentToggle(c) == (state == Read70 ? 1 : 0),
+                            code == kScopeAbortTooLong ? ScopeUploadPastRecording : ScopeUploadOutOfPlace);
             return;
         }
         m_scopeStallClock.start();
@@ -383,6 +384,7 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
             m_scopeStallClock.start();
             m_heldScopeSegment.clear();
             g->m_scopeUploadFailed = false;
+            g->m_scopeUploadFault = ScopeUploadFine;
             m_scopeUploadEnded = false;
             m_scope_ba.clear();
             m_scopeParsePos = 0;
@@ -419,9 +421,11 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
         parseScopeSamples(reply);
         if (announced >= 0 && have < announced) {
             if (n < 7)
-                failScopeUpload(kScopeAbortShort, "the upload ended short of the size announced", true);
+                failScopeUpload(kScopeAbortShort, "the upload ended short of the size announced", true,
+                                ScopeUploadShort);
             else
-                failScopeUpload(kScopeAbortTooLong, "the size announced is larger than the recording", true);
+                failScopeUpload(kScopeAbortTooLong, "the size announced is larger than the recording", true,
+                                ScopeUploadAnnouncedTooLarge);
             return;
         }
         endScopeUpload(state, n);
@@ -463,11 +467,11 @@ bool ProtocolEngine::failIfScopeUploadStalled()
         return false;
     // The drive answers, but nothing that moves the upload on: it would go on forever.
     // The segment held came in place.
-    failScopeUpload(kScopeAbortStalled, "no reply in place within the stall time", true);
+    failScopeUpload(kScopeAbortStalled, "no reply in place within the stall time", true, ScopeUploadStalled);
     return true;
 }
 
-void ProtocolEngine::failScopeUpload(quint32 code, const char *why, bool keepHeld)
+void ProtocolEngine::failScopeUpload(quint32 code, const char *why, bool keepHeld, int fault)
 {
     qDebug() << "scope upload failed:" << why << QString::number(code, 16).rightJustified(8, QLatin1Char('0')).toUpper()
              << "m_scope_ba length is" << m_scope_ba.size();
@@ -476,6 +480,7 @@ void ProtocolEngine::failScopeUpload(quint32 code, const char *why, bool keepHel
     // CAN: the transfer is aborted towards the drive as the standard has it.
     if (isCanEngine())
         queueFrame(encodeRequest(kScopeBufferOD, 0x80, code));
+    Global::instance()->m_scopeUploadFault = fault;
     Global::instance()->m_scopeUploadFailed = true;
     finishScopeUpload();
 }

@@ -345,7 +345,7 @@ private:
     void finishScopeUpload();
     // Ends the upload as failed (the scope window says so): the CAN engine aborts the
     // transfer; the held segment is decoded first when keepHeld (it came in place).
-    void failScopeUpload(quint32 code, const char *why, bool keepHeld);
+    void failScopeUpload(quint32 code, const char *why, bool keepHeld, int fault); // fault: ScopeUploadFault
     // Decodes the held segment, if any.
     void decodeHeldScopeSegment();
     // A reply that does not move the upload on: when none has come in place for the stall

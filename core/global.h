@@ -23,6 +23,15 @@ enum ConnectionState { Offline = 0, Opened = 1, Closed = 2 };
 enum ProtocolMode { NormalMode = 0, FormulaMode = 1, PcScopeMode = 2, DriverScopeMode = 3, DownloadMode = 4 };
 // Stages of the upload of the drive-recorded scope buffer.
 enum DriverScopeState { Idle = 0, ControlRead = 1, UploadInit = 2, Read60 = 3, Read70 = 4, ReadWrite = 5 };
+// Why the engine ended an upload of the drive's recording as failed.
+enum ScopeUploadFault {
+    ScopeUploadFine = 0,
+    ScopeUploadOutOfPlace,        // a segment out of place (its toggle)
+    ScopeUploadPastRecording,     // more bytes than the recording holds
+    ScopeUploadShort,             // the drive ended short of the size it announced
+    ScopeUploadAnnouncedTooLarge, // the size announced is larger than the recording
+    ScopeUploadStalled            // nothing moved the upload on for the stall time
+};
 
 // The process-wide state of the program: the object dictionary, the link's type and
 // state, the poll lists, the read-once list, the write queue and the flags shared by
@@ -168,6 +177,8 @@ public:
     // of place, more or fewer bytes than announced, past its time bound); set before its
     // end is signalled, taken by the scope window at that end.
     std::atomic<bool> m_scopeUploadFailed{false};
+    // Why (ScopeUploadFault), set with it.
+    std::atomic<int> m_scopeUploadFault{ScopeUploadFine};
     QList<uint> m_asciiHexODList;
     QList<uint> m_modbusODList;
 

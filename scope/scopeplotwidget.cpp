@@ -211,7 +211,8 @@ void ScopePlotWidget::addData(int lineNum, double value)
     samplesAdded(i, finite);
 }
 
-void ScopePlotWidget::addSamples(int lineNum, const QVector<double> &values)
+void ScopePlotWidget::addSamples(int lineNum, const QVector<double> &values,
+                                 const std::function<double(double)> &convert)
 {
     if (lineNum < 1 || lineNum > kChannels || values.isEmpty())
         return;
@@ -220,6 +221,8 @@ void ScopePlotWidget::addSamples(int lineNum, const QVector<double> &values)
     points.reserve(values.size());
     double key = m_sampleCount[i];
     for (double value : values) {
+        if (convert)
+            value = convert(value);
         if (std::isfinite(value)) {
             points.append(QCPGraphData(key, value));
             widenRange(i, value);
@@ -229,6 +232,19 @@ void ScopePlotWidget::addSamples(int lineNum, const QVector<double> &values)
     m_sampleCount[i] = key;
     graph(i)->data()->add(points, true);
     samplesAdded(i, !points.isEmpty());
+}
+
+void ScopePlotWidget::setSamples(int lineNum, const QVector<double> &values,
+                                 const std::function<double(double)> &convert)
+{
+    if (lineNum < 1 || lineNum > kChannels)
+        return;
+    const int i = lineNum - 1;
+    graph(i)->data()->clear();
+    m_sampleCount[i] = 0;
+    m_hasRange[i] = false;
+    valueAxis(i)->setRange(-kFlatMargin, kFlatMargin);
+    addSamples(lineNum, values, convert);
 }
 
 void ScopePlotWidget::widenRange(int i, double value)

@@ -45,8 +45,14 @@ public:
     // are not finite are not plotted (a non-finite sample still takes its key).
     void addData(int lineNum, double value);
     // Appends a run of samples to channel lineNum as addData would one by one (a whole
-    // recording opened from a file), with one range update at the end.
-    void addSamples(int lineNum, const QVector<double> &values);
+    // recording opened from a file), with one range update at the end; each value through
+    // convert first when one is given (no copy of the run is made for it).
+    void addSamples(int lineNum, const QVector<double> &values,
+                    const std::function<double(double)> &convert = nullptr);
+    // Replaces channel lineNum's samples with values, as if they came after clearData; the
+    // other channels keep theirs.
+    void setSamples(int lineNum, const QVector<double> &values,
+                    const std::function<double(double)> &convert = nullptr);
     // Empties all channels; the key window returns to 0..500, the value axes to +-0.0001.
     void clearData();
 

@@ -5,10 +5,13 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QVarLengthArray>
 #include <QtNumeric>
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -44,20 +47,77 @@ QVector<QStringRef> splitLines(const QString &text)
     return lines;
 }
 
-// Up to max fields of a line at ","; fields past max are left in the last one.
-int splitFields(const QStringRef &line, QStringRef *fields, int max)
+// A field of a sample row: bytes of the file.
+struct Field
+{
+    const char *begin = nullptr;
+    const char *end = nullptr;
+
+    bool isEmpty() const { return begin == end; }
+    QString text() const { return QString::fromUtf8(begin, int(end - begin)); }
+};
+
+// The bytes of the first six lines (the settings, the formula inputs, the channels), their
+// line breaks included: all of them when the file has no more.
+int headBytes(const QByteArray &bytes)
+{
+    int end = 0;
+    for (int line = 0; line < 6; ++line) {
+        const int lf = bytes.indexOf('\n', end);
+        if (lf < 0)
+            return bytes.size();
+        end = lf + 1;
+    }
+    return end;
+}
+
+// The sample rows between begin and end: lines, the last one without its line break too.
+int rowsFrom(const char *begin, const char *end)
+{
+    if (begin == end)
+        return 0;
+    const qint64 breaks = std::count(begin, end, '\n');
+    const qint64 rows = breaks + (end[-1] == '\n' ? 0 : 1);
+    return int(std::min<qint64>(rows, std::numeric_limits<int>::max()));
+}
+
+// Up to max fields of the line [begin, end) at ","; a field ends at the next ",".
+int splitFields(const char *begin, const char *end, Field *fields, int max)
 {
     int count = 0;
-    int start = 0;
-    while (count < max - 1) {
-        const int comma = line.indexOf(QLatin1Char(','), start);
-        if (comma < 0)
+    const char *start = begin;
+    while (count < max) {
+        const char *comma = static_cast<const char *>(std::memchr(start, ',', size_t(end - start)));
+        if (!comma) {
+            fields[count++] = {start, end};
             break;
-        fields[count++] = line.mid(start, comma - start);
+        }
+        fields[count++] = {start, comma};
         start = comma + 1;
     }
-    fields[count++] = line.mid(start);
     return count;
+}
+
+// A sample field: a whole number, as written, read exactly (the largest one the writer
+// writes, 2^63 - 1, reads as the double 2^63, which a fraction may not reach); anything else
+// (a sign, blanks, a fraction, an exponent) as the number text it is.
+bool readSample(const Field &f, double *value)
+{
+    qint64 whole = 0;
+    const std::from_chars_result r = std::from_chars(f.begin, f.end, whole, 10);
+    if (r.ec == std::errc() && r.ptr == f.end) {
+        *value = double(whole);
+        return true;
+    }
+    const QString text = f.text();
+    bool ok = false;
+    double v = double(text.toLongLong(&ok, 10));
+    if (!ok) {
+        v = text.toDouble(&ok);
+        ok = ok && std::isfinite(v) && v >= kInt64Low && v < kInt64High;
+    }
+    *value = v;
+    return ok;
 }
 
 bool isDecimalNumber(const QString &text)
@@ -153,6 +213,20 @@ int Record::rowCount() const
     return rows;
 }
 
+QString sampleText(double value)
+{
+    if (!std::isfinite(value))
+        return QString();
+    // Whole numbers (what a drive sends) straight to decimal digits: the general number
+    // formatting costs twice as much, and a recording has millions of them.
+    if (value == std::trunc(value) && std::fabs(value) < 9007199254740992.0) {
+        char digits[24];
+        const char *end = std::to_chars(digits, digits + sizeof digits, qint64(value)).ptr;
+        return QString::fromLatin1(digits, int(end - digits));
+    }
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
 qint64 sampleToInteger(double value)
 {
     if (!std::isfinite(value))
@@ -168,7 +242,9 @@ ParseResult parse(const QByteArray &bytes, Kind kind)
 {
     if (const int nul = TextBytes::firstNulLine(bytes))
         return refuse(Fault::NulByte, nul, QStringLiteral("a NUL byte"));
-    const QString text = TextBytes::utf8(bytes);
+    // The six lines before the sample rows as text.
+    const int headEnd = headBytes(bytes);
+    const QString text = TextBytes::utf8(QByteArray::fromRawData(bytes.constData(), headEnd));
     const QVector<QStringRef> lines = splitLines(text);
     if (lines.isEmpty() || (lines.size() == 1 && lines.at(0).isEmpty()))
         return refuse(Fault::Empty, 1, QStringLiteral("empty file"));
@@ -251,52 +327,56 @@ ParseResult parse(const QByteArray &bytes, Kind kind)
         rec.channels[ch].od = uint(od);
     }
 
-    // The sample rows. A channel's samples stand in rows one after the other. In ".scope3"
-    // an empty field before a later sample is a gap in its row (a read that failed): it
-    // reads as NaN, so the samples after it keep their rows; empty fields at the end of
-    // the rows end the channel. A missing field, and any empty one of ".scope", ends the
-    // channel: a sample after it would stand a row too high.
-    const int rows = lines.size() - 6;
+    // The sample rows, read straight from the bytes: a recording holds millions of them.
+    // A channel's samples stand in rows one after the other. In ".scope3" an empty field
+    // before a later sample is a gap in its row (a read that failed): it reads as NaN, so
+    // the samples after it keep their rows; empty fields at the end of the rows end the
+    // channel. A missing field, and any empty one of ".scope", ends the channel: a sample
+    // after it would stand a row too high.
+    const char *const data = bytes.constData();
+    const char *const dataEnd = data + bytes.size();
+    const int rows = rowsFrom(data + headEnd, dataEnd);
+    if (rows > kMaxRows)
+        return refuse(Fault::TooManyRows, 6 + kMaxRows + 1,
+                      QStringLiteral("%1 sample rows, at most %2 are read").arg(rows).arg(kMaxRows));
     for (auto &s : rec.samples)
         s.reserve(rows);
     int endedAt[kChannels] = {};
     int gaps[kChannels] = {};
-    QStringRef fields[kChannels];
-    for (int i = 6; i < lines.size(); ++i) {
-        const int count = splitFields(lines.at(i), fields, kChannels);
+    Field fields[kChannels];
+    int lineNumber = 6;
+    for (const char *pos = data + headEnd; pos < dataEnd;) {
+        ++lineNumber;
+        const char *lineEnd = static_cast<const char *>(std::memchr(pos, '\n', size_t(dataEnd - pos)));
+        const char *next = lineEnd ? lineEnd + 1 : dataEnd;
+        if (!lineEnd)
+            lineEnd = dataEnd;
+        if (lineEnd > pos && lineEnd[-1] == '\r')
+            --lineEnd;
+        // Fields past the fourth are not read.
+        const int count = splitFields(pos, lineEnd, fields, kChannels);
+        pos = next;
         for (int ch = 0; ch < kChannels; ++ch) {
-            QStringRef f = ch < count ? fields[ch] : QStringRef();
-            if (ch == kChannels - 1) { // fields past the fourth are not read
-                const int comma = f.indexOf(QLatin1Char(','));
-                if (comma >= 0)
-                    f = f.left(comma);
-            }
+            const Field f = ch < count ? fields[ch] : Field();
             if (f.isEmpty()) {
                 if (kind == Kind::Scope3 && ch < count && endedAt[ch] == 0)
                     ++gaps[ch];
                 else if (endedAt[ch] == 0)
-                    endedAt[ch] = i + 1;
+                    endedAt[ch] = lineNumber;
                 continue;
             }
             if (endedAt[ch] != 0)
                 return refuse(Fault::BadSample, endedAt[ch],
                               QStringLiteral("channel %1: empty field before the sample \"%2\" of line %3")
                                   .arg(ch + 1)
-                                  .arg(f.toString())
-                                  .arg(i + 1));
+                                  .arg(f.text())
+                                  .arg(lineNumber));
             for (; gaps[ch] > 0; --gaps[ch])
                 rec.samples[ch].append(qQNaN());
-            // Whole numbers, as written, are read exactly: the largest one the writer
-            // writes (2^63 - 1) reads as the double 2^63, which a fraction may not reach.
-            bool ok = false;
-            double v = double(f.toLongLong(&ok, 10));
-            if (!ok) {
-                v = f.toDouble(&ok);
-                ok = ok && std::isfinite(v) && v >= kInt64Low && v < kInt64High;
-            }
-            if (!ok)
-                return refuse(Fault::BadSample, i + 1,
-                              QStringLiteral("channel %1: \"%2\" is not a sample").arg(ch + 1).arg(f.toString()));
+            double v = 0;
+            if (!readSample(f, &v))
+                return refuse(Fault::BadSample, lineNumber,
+                              QStringLiteral("channel %1: \"%2\" is not a sample").arg(ch + 1).arg(f.text()));
             rec.samples[ch].append(v);
         }
     }
@@ -382,6 +462,23 @@ QString refusalText(Kind kind)
                : QCoreApplication::translate(
                    "ScopeWidget",
                    "The scope3 file is not compatible. Please use version 1.0.4 beta or earlier to open it!");
+}
+
+QString boundText(Fault fault)
+{
+    // Thousands grouped alike in every language.
+    const QLocale locale(QLocale::English);
+    switch (fault) {
+    case Fault::TooLarge:
+        return QCoreApplication::translate("ScopeWidget", "The file is larger than %1 MB, the most the scope opens.")
+            .arg(kMaxFileBytes / (1024 * 1024));
+    case Fault::TooManyRows:
+        return QCoreApplication::translate("ScopeWidget",
+                                           "The file holds more than %1 sample rows, the most the scope opens.")
+            .arg(locale.toString(kMaxRows));
+    default:
+        return QString();
+    }
 }
 
 } // namespace ScopeRecording

@@ -25,10 +25,12 @@ namespace ScopeRecording {
 
 constexpr int kChannels = 4;
 
-// Files larger than this are refused before they are read: hours of sampling by the PC
-// stay far below it, and a file this large already takes seconds and a good part of a
-// gigabyte to read.
+// The largest recording the scope window opens: at most kMaxRows sample rows in a file of
+// at most kMaxFileBytes. A larger file is refused before it is read, one with more rows
+// before its samples are read. A window holding this many rows stays responsive: it keeps
+// each sample once as a number and once as a point of the plot.
 constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+constexpr int kMaxRows = 4000000;
 
 enum class Kind { Scope3, Scope };
 
@@ -92,7 +94,7 @@ struct Record
 };
 
 // Why a file was refused; Ok when it was taken.
-enum class Fault { Ok, Empty, BadHeader, MissingLines, BadChannelLine, BadSample, Unreadable, TooLarge, NulByte };
+enum class Fault { Ok, Empty, BadHeader, MissingLines, BadChannelLine, BadSample, Unreadable, TooLarge, NulByte, TooManyRows };
 
 struct ParseResult
 {
@@ -107,7 +109,8 @@ struct ParseResult
 
 // The whole file checked and read; nothing is half-taken: on a fault the record is empty.
 // Lines may end in "\n" or "\r\n"; a last empty line is ignored. A NUL byte refuses the
-// file (NulByte, with its line).
+// file (NulByte, with its line), more than kMaxRows sample rows too (TooManyRows, with the
+// line of the first row past the bound).
 ParseResult parse(const QByteArray &bytes, Kind kind);
 
 // The file at path read whole and parsed as its suffix names it. One that cannot be opened
@@ -121,6 +124,10 @@ QByteArray toScope3(const Record &record);
 // "\n" between rows, none after the last.
 QString toClipboardText(const std::array<QVector<double>, kChannels> &samples);
 
+// A sample as the drive's reply text holds it: a whole number as its decimal digits, any
+// other finite value in its shortest form, a gap (not finite) as the empty text.
+QString sampleText(double value);
+
 // The value of a sample field as written: taken toward zero to a 64-bit integer (a value
 // that is not finite gives 0, one beyond the range the nearest end).
 qint64 sampleToInteger(double value);
@@ -128,5 +135,9 @@ qint64 sampleToInteger(double value);
 // What the user is told when a file of this kind is refused (translated, context
 // "ScopeWidget").
 QString refusalText(Kind kind);
+
+// What follows refusalText for a file refused by its size (TooLarge) or its rows
+// (TooManyRows): the bound it passed; empty for the other faults.
+QString boundText(Fault fault);
 
 } // namespace ScopeRecording

@@ -76,6 +76,7 @@ public:
     double samplePeriodUs() const { return m_samplePeriodUs; }
     // Raw samples received per channel (1..4) since the last clear.
     QVector<double> rawValues(int lineNum) const;
+    // The texts of those samples as received (empty for a gap).
     QStringList rawTexts(int lineNum) const;
     ScopePlotWidget *plot() const;
 
@@ -222,6 +223,11 @@ private:
     bool checkWideChannelPairs();
     // Channel list and row size from the checked channels; false when none is checked.
     bool buildChannelList();
+    // Bytes of a recorder row of the channel objects ods (0: off); 0 when none records.
+    static int rowBytes(const QList<uint> &ods);
+    // Why an upload failed, for the user: fault is the engine's ScopeUploadFault, or
+    // ScopeUploadFine when the engine took it whole and its rows were not those asked for.
+    static QString uploadFaultText(int fault);
     // Writes the recorder slots that differ from what the checked channels need.
     void syncRecorderMapping();
     void armRecorder();
@@ -232,6 +238,8 @@ private:
     void appendRoundSample(int channel, uint od, const QString &strData);
     // No sample in channel's next row: no point drawn, an empty field saved.
     void appendGap(int channel);
+    // The text of channel's sample in row as received.
+    QString rawText(int channel, int row) const;
     double displayValue(int channel, uint od, const QString &strData) const;
     void clearCustomPlot();
     void setWidgetEnable(bool enable);
@@ -286,8 +294,11 @@ private:
     QTimer *m_rearmClearTimer = nullptr;
     QElapsedTimer m_elapsedTimer;
 
+    // The samples held, kept lean (a recording holds millions): each one's number, and its
+    // text as received only where that differs from its number's text
+    // (ScopeRecording::sampleText), by row.
     QVector<double> m_rawValues[kChannels];
-    QStringList m_rawTexts[kChannels];
+    QHash<int, QString> m_rawOddTexts[kChannels];
     // The objects of the samples held: the channels of the running or last capture (0: off),
     // as handed to Global, or those of the recording shown.
     QList<uint> m_captureODs;

@@ -2,6 +2,7 @@
 // drive, the samples as they arrive and the end or repetition of a recording.
 #include "scope/scopewidget.h"
 
+#include "comm/protocolengine.h"
 #include "core/formula.h"
 #include "core/global.h"
 #include "core/prompt.h"
@@ -13,6 +14,7 @@
 #include <QTime>
 #include <QTimer>
 #include <QtNumeric>
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -30,7 +32,20 @@ QVector<double> ScopeWidget::rawValues(int lineNum) const
 
 QStringList ScopeWidget::rawTexts(int lineNum) const
 {
-    return lineNum >= 1 && lineNum <= kChannels ? m_rawTexts[lineNum - 1] : QStringList();
+    QStringList texts;
+    if (lineNum < 1 || lineNum > kChannels)
+        return texts;
+    texts.reserve(m_rawValues[lineNum - 1].size());
+    for (int row = 0; row < m_rawValues[lineNum - 1].size(); ++row)
+        texts.append(rawText(lineNum - 1, row));
+    return texts;
+}
+
+QString ScopeWidget::rawText(int channel, int row) const
+{
+    const auto odd = m_rawOddTexts[channel].constFind(row);
+    return odd != m_rawOddTexts[channel].cend() ? odd.value()
+                                                 : ScopeRecording::sampleText(m_rawValues[channel].at(row));
 }
 
 void ScopeWidget::applyButtonTexts()
@@ -86,15 +101,22 @@ bool ScopeWidget::checkWideChannelPairs()
     return true;
 }
 
+int ScopeWidget::rowBytes(const QList<uint> &ods)
+{
+    Global *g = Global::instance();
+    int bytes = 0;
+    for (uint od : ods) {
+        if (od != 0)
+            bytes += g->getODBitLength(od) / 8;
+    }
+    return bytes;
+}
+
 bool ScopeWidget::buildChannelList()
 {
     Global *g = Global::instance();
     const QList<uint> ods = checkedChannelODs();
-    int rowBytes = 0;
-    for (uint od : ods) {
-        if (od != 0)
-            rowBytes += g->getODBitLength(od) / 8;
-    }
+    const int rowBytes = ScopeWidget::rowBytes(ods);
     m_captureODs = ods;
     for (int i = 0; i < kChannels; ++i)
         m_recordingOn[size_t(i)] = ods.value(i) != 0;
@@ -152,6 +174,11 @@ void ScopeWidget::on_pushButtonStart_clicked()
         Prompt::warning(this, tr("Warning"), tr("You should connect driver first!"));
         return;
     }
+    // Nothing to record: said at once, and the window stays as it is.
+    if (rowBytes(checkedChannelODs()) == 0) {
+        Prompt::warning(this, tr("Warning"), tr("You should select at least one channel"));
+        return;
+    }
     if (checkDuplicateChannels())
         return;
     if (!isComputerMode() && checkWideChannelPairs())
@@ -175,7 +202,8 @@ void ScopeWidget::startSampling()
     clearCustomPlot();
     Global *g = Global::instance();
     if (!buildChannelList()) {
-        // The window keeps its running look until the user presses Stop.
+        // The channels are checked at the press and cannot change meanwhile.
+        endCapture();
         Prompt::warning(this, tr("Warning"), tr("You should select at least one channel"));
         return;
     }
@@ -282,6 +310,7 @@ void ScopeWidget::dealDriverSampleFinish()
 {
     Global *g = Global::instance();
     const bool engineFailed = g->m_scopeUploadFailed.exchange(false);
+    const int engineFault = g->m_scopeUploadFault.exchange(ScopeUploadFine);
     if (m_state == CaptureIdle) {
         // A late end of an upload that was stopped: only its bytes go.
         g->resetScopeBuffers();
@@ -329,8 +358,37 @@ void ScopeWidget::dealDriverSampleFinish()
     else if (failed)
         text = known ? tr("The upload of the recording failed: %1 of %2 rows received.")
                      : tr("The upload of the recording failed after %1 rows.");
-    if (!text.isEmpty())
-        Prompt::warning(this, tr("Warning"), known ? text.arg(rows).arg(m_uploadRowsExpected) : text.arg(rows));
+    if (text.isEmpty())
+        return;
+    text = known ? text.arg(rows).arg(m_uploadRowsExpected) : text.arg(rows);
+    // The user's own Stop is no fault: said as information. A failure says why.
+    if (stopped && !cut) {
+        Prompt::information(this, tr("Information"), text);
+        return;
+    }
+    if (failed && !cut)
+        text += QLatin1Char('\n') + uploadFaultText(engineFailed ? engineFault : ScopeUploadFine);
+    Prompt::warning(this, tr("Warning"), text);
+}
+
+QString ScopeWidget::uploadFaultText(int fault)
+{
+    switch (fault) {
+    case ScopeUploadOutOfPlace:
+        return tr("The drive sent a segment out of place.");
+    case ScopeUploadPastRecording:
+        return tr("The drive sent more bytes than the recording holds.");
+    case ScopeUploadShort:
+        return tr("The drive announced more bytes than it sent.");
+    case ScopeUploadAnnouncedTooLarge:
+        return tr("The drive announced more bytes than the recording holds.");
+    case ScopeUploadStalled:
+        return tr("The drive sent nothing that moved the upload on for %1 s.")
+            .arg(ProtocolEngine::kScopeStallMs / 1000);
+    default:
+        // The engine took the upload whole: the drive recorded other rows than it was set to.
+        return tr("The drive's recording holds other rows than its sample count says.");
+    }
 }
 
 void ScopeWidget::endCapture()
@@ -386,7 +444,7 @@ void ScopeWidget::on_comboBoxSampleMode_currentIndexChanged(int index)
     g->m_isScopeSingle = false;
     for (int i = 0; i < kChannels; ++i) {
         m_rawValues[i].clear();
-        m_rawTexts[i].clear();
+        m_rawOddTexts[i].clear();
     }
     m_uploadShown = false;
     m_uploadRowsExpected = -1;
@@ -513,7 +571,6 @@ void ScopeWidget::appendRoundSample(int channel, uint od, const QString &strData
 void ScopeWidget::appendGap(int channel)
 {
     m_rawValues[channel].append(qQNaN());
-    m_rawTexts[channel].append(QString());
     plot()->addData(channel + 1, qQNaN());
 }
 
@@ -528,36 +585,43 @@ double ScopeWidget::displayValue(int channel, uint od, const QString &strData) c
 
 void ScopeWidget::appendLineData(int channel, uint od, const QString &strData)
 {
-    m_rawValues[channel].append(strData.toDouble());
-    m_rawTexts[channel].append(strData);
+    const double value = strData.toDouble();
+    if (ScopeRecording::sampleText(value) != strData)
+        m_rawOddTexts[channel].insert(m_rawValues[channel].size(), strData);
+    m_rawValues[channel].append(value);
     plot()->addData(channel + 1, displayValue(channel, od, strData));
 }
 
 void ScopeWidget::comboBoxUnit_currentIndexChanged_slot(int index)
 {
     Q_UNUSED(index)
-    // Every stored sample again, row by row, in each channel's current unit.
-    ScopePlotWidget *p = plot();
-    p->clearData();
-    int rows = 0;
-    for (int i = 0; i < kChannels; ++i)
-        rows = qMax(rows, m_rawTexts[i].size());
-    QVector<double> converted[kChannels];
+    // The stored samples of the channel whose unit changed again, in its new unit (of
+    // every channel when no channel's list asks); the other channels keep their points.
+    int changed = -1;
     for (int i = 0; i < kChannels; ++i) {
+        if (sender() == m_ch[i].unit)
+            changed = i;
+    }
+    ScopePlotWidget *p = plot();
+    for (int i = 0; i < kChannels; ++i) {
+        if (changed >= 0 && i != changed)
+            continue;
         const uint od = m_captureODs.value(i) ? m_captureODs.value(i) : channelOD(i + 1);
         const QString unit = m_ch[i].unit->currentText();
-        const bool plain = unit.isEmpty() || unit == QLatin1String("DEC");
-        // The unit's formula is compiled once for the whole channel.
-        const Formula::DisplayConverter convert(od, plain ? QStringLiteral("DEC") : unit);
-        converted[i].reserve(m_rawTexts[i].size());
-        for (const QString &text : qAsConst(m_rawTexts[i]))
-            converted[i].append(text.isEmpty() ? qQNaN() : plain ? text.toDouble() : convert(text));
-    }
-    for (int row = 0; row < rows; ++row) {
-        for (int i = 0; i < kChannels; ++i) {
-            if (row < converted[i].size())
-                p->addData(i + 1, converted[i].at(row));
+        const QVector<double> &values = m_rawValues[i];
+        // DEC: the samples' own numbers (a gap's NaN draws no point).
+        if (unit.isEmpty() || unit == QLatin1String("DEC")) {
+            p->setSamples(i + 1, values);
+            continue;
         }
+        // The unit's formula is compiled once for the whole channel; each sample from its
+        // text as received.
+        const Formula::DisplayConverter convert(od, unit);
+        int row = 0;
+        p->setSamples(i + 1, values, [&](double) {
+            const QString text = rawText(i, row++);
+            return text.isEmpty() ? qQNaN() : convert(text);
+        });
     }
     p->replot(QCustomPlot::rpRefreshHint);
     updateInfo();
@@ -576,7 +640,7 @@ void ScopeWidget::clearCustomPlot()
     plot()->clearData();
     for (int i = 0; i < kChannels; ++i) {
         m_rawValues[i].clear();
-        m_rawTexts[i].clear();
+        m_rawOddTexts[i].clear();
     }
     m_uploadShown = false;
     m_uploadRowsExpected = -1;

@@ -20,7 +20,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
-#include <charconv>
+#include <QtNumeric>
 #include <cmath>
 
 using namespace ScopeRecording;
@@ -44,21 +44,6 @@ void rememberPath(const QString &path)
 {
     if (MyIniFile::readValue(kSysFile, kPathKey) != path)
         MyIniFile::writeValue(kSysFile, kPathKey, path);
-}
-
-// A sample as the drive's reply text would hold it. Whole numbers (what a drive sends)
-// straight to decimal digits: the general number formatting costs twice as much, and a
-// recording has hundreds of thousands of them.
-QString sampleText(double v)
-{
-    if (!std::isfinite(v))
-        return QString(); // a gap: no sample in this row
-    if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) {
-        char digits[24];
-        const char *end = std::to_chars(digits, digits + sizeof digits, qint64(v)).ptr;
-        return QString::fromLatin1(digits, int(end - digits));
-    }
-    return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
 } // namespace
@@ -204,6 +189,8 @@ bool ScopeWidget::openRecording(const QString &path)
         QString text = refusalText(kind);
         if (result.fault == Fault::NulByte)
             text += QLatin1Char('\n') + TextBytes::nulRefusal(result.line);
+        else if (!boundText(result.fault).isEmpty())
+            text += QLatin1Char('\n') + boundText(result.fault);
         Prompt::warning(this, tr("Warning"), text, QMessageBox::Ok);
         return false;
     }
@@ -282,19 +269,15 @@ void ScopeWidget::showRecording(const Record &record, const QString &path)
         const QString unit = m_ch[i].unit->currentText();
         // Raw values stand as they are in DEC (and always in ".scope").
         const bool raw = record.kind == Kind::Scope || unit.isEmpty() || unit == QLatin1String("DEC");
+        // Kept once as numbers: a sample's text is its number's (sampleText).
         m_rawValues[i] = values;
-        QStringList &texts = m_rawTexts[i];
-        texts.reserve(values.size());
-        QVector<double> shown;
-        shown.reserve(raw ? 0 : values.size());
-        // The unit's formula compiled once for the whole channel.
-        const Formula::DisplayConverter convert(od, raw ? QStringLiteral("DEC") : unit);
-        for (double v : values) {
-            texts.append(sampleText(v));
-            if (!raw)
-                shown.append(texts.constLast().isEmpty() ? qQNaN() : convert(texts.constLast()));
+        if (raw) {
+            p->addSamples(i + 1, values);
+            continue;
         }
-        p->addSamples(i + 1, raw ? values : shown);
+        // The unit's formula compiled once for the whole channel.
+        const Formula::DisplayConverter convert(od, unit);
+        p->addSamples(i + 1, values, [&convert](double v) { return std::isfinite(v) ? convert(sampleText(v)) : qQNaN(); });
     }
     p->replot(QCustomPlot::rpRefreshHint);
     updateInfo();

@@ -101,8 +101,9 @@ void ScopeWidget::updateXminAndXmax()
 {
     const QCPRange r = plot()->xAxis->range();
     if (isComputerMode()) {
-        ui->labelValeXmin->setText(QString::number(r.lower, 'f', 0));
-        ui->labelValeXmax->setText(QString::number(r.upper, 'f', 0));
+        // The PC's samples have no time of their own: the bounds count samples.
+        ui->labelValeXmin->setText(tr("%1 samples").arg(QString::number(r.lower, 'f', 0)));
+        ui->labelValeXmax->setText(tr("%1 samples").arg(QString::number(r.upper, 'f', 0)));
     } else {
         ui->labelValeXmin->setText(formatTimeWithUnit(r.lower * m_samplePeriodUs));
         ui->labelValeXmax->setText(formatTimeWithUnit(r.upper * m_samplePeriodUs));

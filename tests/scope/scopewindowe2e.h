@@ -371,8 +371,11 @@ public:
             return;
         const int kept = m_scope->rawValues(1).size();
         QVERIFY(kept < 120);
+        // The user's own choice: information, not a warning.
         QCOMPARE(m_prompts->texts(),
                  QStringList{QStringLiteral("The upload of the recording was stopped: %1 of 120 rows received.").arg(kept)});
+        QCOMPARE(m_prompts->messages.at(0).kind, Prompt::Information);
+        QCOMPARE(m_prompts->messages.at(0).title, QStringLiteral("Information"));
         QTRY_VERIFY_WITH_TIMEOUT(requests(first).size() > 20, 20000);
         QVERIFY(captureRequests(first) <= 1);
         int reads = 0;
@@ -443,28 +446,41 @@ public:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("asked");
         QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("why");
+        const QString pastRecording = QStringLiteral("The drive sent more bytes than the recording holds.");
         // 20 rows of 12 bytes: 240 bytes announced, 34 full segments and 2 bytes.
-        QTest::newRow("one segment more than announced") << "segment extra 1" << 20 << 19;
-        QTest::newRow("an upload without end") << "segment endless" << 20 << 19;
+        QTest::newRow("one segment more than announced") << "segment extra 1" << 20 << 19 << pastRecording;
+        QTest::newRow("an upload without end") << "segment endless" << 20 << 19 << pastRecording;
         // 21 rows: 252 bytes, 36 full segments; the 37th is one too many. Every row came.
-        QTest::newRow("an upload without end, in whole segments") << "segment endless" << 21 << 21;
+        QTest::newRow("an upload without end, in whole segments") << "segment endless" << 21 << 21 << pastRecording;
         // The second segment says it holds 2 bytes and comes without the last flag.
-        QTest::newRow("a short segment before the end") << "reply 230070 0x1A" << 20 << 0;
+        QTest::newRow("a short segment before the end")
+            << "reply 230070 0x1A" << 20 << 0 << QStringLiteral("The drive announced more bytes than it sent.");
         // The drive announces and sends 15 rows, whole.
-        QTest::newRow("fewer rows recorded than asked for") << "scope rows 15" << 20 << 15;
+        QTest::newRow("fewer rows recorded than asked for")
+            << "scope rows 15" << 20 << 15
+            << QStringLiteral("The drive's recording holds other rows than its sample count says.");
         // 4 GB announced and full segments without end: bounded by the 240 bytes recorded.
         QTest::newRow("4 GB announced, an upload without end")
-            << "segment endless; segment announce 0xFFFFFFFF" << 20 << 19;
+            << "segment endless; segment announce 0xFFFFFFFF" << 20 << 19 << pastRecording;
         // Twice the 240 bytes recorded announced; the recording itself comes whole.
-        QTest::newRow("twice the recording announced") << "segment announce 480" << 20 << 20;
+        QTest::newRow("twice the recording announced")
+            << "segment announce 480" << 20 << 20 << QStringLiteral("The drive announced more bytes than it sent.");
+        // A few bytes more announced than recorded: every row came, and the word says why
+        // the upload still failed.
+        QTest::newRow("3 bytes more announced than recorded")
+            << "segment announce 243" << 20 << 20 << QStringLiteral("The drive announced more bytes than it sent.");
         // After ten segments (70 bytes) the drive answers every request with the tenth again.
-        QTest::newRow("an upload that stalls") << "segment stall 10" << 20 << 5;
+        QTest::newRow("an upload that stalls")
+            << "segment stall 10" << 20 << 5
+            << QStringLiteral("The drive sent nothing that moved the upload on for 2 s.");
     }
     void uploadFault()
     {
         QFETCH(QString, fault);
         QFETCH(int, asked);
         QFETCH(int, rows);
+        QFETCH(QString, why);
         pickFourChannels();
         child<QCheckBox>(QStringLiteral("checkBoxSingle"))->setChecked(true);
         setSamples(asked);
@@ -474,9 +490,11 @@ public:
             return;
         startButton()->click();
         waitIdleAndPolling();
-        QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("The upload of the recording failed: %1 of %2 rows received.")
+        QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("The upload of the recording failed: %1 of %2 rows received.\n%3")
                                                      .arg(rows)
-                                                     .arg(asked)});
+                                                     .arg(asked)
+                                                     .arg(why)});
+        QCOMPARE(m_prompts->messages.at(0).kind, Prompt::Warning);
         verifyFourChannelRamp(rows);
         verifyPollingResumed();
         if (rows > 0) {

@@ -232,6 +232,43 @@ private slots:
         QCOMPARE(plotted(w->plot(), 2), (QVector<double>{1, 2, 3, 4, -5}));
     }
 
+    // Large recordings, at sizes a test can afford (the benchmark opens the largest the
+    // scope takes): every row plotted in its channel's unit, a unit change converts that
+    // channel alone, and Save writes the file's bytes again.
+    void largeRecording_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("300,000 rows") << 300000;
+    }
+    void largeRecording()
+    {
+        QFETCH(int, rows);
+        QByteArray file = "Computer\n651003(2000)\n" + kChannels;
+        file.reserve(file.size() + rows * 24);
+        for (int i = 0; i < rows; ++i)
+            file += QByteArray::number(i % 1000 - 500) + ',' + QByteArray::number(i % 3000) + ",0,"
+                    + QByteArray::number(qint64(i) * 4096) + '\n';
+        QVERIFY(w->openRecording(writeFile("large.scope3", file)));
+        QVERIFY(m_prompts->messages.isEmpty());
+        for (int n = 1; n <= 4; ++n)
+            QCOMPARE(w->plot()->graph(n - 1)->dataCount(), rows);
+        const int last = rows - 1;
+        // Channel 1 in A (N * 2000 / 100000), channel 2 in rpm (N / 10).
+        QCOMPARE(w->plot()->graph(0)->data()->at(last)->value, (last % 1000 - 500) * 2000 / 100000.0);
+        QCOMPARE(w->plot()->graph(1)->data()->at(last)->value, (last % 3000) / 10.0);
+        auto *unit = child<QComboBox>("comboBoxUnit1");
+        unit->setCurrentText("DEC");
+        QCOMPARE(w->plot()->graph(0)->data()->at(last)->value, double(last % 1000 - 500));
+        QCOMPARE(w->plot()->graph(1)->data()->at(last)->value, (last % 3000) / 10.0);
+        QCOMPARE(w->plot()->graph(0)->dataCount(), rows);
+
+        const QString out = m_dir->filePath("large-out.scope3");
+        m_prompts->files << out;
+        child<QPushButton>("pushButtonSave")->click();
+        QVERIFY(m_prompts->messages.isEmpty());
+        QVERIFY(readFile(out) == file);
+    }
+
     void resaveKeepsWhatTheDictionaryLacks_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -305,10 +342,22 @@ private slots:
                                              << QString(scope3) + nulInLine.arg(8);
         QTest::newRow("NUL in line 1, .scope") << "a.scope" << "4,10" + QByteArray(1, '\0') + "00\n1,2,3,4,5\n" + kChannels + kRows
                                                << QString(scope) + nulInLine.arg(1);
-        // Made past the size bound below (sparse).
-        QTest::newRow("too large") << "huge.scope3" << "Computer\n\n" + kChannels + kRows << QString(scope3);
+        // Made past the size bound below (sparse). The user is told the bound.
+        const QString tooLarge = QStringLiteral("\nThe file is larger than 64 MB, the most the scope opens.");
+        QTest::newRow("too large") << "huge.scope3" << "Computer\n\n" + kChannels + kRows << scope3 + tooLarge;
         QTest::newRow("too large, .scope") << "huge.scope" << "4,1000\n1,2,3,4,5\n" + kChannels + kRows
-                                           << QString(scope);
+                                           << scope + tooLarge;
+        // One sample row more than the scope opens, within the size bound.
+        const QString tooManyRows =
+            QStringLiteral("\nThe file holds more than 4,000,000 sample rows, the most the scope opens.");
+        QByteArray rows;
+        rows.reserve(2 * (ScopeRecording::kMaxRows + 1));
+        for (int i = 0; i <= ScopeRecording::kMaxRows; ++i)
+            rows += "1\n";
+        QTest::newRow("a row more than the bound") << "rows.scope3" << "Computer\n\n" + kChannels + rows
+                                                   << scope3 + tooManyRows;
+        QTest::newRow("a row more than the bound, .scope")
+            << "rows.scope" << "4,1000\n1,2,3,4,5\n" + kChannels + rows << scope + tooManyRows;
     }
 
     // A refused file shows its kind's message and changes nothing.

@@ -78,6 +78,8 @@ private slots:
     void readFiles();
     void refusedFiles_data();
     void refusedFiles();
+    void rowBound_data();
+    void rowBound();
     void legacyFile();
     void fileSizeBound();
     void kindBySuffix();
@@ -351,6 +353,46 @@ void TstScopeRecording::fileSizeBound()
     QCOMPARE(int(r.fault), int(Fault::TooLarge));
     QVERIFY(!r.record.hasSamples());
     QCOMPARE(int(parseFile(dir.filePath("missing.scope3")).fault), int(Fault::Unreadable));
+}
+
+void TstScopeRecording::rowBound_data()
+{
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("lastLineBreak");
+    QTest::newRow("at the bound") << QByteArray("7") << kMaxRows << true;
+    QTest::newRow("at the bound, no last line break") << QByteArray("7") << kMaxRows << false;
+    QTest::newRow("at the bound, CR LF, gaps") << QByteArray(",7\r") << kMaxRows << true;
+    QTest::newRow("a row past the bound") << QByteArray("7") << kMaxRows + 1 << true;
+    QTest::newRow("a row past the bound, no last line break") << QByteArray("7") << kMaxRows + 1 << false;
+}
+
+// As many sample rows as the scope opens are read, each where it stands; one more refuses
+// the file naming the first row past the bound.
+void TstScopeRecording::rowBound()
+{
+    QFETCH(QByteArray, row);
+    QFETCH(int, rows);
+    QFETCH(bool, lastLineBreak);
+    QByteArray file = minimalFile("Computer", "");
+    file.reserve(file.size() + rows * (row.size() + 1));
+    for (int i = 0; i < rows; ++i)
+        file += row + '\n';
+    if (!lastLineBreak)
+        file.chop(1);
+    const ParseResult r = parse(file, Kind::Scope3);
+    if (rows > kMaxRows) {
+        QCOMPARE(int(r.fault), int(Fault::TooManyRows));
+        QCOMPARE(r.line, 6 + kMaxRows + 1);
+        QVERIFY(!r.record.hasSamples());
+        return;
+    }
+    QVERIFY2(r.ok(), qPrintable(r.detail));
+    const int channel = row.startsWith(',') ? 1 : 0;
+    QCOMPARE(r.record.samples[channel].size(), rows);
+    QCOMPARE(r.record.samples[channel].constLast(), 7.0);
+    if (channel == 1)
+        QVERIFY(r.record.samples[0].isEmpty()); // empty fields to the end: no sample
 }
 
 // ".scope": two fields in line 1, the values of the five fixed inputs in line 2 (a sixth is

@@ -501,15 +501,15 @@ private slots:
         QCOMPARE(prompts.messages.size(), 1);
         QCOMPARE(prompts.messages[0].text, QStringLiteral("You should select at least one channel"));
         QCOMPARE(button("pushButtonReread")->text(), QStringLiteral("Reread"));
-        // Start: after the delay, the window keeps its running look until Stop.
+        // Start: a warning at once, and the window stays idle (no running look until Stop).
         button("pushButtonStart")->click();
-        QCOMPARE(prompts.messages.size(), 1);
-        QTRY_COMPARE(prompts.messages.size(), 2);
+        QCOMPARE(prompts.messages.size(), 2);
+        QCOMPARE(prompts.messages[1].kind, Prompt::Warning);
         QCOMPARE(prompts.messages[1].text, QStringLiteral("You should select at least one channel"));
-        QCOMPARE(button("pushButtonStart")->text(), QStringLiteral("Stop"));
-        button("pushButtonStart")->click();
         QCOMPARE(button("pushButtonStart")->text(), QStringLiteral("Start"));
         QCOMPARE(w->captureState(), ScopeWidget::CaptureIdle);
+        QVERIFY(child<QComboBox>("comboBoxSampleMode")->isEnabled());
+        QVERIFY(child<QPushButton>("pushButtonOpenFile")->isEnabled());
     }
 
     void driverSingle()
@@ -1203,8 +1203,8 @@ private slots:
         for (uint v = 0; v < 700; ++v)
             m_engine.reply(kStatus, v);
         QTRY_COMPARE(w->rawValues(1).size(), 700);
-        QTRY_COMPARE(label("labelValeXmax"), QStringLiteral("700"));
-        QCOMPARE(label("labelValeXmin"), QStringLiteral("200"));
+        QTRY_COMPARE(label("labelValeXmax"), QStringLiteral("700 samples"));
+        QCOMPARE(label("labelValeXmin"), QStringLiteral("200 samples"));
         QCOMPARE(label("labelValueX1"), QStringLiteral("325"));
         QCOMPARE(label("labelValueX2"), QStringLiteral("575"));
         QCOMPARE(label("labelValue_dX"), QStringLiteral("250"));
@@ -1214,8 +1214,8 @@ private slots:
         // 300 more, 1000..1299: the read-outs follow again (value span 0..1299).
         for (uint v = 1000; v < 1300; ++v)
             m_engine.reply(kStatus, v);
-        QTRY_COMPARE(label("labelValeXmax"), QStringLiteral("1000"));
-        QCOMPARE(label("labelValeXmin"), QStringLiteral("500"));
+        QTRY_COMPARE(label("labelValeXmax"), QStringLiteral("1000 samples"));
+        QCOMPARE(label("labelValeXmin"), QStringLiteral("500 samples"));
         QCOMPARE(label("labelValueX1"), QStringLiteral("625"));
         QCOMPARE(label("labelValueCh1Y1"), QStringLiteral("1169.100000"));
         QCOMPARE(child<QLineEdit>("lineEditYOffset1")->text(), QStringLiteral("-649.5000"));

@@ -43,5 +43,13 @@
         <source>Could not save the file %1: %2</source>
         <translation>无法保存文件 %1：%2</translation>
     </message>
+    <message>
+        <source>The file is larger than %1 MB, the most the scope opens.</source>
+        <translation>文件大于 %1 MB，超出示波器可打开的上限。</translation>
+    </message>
+    <message>
+        <source>The file holds more than %1 sample rows, the most the scope opens.</source>
+        <translation>文件的采样数据超过 %1 行，超出示波器可打开的上限。</translation>
+    </message>
 </context>
 </TS>

@@ -43,5 +43,13 @@
         <source>Could not save the file %1: %2</source>
         <translation>Could not save the file %1: %2</translation>
     </message>
+    <message>
+        <source>The file is larger than %1 MB, the most the scope opens.</source>
+        <translation>The file is larger than %1 MB, the most the scope opens.</translation>
+    </message>
+    <message>
+        <source>The file holds more than %1 sample rows, the most the scope opens.</source>
+        <translation>The file holds more than %1 sample rows, the most the scope opens.</translation>
+    </message>
 </context>
 </TS>

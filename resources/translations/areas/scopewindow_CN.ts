@@ -79,5 +79,33 @@
         <source>Please input a Hex Value, and the value cannot greater than FFFFFFFF!</source>
         <translation>请输入十六进制数值，且不能大于FFFFFFFF！</translation>
     </message>
+    <message>
+        <source>The drive sent a segment out of place.</source>
+        <translation>驱动器发送了顺序错误的数据段。</translation>
+    </message>
+    <message>
+        <source>The drive sent more bytes than the recording holds.</source>
+        <translation>驱动器发送的字节数多于录波数据的字节数。</translation>
+    </message>
+    <message>
+        <source>The drive announced more bytes than it sent.</source>
+        <translation>驱动器声明的字节数多于实际发送的字节数。</translation>
+    </message>
+    <message>
+        <source>The drive announced more bytes than the recording holds.</source>
+        <translation>驱动器声明的字节数多于录波数据的字节数。</translation>
+    </message>
+    <message>
+        <source>The drive sent nothing that moved the upload on for %1 s.</source>
+        <translation>驱动器在 %1 秒内没有发送可使上传继续的数据。</translation>
+    </message>
+    <message>
+        <source>The drive&apos;s recording holds other rows than its sample count says.</source>
+        <translation>驱动器录波数据的行数与其采样数不符。</translation>
+    </message>
+    <message>
+        <source>%1 samples</source>
+        <translation>%1 采样点</translation>
+    </message>
 </context>
 </TS>

@@ -79,5 +79,33 @@
         <source>Please input a Hex Value, and the value cannot greater than FFFFFFFF!</source>
         <translation>Please input a Hex Value, and the value cannot greater than FFFFFFFF!</translation>
     </message>
+    <message>
+        <source>The drive sent a segment out of place.</source>
+        <translation>The drive sent a segment out of place.</translation>
+    </message>
+    <message>
+        <source>The drive sent more bytes than the recording holds.</source>
+        <translation>The drive sent more bytes than the recording holds.</translation>
+    </message>
+    <message>
+        <source>The drive announced more bytes than it sent.</source>
+        <translation>The drive announced more bytes than it sent.</translation>
+    </message>
+    <message>
+        <source>The drive announced more bytes than the recording holds.</source>
+        <translation>The drive announced more bytes than the recording holds.</translation>
+    </message>
+    <message>
+        <source>The drive sent nothing that moved the upload on for %1 s.</source>
+        <translation>The drive sent nothing that moved the upload on for %1 s.</translation>
+    </message>
+    <message>
+        <source>The drive&apos;s recording holds other rows than its sample count says.</source>
+        <translation>The drive&apos;s recording holds other rows than its sample count says.</translation>
+    </message>
+    <message>
+        <source>%1 samples</source>
+        <translation>%1 samples</translation>
+    </message>
 </context>
 </TS>
