@@ -64,6 +64,7 @@ private slots:
     void hostileFile();
     void saysWhatItRestored_data();
     void saysWhatItRestored();
+    void tableRowsPastWhatATableReads();
     void saveAddsTheSuffix_data();
     void saveAddsTheSuffix();
 
@@ -464,6 +465,11 @@ void TstWorkspace::saysWhatItRestored_data()
                                                     << "the windows Scope";
     QTest::newRow("table rows only") << QByteArray("[F002Table]\n0=\"200000,DEC\"\n")
                                      << "the rows of the tables (F002)Control Loop Setting";
+    QByteArray unknown;
+    for (int i = 0; i < 50000; ++i)
+        unknown += "[actionNoSuch" + QByteArray::number(i) + "]\ngeometry=@Rect(0 0 10 10)\n";
+    QTest::newRow("among many unknown groups") << unknown + "[actionScope]\ngeometry=@Rect(10 10 300 200)\n" + unknown
+                                               << "the windows Scope";
 }
 
 // What Open brought back is named; the windows open before stay closed.
@@ -482,6 +488,34 @@ void TstWorkspace::saysWhatItRestored()
              QStringLiteral("Open Successfully!\nRestored: %1.").arg(restored));
     QMdiSubWindow *before = m_fx->window->getSubWindowByActionName(QStringLiteral("actionDigital_Out"));
     QVERIFY(!before || before->isHidden());
+}
+
+// A table's group with far more rows than a table reads: its copy gets the rows the table
+// takes, those of the lowest numbers, whatever order the file lists them in.
+void TstWorkspace::tableRowsPastWhatATableReads()
+{
+    const int rows = 60000;
+    QByteArray text("[actionScope]\ngeometry=@Rect(10 10 300 200)\n[BasicOperationTable]\n");
+    for (int row = rows - 1; row >= 0; --row)
+        text += QByteArray::number(row) + (row < SpecialistTable::kMaxRows ? "=606000,DEC\n" : "=60FF00,r/s\n");
+    text += "[F002Table]\n0=200000,DEC\n";
+    const QString file = QDir(m_fx->path()).filePath(QStringLiteral("large.vp"));
+    QVERIFY(writeText(file, text));
+    m_fx->prompts.files << file;
+    m_fx->ui()->actionOpen->trigger();
+    QCOMPARE(m_fx->prompts.messages.size(), 1);
+    QCOMPARE(m_fx->prompts.messages.first().text,
+             QStringLiteral("Open Successfully!\nRestored: the windows Scope; the rows of the tables Basic Operation, "
+                            "(F002)Control Loop Setting."));
+
+    QSettings copy(temporaryCopy(QStringLiteral("BasicOperation")), QSettings::IniFormat);
+    copy.beginGroup(QStringLiteral("BasicOperation"));
+    QStringList keys = copy.childKeys();
+    QCOMPARE(keys.size(), SpecialistTable::kMaxRows);
+    for (int row = 0; row < SpecialistTable::kMaxRows; ++row)
+        QCOMPARE(copy.value(QString::number(row)).toStringList().join(QLatin1Char(',')), QStringLiteral("606000,DEC"));
+    QSettings f002(temporaryCopy(QStringLiteral("F002")), QSettings::IniFormat);
+    QCOMPARE(f002.value(QStringLiteral("F002/0")).toStringList().join(QLatin1Char(',')), QStringLiteral("200000,DEC"));
 }
 
 void TstWorkspace::saveAddsTheSuffix_data()
