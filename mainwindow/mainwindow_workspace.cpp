@@ -109,8 +109,16 @@ QByteArray usedPart(const QByteArray &file, const QSet<QByteArray> &placeGroups,
     enum { Skipped, Place, Table } kind = Skipped;
     std::vector<Row> rows;
     auto endGroup = [&] {
-        // Stable: rows of one number keep the file's order, and the last of a key counts.
-        std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.number < b.number; });
+        // By number, rows of one number in the file's order (the last of a key counts). Only
+        // the lowest numbers are put in order: up to the number of row tableRows, all of it.
+        const auto before = [](const Row &a, const Row &b) { return a.number < b.number || (a.number == b.number && a.from < b.from); };
+        if (rows.size() > std::size_t(tableRows) && tableRows > 0) {
+            std::nth_element(rows.begin(), rows.begin() + (tableRows - 1), rows.end(), before);
+            const qint64 last = rows[std::size_t(tableRows - 1)].number;
+            rows.erase(std::remove_if(rows.begin(), rows.end(), [last](const Row &r) { return r.number > last; }),
+                       rows.end());
+        }
+        std::sort(rows.begin(), rows.end(), before);
         QSet<QByteArray> keys;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (keys.size() >= tableRows && rows[i].number != rows[i - 1].number)
@@ -152,11 +160,15 @@ QByteArray usedPart(const QByteArray &file, const QSet<QByteArray> &placeGroups,
                 out += line + '\n';
         } else if (kind == Table) {
             // A row's key is its number in decimal digits, as a table reads it.
-            const QByteArray key = keyOf(line);
-            bool ok = false;
-            const qint64 number =
-                !key.isEmpty() && key.size() <= 10 && isdigit(uchar(key.at(0))) ? key.toLongLong(&ok) : -1;
-            if (ok && number <= std::numeric_limits<int>::max())
+            qint64 number = 0;
+            int at = begin;
+            while (at < end && at - begin <= 10 && isdigit(uchar(file.at(at))))
+                number = number * 10 + (file.at(at++) - '0');
+            const int digitsEnd = at;
+            while (at < end && (file.at(at) == ' ' || file.at(at) == '\t'))
+                ++at;
+            if (digitsEnd > begin && digitsEnd - begin <= 10 && at < end && file.at(at) == '='
+                && number <= std::numeric_limits<int>::max())
                 rows.push_back({number, begin, end - begin});
         }
     }
