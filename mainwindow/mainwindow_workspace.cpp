@@ -110,8 +110,10 @@ QByteArray usedPart(const QByteArray &file, const QSet<QByteArray> &placeGroups,
     std::vector<Row> rows;
     auto endGroup = [&] {
         // By number, rows of one number in the file's order (the last of a key counts). Only
-        // the lowest numbers are put in order: up to the number of row tableRows, all of it.
-        const auto before = [](const Row &a, const Row &b) { return a.number < b.number || (a.number == b.number && a.from < b.from); };
+        // the rows up to the tableRows-th lowest number are kept, with every row of that number.
+        const auto before = [](const Row &a, const Row &b) {
+            return a.number < b.number || (a.number == b.number && a.from < b.from);
+        };
         if (rows.size() > std::size_t(tableRows) && tableRows > 0) {
             std::nth_element(rows.begin(), rows.begin() + (tableRows - 1), rows.end(), before);
             const qint64 last = rows[std::size_t(tableRows - 1)].number;
@@ -121,7 +123,7 @@ QByteArray usedPart(const QByteArray &file, const QSet<QByteArray> &placeGroups,
         std::sort(rows.begin(), rows.end(), before);
         QSet<QByteArray> keys;
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (keys.size() >= tableRows && rows[i].number != rows[i - 1].number)
+            if (i > 0 && keys.size() >= tableRows && rows[i].number != rows[i - 1].number)
                 break;
             const QByteArray line = file.mid(rows[i].from, rows[i].size);
             keys.insert(keyOf(line));
