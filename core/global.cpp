@@ -644,7 +644,12 @@ void Global::initAbortCodeNames()
 
 QString Global::abortCodeName(uint code) const
 {
-    return m_abortCodeNames.value(code, QStringLiteral("Unknown_Error"));
+    // A code without a name is shown with the code, so the user can look it up.
+    const auto named = m_abortCodeNames.constFind(code);
+    if (named != m_abortCodeNames.constEnd())
+        return named.value();
+    return QStringLiteral("Unknown_Error (0x%1)")
+        .arg(QString::number(code, 16).toUpper().rightJustified(8, QLatin1Char('0')));
 }
 
 void Global::setLocaleNameOverride(const QString &name) { localeNameOverride() = name; }

@@ -135,6 +135,8 @@ private:
     void ensureDictionaryFollowsLanguage();
     // Moves a newly opened sub-window inside the visible part of the MDI area.
     void placeInsideArea(QMdiSubWindow *window);
+    // The place a registered sub-window has when it is neither minimised nor maximised.
+    static QRect normalGeometry(QMdiSubWindow *subWindow);
     void applyModeTexts(bool isDevMode);
     QList<QAction *> specialistActions() const;
     // What a workspace file may name: the window-opening actions and the known tables

@@ -54,6 +54,7 @@
 #include <QToolButton>
 #include <QTranslator>
 #include <QUrl>
+#include <QWindowStateChangeEvent>
 #include <QtMath>
 
 #include <mutex>
@@ -82,6 +83,34 @@ public:
         QWidget *page = window->widget();
         if (page && page->isHidden())
             page->show();
+    }
+};
+
+// Keeps the place a sub-window has in its normal state, in the window's property
+// kNormalPlace. A minimised window's geometry is its bar and a maximised one's is the whole
+// area; a workspace saves the place the window comes back to. Seen before the window
+// applies a state change, while it still has the place it leaves.
+const char *const kNormalPlace = "normalPlace";
+
+class NormalPlace : public QObject
+{
+public:
+    explicit NormalPlace(QMdiSubWindow *window) : QObject(window)
+    {
+        setObjectName(QLatin1String(kNormalPlace));
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowStateChange) {
+            const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+            auto *window = static_cast<QWidget *>(watched);
+            // The window's own restatements (override events) change no place.
+            if (!change->isOverride() && !(change->oldState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+                window->setProperty(kNormalPlace, window->geometry());
+        }
+        return false;
     }
 };
 
@@ -116,6 +145,8 @@ void MainWindow::insertSubWindowToActionHash(QMdiSubWindow *subWindow, QString a
         m_subWindowByActionName.remove(former.value());
     m_actionNameBySubWindow.insert(subWindow, actionName);
     m_subWindowByActionName.insert(actionName, subWindow);
+    if (!subWindow->findChild<QObject *>(QLatin1String(kNormalPlace), Qt::FindDirectChildrenOnly))
+        new NormalPlace(subWindow);
     // One connection per window, however often it registers.
     connect(subWindow, &QObject::destroyed, this, &MainWindow::removeSubWindowFromActionHash,
             Qt::UniqueConnection);
@@ -132,6 +163,14 @@ void MainWindow::removeSubWindowFromActionHash(QObject *subWindow)
         m_actionNameBySubWindow.erase(found);
     }
     qDebug() << "subwindow is destroyed 2";
+}
+
+QRect MainWindow::normalGeometry(QMdiSubWindow *subWindow)
+{
+    if (!(subWindow->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        return subWindow->geometry();
+    const QRect place = subWindow->property(kNormalPlace).toRect();
+    return place.isValid() ? place : subWindow->geometry();
 }
 
 QMdiSubWindow *MainWindow::getSubWindowByActionName(QString actionName)

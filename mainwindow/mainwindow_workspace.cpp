@@ -59,7 +59,10 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <cctype>
+#include <limits>
 #include <mutex>
+#include <vector>
 
 using namespace MainWindowPrivate;
 
@@ -76,6 +79,104 @@ bool usableRect(const QRect &rect)
 {
     return rect.isValid() && rect.width() <= kMaxWorkspaceExtent && rect.height() <= kMaxWorkspaceExtent
         && qAbs(rect.x()) <= kMaxWorkspaceExtent && qAbs(rect.y()) <= kMaxWorkspaceExtent;
+}
+
+// The keys Open reads in the group of the main window or of a sub-window.
+const QList<QByteArray> kPlaceKeys{QByteArrayLiteral("geometry"), QByteArrayLiteral("isMaximized"),
+                                   QByteArrayLiteral("isMinimized"), QByteArrayLiteral("stackingOrder")};
+
+QByteArray keyOf(const QByteArray &line)
+{
+    const int equals = line.indexOf('=');
+    return equals < 0 ? QByteArray() : line.left(equals).trimmed();
+}
+
+// The part of a workspace file that Open uses, in the file's own notation: the groups of
+// the main window and of the windows with the keys of their place, and each table's group
+// cut to the rows a table reads (those of the lowest numbers, as the table takes them).
+// Groups of nothing this program knows and rows past what a table shows are left unread,
+// so a file at the size bound opens about as quickly as a small one.
+QByteArray usedPart(const QByteArray &file, const QSet<QByteArray> &placeGroups, const QSet<QByteArray> &tableGroups,
+                    int tableRows)
+{
+    struct Row
+    {
+        qint64 number;
+        int from;
+        int size;
+    };
+    QByteArray out;
+    enum { Skipped, Place, Table } kind = Skipped;
+    std::vector<Row> rows;
+    auto endGroup = [&] {
+        // By number, rows of one number in the file's order (the last of a key counts). Only
+        // the rows up to the tableRows-th lowest number are kept, with every row of that number.
+        const auto before = [](const Row &a, const Row &b) {
+            return a.number < b.number || (a.number == b.number && a.from < b.from);
+        };
+        if (rows.size() > std::size_t(tableRows) && tableRows > 0) {
+            std::nth_element(rows.begin(), rows.begin() + (tableRows - 1), rows.end(), before);
+            const qint64 last = rows[std::size_t(tableRows - 1)].number;
+            rows.erase(std::remove_if(rows.begin(), rows.end(), [last](const Row &r) { return r.number > last; }),
+                       rows.end());
+        }
+        std::sort(rows.begin(), rows.end(), before);
+        QSet<QByteArray> keys;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i > 0 && keys.size() >= tableRows && rows[i].number != rows[i - 1].number)
+                break;
+            const QByteArray line = file.mid(rows[i].from, rows[i].size);
+            keys.insert(keyOf(line));
+            out += line + '\n';
+        }
+        rows.clear();
+    };
+    int from = 0;
+    while (from < file.size()) {
+        int to = file.indexOf('\n', from);
+        if (to < 0)
+            to = file.size();
+        // The line without its end and the blanks around it, not copied.
+        int begin = from;
+        int end = to;
+        from = to + 1;
+        while (begin < end && isspace(uchar(file.at(begin))))
+            ++begin;
+        while (end > begin && isspace(uchar(file.at(end - 1))))
+            --end;
+        if (begin == end)
+            continue;
+        const QByteArray line = QByteArray::fromRawData(file.constData() + begin, end - begin);
+        if (line.startsWith('[')) {
+            if (kind == Table)
+                endGroup();
+            const int close = line.indexOf(']');
+            const QByteArray group = close < 0 ? QByteArray() : line.mid(1, close - 1).trimmed();
+            kind = placeGroups.contains(group) ? Place : tableGroups.contains(group) ? Table : Skipped;
+            if (kind != Skipped)
+                out += '[' + group + "]\n";
+            continue;
+        }
+        if (kind == Place) {
+            if (kPlaceKeys.contains(keyOf(line)))
+                out += line + '\n';
+        } else if (kind == Table) {
+            // A row's key is its number in decimal digits, as a table reads it.
+            qint64 number = 0;
+            int at = begin;
+            while (at < end && at - begin <= 10 && isdigit(uchar(file.at(at))))
+                number = number * 10 + (file.at(at++) - '0');
+            const int digitsEnd = at;
+            while (at < end && (file.at(at) == ' ' || file.at(at) == '\t'))
+                ++at;
+            if (digitsEnd > begin && digitsEnd - begin <= 10 && at < end && file.at(at) == '='
+                && number <= std::numeric_limits<int>::max())
+                rows.push_back({number, begin, end - begin});
+        }
+    }
+    if (kind == Table)
+        endGroup();
+    return out;
 }
 
 } // namespace
@@ -176,6 +277,7 @@ void MainWindow::on_actionSave_triggered()
         store.endGroup();
 
         const QList<QMdiSubWindow *> windows = ui->mdiArea->subWindowList(QMdiArea::CreationOrder);
+        const QList<QMdiSubWindow *> stack = ui->mdiArea->subWindowList(QMdiArea::StackingOrder);
         for (QMdiSubWindow *subWindow : windows) {
             // A closed window is only hidden (or on its way out): it is not part of what
             // the user arranged.
@@ -199,9 +301,13 @@ void MainWindow::on_actionSave_triggered()
                     store.endGroup();
                 }
             }
+            // The place it has when neither minimised nor maximised, its state, and its
+            // place in the stack (0 at the bottom).
             store.beginGroup(name);
-            store.setValue(QStringLiteral("geometry"), subWindow->geometry());
+            store.setValue(QStringLiteral("geometry"), normalGeometry(subWindow));
             store.setValue(QStringLiteral("isMaximized"), subWindow->isMaximized());
+            store.setValue(QStringLiteral("isMinimized"), subWindow->isMinimized());
+            store.setValue(QStringLiteral("stackingOrder"), stack.indexOf(subWindow));
             store.endGroup();
         }
         // The result counts only once the file is written.
@@ -239,8 +345,30 @@ void MainWindow::on_actionOpen_triggered()
                         QMessageBox::Ok);
         return;
     }
-    QSettings store(path, QSettings::IniFormat);
-    if (!QFileInfo(path).isFile() || !QFileInfo(path).isReadable() || store.status() != QSettings::NoError) {
+    // Only the part Open uses is parsed, from a copy aside.
+    QByteArray used;
+    {
+        QFile file(path);
+        if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) {
+            QSet<QByteArray> placeGroups{QByteArrayLiteral("MainWindow")};
+            for (const QAction *action : workspaceActions())
+                placeGroups.insert(action->objectName().toLatin1());
+            QSet<QByteArray> tableGroups;
+            const QList<QString> tableNames = workspaceTables().keys();
+            for (const QString &table : tableNames)
+                tableGroups.insert(table.toLatin1() + "Table");
+            used = usedPart(file.readAll(), placeGroups, tableGroups, SpecialistTable::kMaxRows);
+            if (file.error() != QFileDevice::NoError)
+                used.clear();
+            else if (used.isNull())
+                used = QByteArray("");
+        }
+    }
+    QTemporaryFile aside(QDir(QDir::tempPath()).filePath(QStringLiteral("workspace-XXXXXX.vp")));
+    const bool readable = !used.isNull() && aside.open() && aside.write(used) == used.size() && aside.flush();
+    aside.close();
+    QSettings store(aside.fileName(), QSettings::IniFormat);
+    if (!readable || store.status() != QSettings::NoError) {
         Prompt::warning(this, tr("Error"),
                         tr("Failed to open the VP file.") + QLatin1Char('\n')
                             + tr("The file %1 cannot be read.").arg(shownPath),
@@ -301,7 +429,14 @@ void MainWindow::on_actionOpen_triggered()
     }
 
     QStringList windowTitles;
-    QList<QPointer<QMdiSubWindow>> maximizedWindows;
+    struct Placed
+    {
+        QPointer<QMdiSubWindow> window;
+        bool maximized;
+        bool minimized;
+        int stackingOrder; // -1: the file does not say (written before it did)
+    };
+    QList<Placed> placed;
     for (QAction *action : content.windows) {
         const QString group = action->objectName();
         emit action->triggered(false);
@@ -312,20 +447,44 @@ void MainWindow::on_actionOpen_triggered()
         }
         store.beginGroup(group);
         const QRect rect = store.value(QStringLiteral("geometry")).toRect();
-        const bool maximized = store.value(QStringLiteral("isMaximized")).toBool();
+        bool ok = false;
+        const int stackingOrder = store.value(QStringLiteral("stackingOrder")).toInt(&ok);
+        placed << Placed{subWindow, store.value(QStringLiteral("isMaximized")).toBool(),
+                         store.value(QStringLiteral("isMinimized")).toBool(), ok ? stackingOrder : -1};
         store.endGroup();
+        subWindow->showNormal();
         if (usableRect(rect))
             subWindow->setGeometry(rect);
-        subWindow->showNormal();
-        if (maximized)
-            maximizedWindows << subWindow;
         windowTitles << subWindow->windowTitle();
     }
-    // Maximised last: the area gives a maximised window's state to each window opened
-    // after it, so one maximised early would end up normal.
-    for (const QPointer<QMdiSubWindow> &subWindow : qAsConst(maximizedWindows)) {
-        if (subWindow)
-            subWindow->showMaximized();
+    // Minimised from their normal place, which their Restore brings back; then maximised
+    // last: the area gives an active maximised window's state to each window opened or
+    // minimised after it.
+    for (const Placed &p : qAsConst(placed)) {
+        if (p.window && p.minimized)
+            p.window->showMinimized();
+    }
+    for (const Placed &p : qAsConst(placed)) {
+        if (p.window && p.maximized && !p.minimized)
+            p.window->showMaximized();
+    }
+    // Then stacked as they were saved, the top one active.
+    QList<Placed> stack;
+    std::copy_if(placed.cbegin(), placed.cend(), std::back_inserter(stack),
+                 [](const Placed &p) { return p.window && p.stackingOrder >= 0; });
+    std::stable_sort(stack.begin(), stack.end(),
+                     [](const Placed &a, const Placed &b) { return a.stackingOrder < b.stackingOrder; });
+    for (const Placed &p : qAsConst(stack))
+        p.window->raise();
+    // The area gives an active maximised window's state to the window made active: a
+    // maximised window stays the active one.
+    QMdiSubWindow *active = ui->mdiArea->activeSubWindow();
+    for (auto it = stack.crbegin(); it != stack.crend(); ++it) {
+        if (!it->window->isMinimized()) {
+            if (!active || !active->isMaximized())
+                ui->mdiArea->setActiveSubWindow(it->window);
+            break;
+        }
     }
     const QString separator = QStringLiteral(", ");
     if (!windowTitles.isEmpty())

@@ -13,13 +13,18 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QStandardItemModel>
+#include <QTimer>
 
 using namespace TransferFiles;
 
 namespace {
 enum Column { IndexColumn = 0, NameColumn = 1, SourceColumn = 2, CheckColumn = 3, ResultColumn = 4 };
 const QString kInvalid = QStringLiteral("Invalid");
+// Rows that go out to no drive are judged in passes of this length, the window's events
+// handled between them.
+constexpr int kPassMs = 20;
 }
 
 WriteSettingsWidget::WriteSettingsWidget(QWidget *parent) : QWidget(parent), ui(new Ui::WriteSettingsWidget)
@@ -141,6 +146,7 @@ void WriteSettingsWidget::on_pushButtonWrite2Driver_clicked()
         m_table->setRowBackground(r, QColor());
     }
     m_table->startRun();
+    ++m_run;
     m_currentRow = 0;
     m_writeState = Writing;
     setButtonsEnabled(false);
@@ -151,8 +157,20 @@ void WriteSettingsWidget::writeOD()
 {
     Global *g = Global::instance();
     const int rows = m_table->rowCount();
-    // A loop, not a recursion: a file of refused rows finishes without deep calls.
+    // A loop, not a recursion: a file of refused rows finishes without deep calls, and in
+    // passes, so that the window stays responsive however many rows are refused.
+    QElapsedTimer pass;
+    pass.start();
     while (m_writeState == Writing && m_currentRow < rows) {
+        if (pass.elapsed() >= kPassMs) {
+            m_currentOD = 0; // nothing is on its way
+            const int run = m_run;
+            QTimer::singleShot(0, this, [this, run] {
+                if (run == m_run)
+                    writeOD();
+            });
+            return;
+        }
         if (isInvalid(m_currentRow)) {
             // Not written: it counts as failed, and keeps its "Invalid" look.
             m_table->passOver(m_currentRow, ResultColumn);
@@ -224,6 +242,7 @@ void WriteSettingsWidget::finishWrite(bool stopped)
     // on were not written.
     const int notWritten = stopped ? m_table->rowCount() - m_currentRow : 0;
     m_writeState = Finished;
+    ++m_run;
     m_currentOD = 0;
     m_currentRow = 0;
     setButtonsEnabled(true);

@@ -69,5 +69,7 @@ private:
     uint m_currentOD = 0;
     int m_currentRow = 0;
     int m_writeState = Idle;
+    // Counts the runs: a pass queued for a run that has ended does nothing.
+    int m_run = 0;
     bool m_fileLoaded = false;
 };

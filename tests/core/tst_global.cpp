@@ -527,8 +527,11 @@ private slots:
         QTest::newRow("index") << 0x06020000u << "Invalid_Index";
         QTest::newRow("mapping") << 0x06040041u << "Cannot_Mapped";
         QTest::newRow("last") << 0x08000023u << "No_Object_Dictionary";
-        QTest::newRow("near miss") << 0x05040000u << "Unknown_Error";
-        QTest::newRow("zero") << 0u << "Unknown_Error";
+        // A code without a name is shown with it, in eight hexadecimal digits.
+        QTest::newRow("near miss") << 0x05040000u << "Unknown_Error (0x05040000)";
+        QTest::newRow("cannot be stored") << 0x08000020u << "Unknown_Error (0x08000020)";
+        QTest::newRow("zero") << 0u << "Unknown_Error (0x00000000)";
+        QTest::newRow("highest") << 0xFFFFFFFFu << "Unknown_Error (0xFFFFFFFF)";
     }
     void abortCodeName()
     {

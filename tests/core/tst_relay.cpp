@@ -66,7 +66,7 @@ private slots:
         QTest::newRow("abort") << false << 0x200500u << 0x06020000u << QByteArray() << false << "Invalid_Index";
         QTest::newRow("abort over CAN") << true << 0x200500u << 0x06010002u << QByteArray() << false << "Read_Only";
         QTest::newRow("unknown abort") << false << 0x200500u << 0x12345678u << QByteArray() << false
-                                       << "Unknown_Error";
+                                       << "Unknown_Error (0x12345678)";
     }
     void relay()
     {

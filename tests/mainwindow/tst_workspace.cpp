@@ -54,6 +54,8 @@ private slots:
     void cleanup();
 
     void roundTrip();
+    void minimisedWindowChosenFromItsMenu_data();
+    void minimisedWindowChosenFromItsMenu();
     void nothingToSaveOrCancelled();
     void failedSave_data();
     void failedSave();
@@ -62,10 +64,21 @@ private slots:
     void hostileFile();
     void saysWhatItRestored_data();
     void saysWhatItRestored();
+    void tableRowsPastWhatATableReads();
     void saveAddsTheSuffix_data();
     void saveAddsTheSuffix();
 
 private:
+    // The shown windows' names from the bottom of the stack up.
+    QStringList stackedNames() const
+    {
+        QStringList names;
+        for (QMdiSubWindow *window : m_fx->mdi()->subWindowList(QMdiArea::StackingOrder)) {
+            if (!window->isHidden())
+                names << m_fx->window->getActionNameBySubWindow(window);
+        }
+        return names;
+    }
     QString temporaryCopy(const QString &table) const
     {
         return QDir(AppPaths::temporaryDir()).filePath(table + QStringLiteral(".ini"));
@@ -101,20 +114,34 @@ void TstWorkspace::roundTrip()
     w->writeSettingsButton()->click();
     emit w->connectionLabel()->linkActivated(QStringLiteral("#"));
 
-    // A minimised window is still part of the arrangement.
-    w->getSubWindowByActionName(QStringLiteral("actionECANSettings"))->showMinimized();
+    // A minimised window is still part of the arrangement; it comes back minimised, and
+    // whole from its normal place.
+    QMdiSubWindow *ecan = w->getSubWindowByActionName(QStringLiteral("actionECANSettings"));
+    ecan->setGeometry(60, 70, 493, 320);
+    ecan->showMinimized();
+    QVERIFY(ecan->isMinimized());
     QMdiSubWindow *scope = w->getSubWindowByActionName(QStringLiteral("actionScope"));
     scope->setGeometry(20, 30, 400, 300);
     QMdiSubWindow *digitalIn = w->getSubWindowByActionName(QStringLiteral("actionDigital_In"));
-    digitalIn->showMaximized();
     QMdiSubWindow *transfer = w->getSubWindowByActionName(QStringLiteral("actionR_W_Driver_Configuration"));
     QVERIFY(transfer && transfer->isVisible());
     transfer->move(40, 50);
     QMdiSubWindow *setting = w->getSubWindowByActionName(QStringLiteral("CommSetting"));
     QVERIFY(setting && setting->isVisible());
+    // Stacked otherwise than the file lists them: the transfer window above the Scope, the
+    // Scope above the Basic Operation table, the maximised window on top.
+    m_fx->mdi()->setActiveSubWindow(w->getSubWindowByActionName(QStringLiteral("actionBasicOperationSpecialist")));
+    m_fx->mdi()->setActiveSubWindow(scope);
+    m_fx->mdi()->setActiveSubWindow(transfer);
+    QVERIFY(!transfer->isMaximized());
+    digitalIn->showMaximized();
     // Windows the user closed (kept hidden, or gone) are not part of the arrangement.
     for (const char *closed : {"actionError_History", "actionAbout", "actionError_Display"})
         w->getSubWindowByActionName(QLatin1String(closed))->close();
+    const QStringList stacked = stackedNames();
+    QVERIFY2(stacked.indexOf(QStringLiteral("actionR_W_Driver_Configuration"))
+                 > stacked.indexOf(QStringLiteral("actionScope")),
+             qPrintable(stacked.join(QLatin1Char(' '))));
     // The tables' own rows, one unit changed.
     auto *basic = qobject_cast<SpecialistTable *>(
         w->getSubWindowByActionName(QStringLiteral("actionBasicOperationSpecialist"))->widget());
@@ -156,6 +183,9 @@ void TstWorkspace::roundTrip()
         QCOMPARE(saved.value(QStringLiteral("DriverPropertiesTable/0")).toString(), QStringLiteral("100800,String"));
         QCOMPARE(saved.value(QStringLiteral("actionScope/geometry")).toRect(), QRect(20, 30, 400, 300));
         QCOMPARE(saved.value(QStringLiteral("actionDigital_In/isMaximized")).toBool(), true);
+        QCOMPARE(saved.value(QStringLiteral("actionECANSettings/geometry")).toRect(), QRect(60, 70, 493, 320));
+        QCOMPARE(saved.value(QStringLiteral("actionECANSettings/isMinimized")).toBool(), true);
+        QCOMPARE(saved.value(QStringLiteral("actionScope/isMinimized")).toBool(), false);
     }
 
     // Everything goes; the file brings it back.
@@ -187,6 +217,18 @@ void TstWorkspace::roundTrip()
     QCOMPARE(w->getSubWindowByActionName(QStringLiteral("actionScope")), scope);
     QCOMPARE(scope->geometry(), QRect(20, 30, 400, 300));
     QVERIFY(digitalIn->isMaximized());
+    QCOMPARE(stackedNames(), stacked);
+    QCOMPARE(m_fx->mdi()->activeSubWindow(), digitalIn);
+
+    // The minimised window is minimised; chosen from its menu, it comes back at its place
+    // with its page (once no maximised window hands it its state).
+    ecan = w->getSubWindowByActionName(QStringLiteral("actionECANSettings"));
+    QVERIFY(ecan && ecan->isMinimized());
+    digitalIn->showNormal();
+    m_fx->ui()->actionECANSettings->trigger();
+    QVERIFY(!ecan->isMinimized());
+    QCOMPARE(ecan->geometry(), QRect(60, 70, 493, 320));
+    QVERIFY(ecan->widget()->isVisibleTo(ecan));
 
     // The rows are in place as the tables' own copies, and the reopened table shows them.
     QSettings basicCopy(temporaryCopy(QStringLiteral("BasicOperation")), QSettings::IniFormat);
@@ -200,6 +242,42 @@ void TstWorkspace::roundTrip()
     QCOMPARE(reopened->unitChooser(velocityRow)->currentText(), QStringLiteral("r/s"));
     QSettings propertiesCopy(temporaryCopy(QStringLiteral("DriverProperties")), QSettings::IniFormat);
     QCOMPARE(propertiesCopy.value(QStringLiteral("DriverProperties/0")).toString(), QStringLiteral("100800,String"));
+}
+
+void TstWorkspace::minimisedWindowChosenFromItsMenu_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("page window") << "actionScope";
+    QTest::newRow("parameter table") << "actionBasicOperationSpecialist";
+    QTest::newRow("Driver Properties") << "actionDriver_Properties";
+    QTest::newRow("Transfer Settings") << "actionR_W_Driver_Configuration";
+}
+
+// Choosing a minimised window's action brings the window back whole, at its place, in front.
+void TstWorkspace::minimisedWindowChosenFromItsMenu()
+{
+    QFETCH(QString, action);
+    MainWindow *w = m_fx->window.get();
+    w->resize(1366, 768);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    m_fx->ui()->actionError_History->trigger();
+    m_fx->action(action)->trigger();
+    m_fx->ui()->actionAbout->trigger();
+    QMdiSubWindow *window = w->getSubWindowByActionName(action);
+    QVERIFY(window);
+    window->move(30, 40);
+    const QRect normal = window->geometry();
+    window->showMinimized();
+    QTRY_VERIFY(window->isMinimized());
+    QVERIFY(window->height() < normal.height());
+
+    m_fx->action(action)->trigger();
+    QTRY_VERIFY(!window->isMinimized());
+    QCOMPARE(window->geometry(), normal);
+    QVERIFY(window->widget()->isVisible());
+    QCOMPARE(m_fx->mdi()->activeSubWindow(), window);
+    QCOMPARE(m_fx->mdi()->subWindowList(QMdiArea::StackingOrder).last(), window);
 }
 
 void TstWorkspace::nothingToSaveOrCancelled()
@@ -387,6 +465,11 @@ void TstWorkspace::saysWhatItRestored_data()
                                                     << "the windows Scope";
     QTest::newRow("table rows only") << QByteArray("[F002Table]\n0=\"200000,DEC\"\n")
                                      << "the rows of the tables (F002)Control Loop Setting";
+    QByteArray unknown;
+    for (int i = 0; i < 50000; ++i)
+        unknown += "[actionNoSuch" + QByteArray::number(i) + "]\ngeometry=@Rect(0 0 10 10)\n";
+    QTest::newRow("among many unknown groups") << unknown + "[actionScope]\ngeometry=@Rect(10 10 300 200)\n" + unknown
+                                               << "the windows Scope";
 }
 
 // What Open brought back is named; the windows open before stay closed.
@@ -405,6 +488,34 @@ void TstWorkspace::saysWhatItRestored()
              QStringLiteral("Open Successfully!\nRestored: %1.").arg(restored));
     QMdiSubWindow *before = m_fx->window->getSubWindowByActionName(QStringLiteral("actionDigital_Out"));
     QVERIFY(!before || before->isHidden());
+}
+
+// A table's group with far more rows than a table reads: its copy gets the rows the table
+// takes, those of the lowest numbers, whatever order the file lists them in.
+void TstWorkspace::tableRowsPastWhatATableReads()
+{
+    const int rows = 60000;
+    QByteArray text("[actionScope]\ngeometry=@Rect(10 10 300 200)\n[BasicOperationTable]\n");
+    for (int row = rows - 1; row >= 0; --row)
+        text += QByteArray::number(row) + (row < SpecialistTable::kMaxRows ? "=606000,DEC\n" : "=60FF00,r/s\n");
+    text += "[F002Table]\n0=200000,DEC\n";
+    const QString file = QDir(m_fx->path()).filePath(QStringLiteral("large.vp"));
+    QVERIFY(writeText(file, text));
+    m_fx->prompts.files << file;
+    m_fx->ui()->actionOpen->trigger();
+    QCOMPARE(m_fx->prompts.messages.size(), 1);
+    QCOMPARE(m_fx->prompts.messages.first().text,
+             QStringLiteral("Open Successfully!\nRestored: the windows Scope; the rows of the tables Basic Operation, "
+                            "(F002)Control Loop Setting."));
+
+    QSettings copy(temporaryCopy(QStringLiteral("BasicOperation")), QSettings::IniFormat);
+    copy.beginGroup(QStringLiteral("BasicOperation"));
+    QStringList keys = copy.childKeys();
+    QCOMPARE(keys.size(), SpecialistTable::kMaxRows);
+    for (int row = 0; row < SpecialistTable::kMaxRows; ++row)
+        QCOMPARE(copy.value(QString::number(row)).toStringList().join(QLatin1Char(',')), QStringLiteral("606000,DEC"));
+    QSettings f002(temporaryCopy(QStringLiteral("F002")), QSettings::IniFormat);
+    QCOMPARE(f002.value(QStringLiteral("F002/0")).toStringList().join(QLatin1Char(',')), QStringLiteral("200000,DEC"));
 }
 
 void TstWorkspace::saveAddsTheSuffix_data()

@@ -62,6 +62,10 @@ void TstInitSaveReboot::commands_data()
         << "Save Control Parameters was refused by the drive: Fail_Device_State";
     QTest::newRow("save motor refused") << "pushButtonSaveMotor" << 0x2FF003u << 1u << false << 0x08000000u
                                         << "Save Motor Parameters was refused by the drive: General_Error";
+    // "Cannot be stored", a code the table has no name for: shown beside the general name.
+    QTest::newRow("save control refused, code without a name")
+        << "pushButtonSaveControl" << 0x2FF001u << 1u << false << 0x08000020u
+        << "Save Control Parameters was refused by the drive: Unknown_Error (0x08000020)";
 }
 
 void TstInitSaveReboot::commands()
@@ -87,8 +91,10 @@ void TstInitSaveReboot::commands()
     QCOMPARE(f->engine.requests().size(), 0);
     // The drive answers the write: a success says nothing, a refusal is said with its name.
     f->engine.writeReply(od, abort ? abort : raw, abort == 0);
-    if (!said.isEmpty())
+    if (!said.isEmpty()) {
         QTRY_COMPARE(f->prompts.texts(), QStringList{said});
+        QCOMPARE(f->prompts.messages.first().kind, Prompt::Warning);
+    }
 
     QTRY_VERIFY(buttons.first()->isEnabled());
     QCOMPARE(f->prompts.texts(), said.isEmpty() ? QStringList() : QStringList{said});

@@ -240,7 +240,8 @@ void TstSpecialistTableE2E::basicOperation()
     // A writable row as well, with a code that has no name of its own.
     const int positionRow = rowOf(table, 0x607A00);
     QVERIFY(command(QStringLiteral("abort 607A00 0x06040043")).startsWith(QLatin1String("ok")));
-    QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(positionRow)->text(), QStringLiteral("Unknown_Error"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(table->valueEditor(positionRow)->text(),
+                              QStringLiteral("Unknown_Error (0x06040043)"), 10000);
     QCOMPARE(table->valueEditor(positionRow)->palette().color(QPalette::Text), QColor(Qt::red));
     QVERIFY(command(QStringLiteral("abort 607A00 off")).startsWith(QLatin1String("ok")));
     QVERIFY(command(QStringLiteral("abort 604100 off")).startsWith(QLatin1String("ok")));

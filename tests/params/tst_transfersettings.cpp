@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTranslator>
 #include <QTableView>
+#include <QTimer>
 
 namespace {
 const QString kIni = QStringLiteral("./sys/sys.ini");
@@ -57,6 +58,7 @@ private slots:
     void writeSkipsInvalidRows();
     void writeRefusedFailsAtOnce();
     void writeOutOfRangeFailsWithReason();
+    void writeManyRefusedRowsWindowResponsive();
     void writeIgnoresStalePoll();
     void writeMotorWarning_data();
     void writeMotorWarning();
@@ -502,6 +504,9 @@ void TstTransferSettings::writeJudgesReplyValue_data()
     QTest::newRow("negative") << QByteArray("60600008,-1,True\r\n") << 0xFFu << true << "-1" << "True";
     QTest::newRow("refused by the drive") << QByteArray("60400010,10,True\r\n") << 0x06010002u << false
                                           << "Read_Only" << "False";
+    // A code the table has no name for shows itself, so the user can look it up.
+    QTest::newRow("refused, code without a name") << QByteArray("60400010,10,True\r\n") << 0x08000020u << false
+                                                  << "Unknown_Error (0x08000020)" << "False";
 }
 
 void TstTransferSettings::writeJudgesReplyValue()
@@ -636,6 +641,38 @@ void TstTransferSettings::writeOutOfRangeFailsWithReason()
     QCOMPARE(page.failModel()->rowCount(), 4);
     QCOMPARE(TransferFixture::cell(page.failModel(), 0, 3), reasons[0]);
     QCOMPARE(TransferFixture::cell(page.failModel(), 3, 3), reasons[4]);
+}
+
+// A set whose rows the program refuses one and all (an object it does not know): the rows
+// are refused as the run goes, the window's events handled meanwhile, and the count said
+// at the end.
+void TstTransferSettings::writeManyRefusedRowsWindowResponsive()
+{
+    const int rows = 10000;
+    QByteArray set;
+    for (int r = 0; r < rows; ++r)
+        set += "EEEE0008,5,True\r\n";
+    WriteSettingsWidget page;
+    loadSet(page, set);
+    QCOMPARE(page.model()->rowCount(), rows);
+
+    // Events that come while the run goes: a timer's, and a look at the progress.
+    int progressSeen = -1;
+    QTimer::singleShot(0, &page, [&] {
+        if (page.writeState() == WriteSettingsWidget::Writing)
+            progressSeen = page.progressBar()->progress();
+    });
+    page.on_pushButtonWrite2Driver_clicked();
+    QCOMPARE(page.writeState(), int(WriteSettingsWidget::Writing));
+    QTRY_VERIFY_WITH_TIMEOUT(progressSeen >= 0, 60000);
+    QVERIFY2(progressSeen < 100, qPrintable(QString::number(progressSeen)));
+    QTRY_COMPARE_WITH_TIMEOUT(page.writeState(), int(WriteSettingsWidget::Finished), 120000);
+    QCOMPARE(resultLabel(&page)->text(), QStringLiteral("Finished! Fail: %1").arg(rows));
+    QCOMPARE(page.failModel()->rowCount(), rows);
+    QCOMPARE(page.progressBar()->progress(), 100);
+    QCOMPARE(TransferFixture::cell(page.model(), rows - 1, 4), QStringLiteral("False"));
+    QCOMPARE(Global::instance()->writeQueueSize(), 0);
+    QCOMPARE(TransferFixture::takeWrite(nullptr, nullptr), false);
 }
 
 void TstTransferSettings::writeIgnoresStalePoll()
