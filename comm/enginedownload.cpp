@@ -151,7 +151,7 @@ bool ProtocolEngine::isSegmentAck(const QByteArray &payload) const
     const quint8 c = quint8(payload.at(0));
     const uint od = odFromPayload(payload);
     if (m_segmentToggle < 0) // the initiate
-        return od == kProgramData && m_od == kProgramData && m_cmd == 0x20;
+        return od == kProgramData && m_request.od == kProgramData && m_request.cmd == 0x20;
     const bool segmentForm = (c & 0xE0) == 0x20;
     const bool toggleMatches = ((c >> 4) & 1) == m_segmentToggle;
     // With the object key; a segment response in it must carry the toggle of our segment.
@@ -218,7 +218,7 @@ void ProtocolEngine::handleDownloadReply(const QByteArray &payload)
     const uint od = odFromPayload(payload);
     const int s = stage->load();
     // The first step answers the page's read of the program identification, nothing else.
-    const bool awaitingIdRead = m_od == kProgramId && m_cmd == 0x40;
+    const bool awaitingIdRead = m_request.od == kProgramId && m_request.cmd == 0x40;
     // The clock runs from the first reply of a download; a late reply after its end
     // (stage 0 or Failed) does not start it again.
     const bool running = s >= RS485_232DownloadState::Bootloader && s <= RS485_232DownloadState::Success;
@@ -250,14 +250,14 @@ void ProtocolEngine::handleDownloadReply(const QByteArray &payload)
         break;
     case RS485_232DownloadState::Bootloader:
         qDebug().noquote() << prefix + QStringLiteral("Bootloader");
-        if (od == kProgramControl && m_od == kProgramControl && m_data == kStop) {
+        if (od == kProgramControl && m_request.od == kProgramControl && m_request.data == kStop) {
             stage->store(RS485_232DownloadState::Erase);
             writeAfterPause(stage, kProgramControl, 0x2F, kClear);
         }
         break;
     case RS485_232DownloadState::Erase:
         qDebug().noquote() << prefix + (can ? QStringLiteral("Erase") : QStringLiteral("Erase, Firmware erased successfully"));
-        if (od == kProgramControl && m_od == kProgramControl && m_data == kClear) {
+        if (od == kProgramControl && m_request.od == kProgramControl && m_request.data == kClear) {
             stage->store(RS485_232DownloadState::Downloading);
             m_segmentToggle = -1;
             writeAfterPause(stage, kProgramData, 0x20, 0);

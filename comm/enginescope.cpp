@@ -171,20 +171,20 @@ bool ProtocolEngine::passOnInterleaved(uint recvOD, quint32 value, bool ok, uint
     switch (m_segmentState) {
     case UploadRunning:
         // A text object read between two scope requests: its next segment first.
-        write(m_od, m_cmd, 0);
+        write(m_request.od, m_request.cmd, 0);
         return false;
     case UploadComplete:
-        *answered = m_od;
-        passOnScopeReply(m_od, value, m_uploadBuffer, ok);
+        *answered = m_request.od;
+        passOnScopeReply(m_request.od, value, m_uploadBuffer, ok);
         m_uploadBuffer.clear();
         m_segmentState = NoUpload;
         return true;
     default:
         break;
     }
-    if (recvOD != m_od) {
+    if (recvOD != m_request.od) {
         // Answers no outstanding request; the awaited reply may still come.
-        qDebug() << "stray reply dropped:" << odText(recvOD) << "awaiting" << odText(m_od);
+        qDebug() << "stray reply dropped:" << odText(recvOD) << "awaiting" << odText(m_request.od);
         return false;
     }
     *answered = recvOD;
@@ -293,7 +293,7 @@ void ProtocolEngine::handleScopeDriverState(const QByteArray &payload, quint32 v
             qDebug() << "reply dropped during the scope upload, command byte" << QString::number(c, 16);
             // The reply decoding took it for a segment: the outstanding request stays the
             // one a repeat sends.
-            m_cmd = state == Read60 ? 0x60 : 0x70;
+            m_request.cmd = state == Read60 ? 0x60 : 0x70;
             m_segmentState = NoUpload;
             return;
         }

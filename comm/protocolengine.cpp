@@ -30,6 +30,34 @@ constexpr quint32 kAbortTooShort = 0x06070013;    // length of the data too low
 
 const QString kVisibleString = QStringLiteral("Visible String");
 
+// Abort code of a text that differs at every read: data cannot be transferred.
+constexpr quint32 kAbortTransfer = 0x08000020;
+
+// A frame not answered within this long is taken as lost: past the slowest answer a drive
+// gives, and past the latest a segment given up may still land inside another read.
+constexpr qint64 kUnansweredMs = 10000;
+// Silent supervision ticks a text read awaits the answer to its request before it begins
+// the read again: a drive answering within the time supervision allows has its texts read.
+constexpr int kTextSilentTicks = 2;
+
+// Objects whose write makes the drive act: the recorder's start, save control and motor
+// parameters, reboot, store parameters. Each such write is sent once per request.
+bool isCommandObject(uint od)
+{
+    switch (od) {
+    case 0x230007:
+    case 0x2FF001:
+    case 0x2FF003:
+    case 0x2FFF00:
+    case 0x101001:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isSegmentRequest(quint8 cmd) { return cmd == 0x60 || cmd == 0x70; }
+
 quint32 le32(const QByteArray &p, int pos)
 {
     return qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(p.constData() + pos));
@@ -189,13 +217,23 @@ void ProtocolEngine::write(uint od, quint8 cmd, quint32 data)
         isString = Global::instance()->getODDataType(od) == kVisibleString;
     }
     m_segmentState = isString ? UploadRunning : NoUpload;
-    m_uploadWaited = false;
-    m_requestSession = Global::instance()->linkSession();
-    m_cmd = cmd;
-    m_od = od;
-    m_data = data;
+    Request request;
+    request.cmd = cmd;
+    request.sentCmd = cmd;
+    request.od = od;
+    request.data = data;
+    request.session = Global::instance()->linkSession();
+    request.command = isWriteCommand(cmd) && isCommandObject(od);
+    request.id = ++m_requestIds;
+    m_request = request;
+    m_requestFrame = encodeRequest(od, cmd, data);
+    if (cmd == 0x40 && isString) {
+        m_uploadDriveNs = 0;
+        // Segments an earlier read gave up may still land in this one.
+        m_textReadTainted = earlierAnswersDue(true);
+    }
     m_rxBuffer.clear();
-    queueFrame(encodeRequest(od, cmd, data));
+    queueFrame(m_requestFrame);
 }
 
 void ProtocolEngine::writeArray(const QByteArray &bytes)
@@ -260,6 +298,9 @@ void ProtocolEngine::onPaceTimeout()
 void ProtocolEngine::sendNow(const QByteArray &bytes)
 {
     transmit(bytes);
+    // Awaited even when the link refused it: a repeat then asks the same.
+    if (bytes == m_requestFrame && Global::instance()->m_protocolMode != DownloadMode)
+        noteSent(monotonicNs());
     // Stamped before the pacing clock starts: a thread paused between the two then makes
     // the next gap look longer, never shorter, than the pacing the clock kept.
     m_sendTimes.append(monotonicNs());
@@ -272,6 +313,8 @@ void ProtocolEngine::clearPendingFrames()
 {
     m_outQueue.clear();
     m_paceTimer->stop();
+    // The link closes or opens anew: nothing sent on it before is answered any more.
+    m_unanswered.clear();
 }
 
 // ---- codec --------------------------------------------------------------------------------
@@ -361,8 +404,8 @@ quint32 ProtocolEngine::parseReply(const QByteArray &payload, quint8 cmd, bool *
     if (isWriteCommand(cmd)) {
         // A standard acknowledgement of a write carries no data: the drive holds the value
         // written, which is passed on (a drive that echoes the value keeps its echo).
-        if (le32(payload, 4) == 0 && m_data != 0)
-            return decodeReply(buildPayload(m_od, 0x60, m_data), cmd);
+        if (le32(payload, 4) == 0 && m_request.data != 0)
+            return decodeReply(buildPayload(m_request.od, 0x60, m_request.data), cmd);
         return value;
     }
     if (isCanEngine() && !isUploadCommand(cmd))
@@ -371,7 +414,7 @@ quint32 ProtocolEngine::parseReply(const QByteArray &payload, quint8 cmd, bool *
         appendUploadSegment(payload, cmd);
     } else if (cmd == 0x40) {
         if (c == 0x41 || (c == 0x40 && m_segmentState == UploadRunning)) {
-            m_cmd = 0x60; // the first segment request
+            m_request.cmd = 0x60; // the first segment request
             // 0x41 indicates the size of the data to come, 0x40 does not.
             m_uploadAnnounced = c == 0x41 ? qint64(le32(payload, 4)) : -1;
         } else if (m_segmentState == UploadRunning) {
@@ -390,7 +433,7 @@ int ProtocolEngine::appendUploadSegment(const QByteArray &payload, quint8 cmd)
     m_uploadBuffer.append(payload.mid(1, n));
     // The upload ends with a segment of fewer than 7 bytes or one that says it is the last.
     if (n == 7 && !(c & 0x01))
-        m_cmd = cmd == 0x60 ? 0x70 : 0x60;
+        m_request.cmd = cmd == 0x60 ? 0x70 : 0x60;
     else
         m_segmentState = UploadComplete;
     return n;
@@ -407,14 +450,29 @@ void ProtocolEngine::handleReply(const QByteArray &payload, const QByteArray &ra
         return;
     }
     m_lastRaw = raw;
-    const quint8 requestCmd = m_cmd;
+    const quint8 requestCmd = m_request.cmd;
     const uint recvOD = odFromPayload(payload);
     // Replies to reads are checked alike in polling and in sampling by the PC.
     const bool checked = mode == NormalMode || mode == FormulaMode || mode == PcScopeMode;
+    if (checked && dropEarlierAnswer(payload)) {
+        m_rxBuffer.clear();
+        return;
+    }
+    if (mode == DriverScopeMode) {
+        // The recording's upload judges its replies itself; the frames they answer are
+        // no longer awaited.
+        forgetLostFrames();
+        for (int i = 0; i < m_unanswered.size(); ++i) {
+            if (answers(m_unanswered.at(i), payload)) {
+                m_unanswered.removeAt(i);
+                break;
+            }
+        }
+    }
     // A reply for another object answers no outstanding request: drop it before it can
     // touch the upload state (segment replies carry data where the object key would be).
-    if (checked && requestCmd != 0x60 && requestCmd != 0x70 && recvOD != m_od) {
-        qDebug() << "stray reply dropped:" << hexText(recvOD, 6) << "awaiting" << hexText(m_od, 6);
+    if (checked && requestCmd != 0x60 && requestCmd != 0x70 && recvOD != m_request.od) {
+        qDebug() << "stray reply dropped:" << hexText(recvOD, 6) << "awaiting" << hexText(m_request.od, 6);
         m_rxBuffer.clear();
         return;
     }
@@ -423,15 +481,15 @@ void ProtocolEngine::handleReply(const QByteArray &payload, const QByteArray &ra
     // end up inside the string.
     if (checked && (requestCmd == 0x60 || requestCmd == 0x70)) {
         const quint8 c = byteAt(payload, 0);
-        if ((c == 0x80 && recvOD != m_od) || (c != 0x80 && (c & 0xE0) != 0)) {
-            qDebug() << "stray reply dropped during upload of" << hexText(m_od, 6);
+        if ((c == 0x80 && recvOD != m_request.od) || (c != 0x80 && (c & 0xE0) != 0)) {
+            qDebug() << "stray reply dropped during upload of" << hexText(m_request.od, 6);
             m_rxBuffer.clear();
             return;
         }
         // No text upload runs: the request was a segment request of the drive's recording,
         // sent again after its upload ended. Whatever answers it is no value; reading goes on.
         if (m_segmentState != UploadRunning) {
-            qDebug() << "reply to a segment request of no running upload dropped:" << hexText(m_od, 6);
+            qDebug() << "reply to a segment request of no running upload dropped:" << hexText(m_request.od, 6);
             m_rxBuffer.clear();
             m_uploadBuffer.clear();
             m_segmentState = NoUpload;
@@ -443,8 +501,8 @@ void ProtocolEngine::handleReply(const QByteArray &payload, const QByteArray &ra
     }
     if (checked) {
         // The request last asked for still waits for its pacing slot: whatever arrives now
-        // answers an earlier one (a repeated reply), never this one.
-        if (!m_outQueue.isEmpty()) {
+        // answers an earlier one, never this one.
+        if (!takeAnswerFrame()) {
             qDebug() << "reply before its request left, dropped:" << hexText(recvOD, 6);
             m_rxBuffer.clear();
             return;
@@ -534,12 +592,21 @@ bool ProtocolEngine::checkReadReply(const QByteArray &payload, quint8 requestCmd
         }
         return true;
     }
+    if (isWriteCommand(requestCmd)) {
+        // A read reply, or anything else, is no answer to a write.
+        if (c == 0x60)
+            return true;
+        *code = kAbortCommand;
+        *why = "not a write acknowledgement";
+        return false;
+    }
     if (requestCmd != 0x60 && requestCmd != 0x70)
         return true;
     // An upload segment (the stray filter let only segments and aborts through).
     const qint64 limit = m_uploadAnnounced >= 0 ? qMin<qint64>(m_uploadAnnounced, uploadLimitBytes()) : uploadLimitBytes();
+    // The bound on the upload's time leaves the drive's own answer times aside.
     return segmentFits(c, isCanEngine() ? (requestCmd >> 4) & 1 : -1, m_uploadBuffer.size(), limit, m_uploadClock,
-                       uploadLimitMs(), code, why);
+                       uploadLimitMs() + m_uploadDriveNs / 1000000, code, why);
 }
 
 bool ProtocolEngine::segmentFits(quint8 c, int expectedToggle, qint64 have, qint64 limitBytes,
@@ -566,23 +633,26 @@ bool ProtocolEngine::segmentFits(quint8 c, int expectedToggle, qint64 have, qint
 void ProtocolEngine::failRead(quint32 code, const char *why)
 {
     Global *g = Global::instance();
-    qDebug() << "read of" << hexText(m_od, 6) << "failed:" << why << hexText(code, 8);
+    qDebug() << "request of" << hexText(m_request.od, 6) << "failed:" << why << hexText(code, 8);
     g->m_replyOk = false; // as for a refusal by the drive
     m_uploadBuffer.clear();
     m_segmentState = NoUpload;
     m_uploadAnnounced = -1;
     m_uploadRestarts = 0;
-    m_cmd = 0x40;
-    // CAN: the transfer is aborted towards the drive as the standard has it.
-    if (isCanEngine())
-        queueFrame(encodeRequest(m_od, 0x80, code));
+    // A write is told as failed; a read or upload ends.
+    if (!isWriteCommand(m_request.cmd)) {
+        m_request.cmd = 0x40;
+        // CAN: the transfer is aborted towards the drive as the standard has it.
+        if (isCanEngine())
+            queueFrame(encodeRequest(m_request.od, 0x80, code));
+    }
     const int mode = g->m_protocolMode;
     if (mode == FormulaMode)
-        handleFormulaState(m_od, code, false);
+        handleFormulaState(m_request.od, code, false);
     else if (mode == PcScopeMode)
-        handleScopeComputerState(m_od, code, false);
+        handleScopeComputerState(m_request.od, code, false);
     else
-        handleNormalState(m_od, code, false);
+        handleNormalState(m_request.od, code, false);
 }
 
 bool ProtocolEngine::textAccepted()
@@ -594,35 +664,41 @@ bool ProtocolEngine::textAccepted()
         return false;
     }
     // What another link's drive sent is no base for this one's.
-    if (m_textsSession != m_requestSession) {
+    if (m_textsSession != m_request.session) {
         m_textReads.clear();
-        m_textsSession = m_requestSession;
+        m_textsSession = m_request.session;
     }
-    TextReads &reads = m_textReads[m_od];
-    const bool agrees = reads.seen && reads.last == m_uploadBuffer;
-    reads.seen = true;
-    reads.last = m_uploadBuffer;
+    TextReads &reads = m_textReads[m_request.od];
+    // A read a segment given up may have landed in is no base and confirms nothing.
+    const bool tainted = m_textReadTainted;
+    const bool agrees = !tainted && reads.seen && reads.last == m_uploadBuffer;
+    if (!tainted) {
+        reads.seen = true;
+        reads.last = m_uploadBuffer;
+    } else {
+        qDebug() << "text of" << hexText(m_request.od, 6) << "read while a segment given up was due: not counted";
+    }
     if (agrees) {
         reads.differing = 0;
         return true;
     }
     if (++reads.differing >= kMaxTextReads) {
         reads.differing = 0;
-        failRead(kAbortTimeout, "the text differs at every read");
+        failRead(kAbortTransfer, "the text differs at every read");
         return false;
     }
     bool polled = false;
     if (g->m_protocolMode == NormalMode) {
         std::lock_guard<MySpinLock> lock(g->m_spinLock);
-        polled = g->m_pollListA.contains(m_od) || g->m_pollListB.contains(m_od);
+        polled = g->m_pollListA.contains(m_request.od) || g->m_pollListB.contains(m_request.od);
     }
     if (!polled) {
-        qDebug() << "text of" << hexText(m_od, 6) << "not yet given by two reads in a row: read again";
+        qDebug() << "text of" << hexText(m_request.od, 6) << "not yet given by two reads in a row: read again";
         readTextAgain();
         return false;
     }
     // The cycle reads the text again anyway: its next read may confirm this one.
-    qDebug() << "text of" << hexText(m_od, 6) << "not yet given by two reads in a row: taken at a later read";
+    qDebug() << "text of" << hexText(m_request.od, 6) << "not yet given by two reads in a row: taken at a later read";
     m_uploadBuffer.clear();
     m_uploadAnnounced = -1;
     m_segmentState = NoUpload;
@@ -633,42 +709,54 @@ bool ProtocolEngine::textAccepted()
 void ProtocolEngine::readTextAgain()
 {
     const int restarts = m_uploadRestarts;
-    write(m_od, 0x40, 0);
+    write(m_request.od, 0x40, 0);
     m_uploadRestarts = restarts;
 }
 
 void ProtocolEngine::repeatAfterBadInput()
 {
+    // The bytes came in place of answers: the frames they answered are not awaited.
+    forgetOldestUnanswered(m_requestFrame.isEmpty() ? 1 : qMax(1, int(m_rxBuffer.size() / m_requestFrame.size())));
     m_rxBuffer.clear();
-    if (m_segmentState != NoUpload && (m_cmd == 0x40 || m_cmd == 0x60 || m_cmd == 0x70)) {
+    if (m_request.command) {
+        qDebug() << "command to" << hexText(m_request.od, 6) << "is not sent again";
+        return;
+    }
+    if (m_segmentState != NoUpload && (m_request.cmd == 0x40 || isSegmentRequest(m_request.cmd))) {
         // Segments may be lost: read the string again from the start.
         readTextAgain();
         return;
     }
     m_uploadBuffer.clear();
-    queueFrame(m_lastFrame);
+    ++m_request.repeats;
+    queueFrame(m_requestFrame);
 }
 
 void ProtocolEngine::repeatLastRequest()
 {
     m_rxBuffer.clear();
-    if (m_lastFrame.isEmpty())
+    if (m_requestFrame.isEmpty())
         return;
+    ++m_request.silentTicks;
+    // A command makes the drive act: its answer is awaited, the five-tick rule still holds.
+    if (m_request.command) {
+        qDebug() << "command to" << hexText(m_request.od, 6) << "is not sent again: its answer awaited";
+        return;
+    }
     if (m_segmentState == NoUpload) {
-        write(m_od, m_cmd, m_data);
+        ++m_request.repeats;
+        queueFrame(m_requestFrame);
         return;
     }
     const int mode = Global::instance()->m_protocolMode;
     if (mode != NormalMode && mode != FormulaMode) {
-        write(m_od, 0x40, 0);
+        write(m_request.od, 0x40, 0);
         return;
     }
-    // A text upload the drive has begun to answer: a drive slower than the supervision
-    // tick is still answering the segment request.
-    const bool segmentRequest = m_cmd == 0x60 || m_cmd == 0x70;
-    if (segmentRequest && !m_uploadWaited) {
-        m_uploadWaited = true;
-        qDebug() << "upload of" << hexText(m_od, 6) << "is being answered: its segment awaited";
+    // A text upload the drive may still be answering: a drive slower than the supervision
+    // tick is given two silent ticks for each answer.
+    if (m_request.silentTicks <= kTextSilentTicks) {
+        qDebug() << "upload of" << hexText(m_request.od, 6) << "is being answered: its answer awaited";
         return;
     }
     if (m_uploadRestarts >= kMaxUploadRestarts) {
@@ -677,6 +765,138 @@ void ProtocolEngine::repeatLastRequest()
     }
     ++m_uploadRestarts;
     readTextAgain();
+    // The request given up may still be answered, inside the new read.
+    m_textReadTainted = true;
+}
+
+// ---- answers held against the frames sent ---------------------------------------------------
+
+bool ProtocolEngine::answers(const SentFrame &f, const QByteArray &reply) const
+{
+    if (reply.size() < 8)
+        return false;
+    const quint8 c = byteAt(reply, 0);
+    const uint od = odFromPayload(reply);
+    if (isSegmentRequest(f.cmd)) {
+        if (c == 0x80)
+            return od == f.od;
+        return (c & 0xE0) == 0 && (!isCanEngine() || ((c >> 4) & 1) == ((f.cmd >> 4) & 1));
+    }
+    if (od != f.od)
+        return false;
+    if (c == 0x80)
+        return true;
+    if (f.cmd == 0x40)
+        return (c & 0xE0) == 0x40;
+    if (isWriteCommand(f.cmd)) {
+        // No data (the standard acknowledgement) or the value written, at the object's width.
+        return c == 0x60
+               && (le32(reply, 4) == 0
+                   || decodeReply(reply, f.cmd) == decodeReply(buildPayload(f.od, 0x60, f.data), f.cmd));
+    }
+    return false;
+}
+
+bool ProtocolEngine::asksAsInFlight(const SentFrame &f) const
+{
+    if (f.requestId == m_request.id)
+        return true;
+    // A segment request's answer depends on the upload it belongs to.
+    return !isSegmentRequest(f.cmd) && f.cmd == m_request.sentCmd && f.od == m_request.od
+           && f.data == m_request.data;
+}
+
+void ProtocolEngine::forgetLostFrames()
+{
+    const int session = Global::instance()->linkSession();
+    if (session != m_unansweredSession) {
+        m_unanswered.clear();
+        m_unansweredSession = session;
+        return;
+    }
+    const qint64 oldest = monotonicNs() - kUnansweredMs * 1000000;
+    while (!m_unanswered.isEmpty() && m_unanswered.first().sentNs < oldest)
+        m_unanswered.removeFirst();
+}
+
+bool ProtocolEngine::dropEarlierAnswer(const QByteArray &reply)
+{
+    forgetLostFrames();
+    for (int i = 0; i < m_unanswered.size(); ++i) {
+        const SentFrame &f = m_unanswered.at(i);
+        if (isSegmentRequest(f.cmd) || asksAsInFlight(f) || !answers(f, reply))
+            continue;
+        qDebug() << "answer to an earlier request dropped:" << hexText(f.od, 6) << "command" << hexText(f.cmd, 2)
+                 << "awaiting" << hexText(m_request.od, 6);
+        m_unanswered.removeAt(i);
+        return true;
+    }
+    return false;
+}
+
+bool ProtocolEngine::takeAnswerFrame()
+{
+    forgetLostFrames();
+    int first = -1;
+    for (int i = 0; i < m_unanswered.size(); ++i) {
+        if (m_unanswered.at(i).requestId == m_request.id) {
+            first = i;
+            break;
+        }
+    }
+    if (first < 0)
+        return false;
+    // An earlier frame asking the same has its answer due first: this is that answer, and
+    // the request in flight's own answer comes later (dropped then as an earlier one's).
+    int taken = first;
+    for (int i = 0; i < first; ++i) {
+        if (asksAsInFlight(m_unanswered.at(i))) {
+            taken = i;
+            break;
+        }
+    }
+    const qint64 firstSentNs = m_unanswered.at(first).sentNs;
+    m_unanswered.removeAt(taken);
+    // Frames of it still waiting to leave ask what is answered now.
+    m_outQueue.removeAll(m_requestFrame);
+    if (m_segmentState == UploadRunning)
+        m_uploadDriveNs += qMax<qint64>(0, monotonicNs() - firstSentNs);
+    return true;
+}
+
+bool ProtocolEngine::earlierAnswersDue(bool segmentsOnly) const
+{
+    const qint64 oldest = monotonicNs() - kUnansweredMs * 1000000;
+    for (const SentFrame &f : m_unanswered) {
+        if (f.requestId != m_request.id && f.sentNs >= oldest && (!segmentsOnly || isSegmentRequest(f.cmd)))
+            return true;
+    }
+    return false;
+}
+
+void ProtocolEngine::noteSent(qint64 ns)
+{
+    const int session = Global::instance()->linkSession();
+    if (session != m_unansweredSession) {
+        m_unanswered.clear();
+        m_unansweredSession = session;
+    }
+    SentFrame f;
+    f.requestId = m_request.id;
+    f.cmd = m_request.sentCmd;
+    f.od = m_request.od;
+    f.data = m_request.data;
+    f.sentNs = ns;
+    m_unanswered.append(f);
+    // A link that never answers keeps no endless list.
+    if (m_unanswered.size() > kSendTimesKept)
+        m_unanswered.removeFirst();
+}
+
+void ProtocolEngine::forgetOldestUnanswered(int count)
+{
+    for (int i = 0; i < count && !m_unanswered.isEmpty(); ++i)
+        m_unanswered.removeFirst();
 }
 
 // The scope modes (handleScopeComputerState, handleScopeDriverState) are in enginescope.cpp.
@@ -684,11 +904,11 @@ void ProtocolEngine::repeatLastRequest()
 
 void ProtocolEngine::emitReply(uint od, quint32 data, const QByteArray &ba, bool ok)
 {
-    emit sigReply(od, data, ba, ok, m_requestSession);
+    emit sigReply(od, data, ba, ok, m_request.session);
     // The request this reply answers is still the last one sent: its command byte says
     // whether it was a write.
-    if (od == m_od && (m_cmd == 0x2F || m_cmd == 0x2B || m_cmd == 0x23))
-        emit sigWriteReply(od, data, ok, m_requestSession);
+    if (od == m_request.od && (m_request.cmd == 0x2F || m_request.cmd == 0x2B || m_request.cmd == 0x23))
+        emit sigWriteReply(od, data, ok, m_request.session);
 }
 
 // ---- poll cycle ---------------------------------------------------------------------------
@@ -696,9 +916,9 @@ void ProtocolEngine::emitReply(uint od, quint32 data, const QByteArray &ba, bool
 void ProtocolEngine::handleNormalState(uint recvOD, quint32 data, bool ok)
 {
     Global *g = Global::instance();
-    if (recvOD != m_od && m_segmentState == NoUpload) {
+    if (recvOD != m_request.od && m_segmentState == NoUpload) {
         // Answers no outstanding request: the awaited reply may still come.
-        qDebug() << "stray reply dropped:" << hexText(recvOD, 6) << "awaiting" << hexText(m_od, 6);
+        qDebug() << "stray reply dropped:" << hexText(recvOD, 6) << "awaiting" << hexText(m_request.od, 6);
         m_rxBuffer.clear();
         return;
     }
@@ -718,13 +938,13 @@ void ProtocolEngine::handleNormalState(uint recvOD, quint32 data, bool ok)
 
     switch (m_segmentState) {
     case UploadRunning:
-        write(m_od, m_cmd, 0);
+        write(m_request.od, m_request.cmd, 0);
         break;
     case UploadComplete: {
-        const uint od = m_od;
+        const uint od = m_request.od;
         const QByteArray ba = m_uploadBuffer;
         if (ok)
-            g->setODValue(od, Formula::valueToString(od, data, ba), m_requestSession);
+            g->setODValue(od, Formula::valueToString(od, data, ba), m_request.session);
         emitReply(od, data, ba, ok);
         m_uploadBuffer.clear();
         m_segmentState = NoUpload;
@@ -735,8 +955,8 @@ void ProtocolEngine::handleNormalState(uint recvOD, quint32 data, bool ok)
     case NoUpload:
         // An abort leaves the previous value text in place.
         if (ok)
-            g->setODValue(recvOD, Formula::valueToString(recvOD, data, m_uploadBuffer), m_requestSession);
-        emitReply(m_od, data, m_uploadBuffer, ok);
+            g->setODValue(recvOD, Formula::valueToString(recvOD, data, m_uploadBuffer), m_request.session);
+        emitReply(m_request.od, data, m_uploadBuffer, ok);
         // The CAN engine notes each queued write it turns to (not every poll).
         if (isCanEngine() && g->hasPendingWrite())
             qDebug() << "---------------------writeNextOD()";
@@ -863,7 +1083,7 @@ void ProtocolEngine::handleFormulaState(uint recvOD, quint32 data, bool ok)
     }
 
     if (ok)
-        g->setODValue(recvOD, Formula::valueToString(recvOD, data, m_uploadBuffer), m_requestSession);
+        g->setODValue(recvOD, Formula::valueToString(recvOD, data, m_uploadBuffer), m_request.session);
     const int next = index + 1;
     g->m_formulaIndex = next;
     qDebug() << "formulaOD =" << hexText(recvOD, 6) << "data =" << data << "strDriverValue =" << g->getODValue(recvOD);

@@ -58,16 +58,18 @@ public:
     static void setScopeStallOverride(int ms);
 
     // Supervision's repeats of a text read: a drive slower than the supervision tick is
-    // still answering a running upload, so its first silent tick sends nothing; later ones
-    // read the text again from its start, at most kMaxUploadRestarts times, and then the
-    // read ends as failed and the cycle goes on.
+    // still answering a running upload, so its first two silent ticks send nothing; later
+    // ones read the text again from its start, at most kMaxUploadRestarts times, and then
+    // the read ends as failed and the cycle goes on.
     static constexpr int kMaxUploadRestarts = 3;
     // A segment reply names neither its object nor its place in the text, and a segment
     // request given up (a repeat read the text again, a read failed) may be answered at any
     // time later, inside another upload. So a text is taken only when two consecutive reads
-    // of its object on the link give the same bytes. A polled text waits for its next read
-    // in the cycle (no request more); a text read otherwise is read once more at once. The
-    // kMaxTextReads'th read in a row that differs from the one before is a failed read.
+    // of its object on the link give the same bytes, and neither read began while a segment
+    // given up was still due (such a read counts as one that differs). A polled text waits
+    // for its next read in the cycle (no request more); a text read otherwise is read once
+    // more at once. The kMaxTextReads'th read in a row that differs from the one before is
+    // a failed read.
     static constexpr int kMaxTextReads = 4;
 
     ~ProtocolEngine() override;
@@ -138,9 +140,9 @@ public:
     static int segmentLength(quint8 c) { return 7 - ((c >> 1) & 7); }
 
     // ---- state of the last request (read on the engine thread) ---------------------
-    quint8 lastCmd() const { return m_cmd; }
-    uint lastOD() const { return m_od; }
-    quint32 lastData() const { return m_data; }
+    quint8 lastCmd() const { return m_request.cmd; }
+    uint lastOD() const { return m_request.od; }
+    quint32 lastData() const { return m_request.data; }
     QByteArray lastFrame() const { return m_lastFrame; }
     int segmentState() const { return m_segmentState; }
     QByteArray uploadBuffer() const { return m_uploadBuffer; }
@@ -185,7 +187,8 @@ protected:
     // ---- transport -------------------------------------------------------------------
     virtual QByteArray encodeRequest(uint od, quint8 cmd, quint32 data) const = 0;
     virtual bool transmit(const QByteArray &bytes) = 0;
-    // Drops frames still waiting for their pacing slot (a link closes).
+    // Drops frames still waiting for their pacing slot and forgets those awaiting answers
+    // (a link closes or opens).
     void clearPendingFrames();
 
     // ---- receive -----------------------------------------------------------------------
@@ -198,7 +201,7 @@ protected:
     // Supervision's repeat: the last request again (a string upload starts over).
     void repeatLastRequest();
 
-    // Whether a reply can answer the read or segment request requestCmd of m_od (protocol
+    // Whether a reply can answer the read or segment request requestCmd of m_request.od (protocol
     // modes 0 and 1): a read reply the table knows (on CAN of the object's size where the
     // reply indicates one), a segment within the upload's bounds (on CAN with the toggle
     // of its request). False with the abort code and the reason otherwise.
@@ -208,14 +211,14 @@ protected:
     // clock (when it runs). False with the abort code and the reason otherwise.
     static bool segmentFits(quint8 c, int expectedToggle, qint64 have, qint64 limitBytes, const QElapsedTimer &clock,
                             qint64 limitMs, quint32 *code, const char **why);
-    // Ends the read of m_od as failed with code: the CAN engine aborts the transfer, the
+    // Ends the read of m_request.od as failed with code: the CAN engine aborts the transfer, the
     // read is passed on as refused (nothing stored) and the cycle goes on.
     void failRead(quint32 code, const char *why);
     // A segmented upload has ended: false when its text is not taken (ended short of the
     // size announced, or not the text the last read of the object gave); the read then
     // failed or runs again.
     bool textAccepted();
-    // Reads the text of m_od again from its start, counting on the checks of the read.
+    // Reads the text of m_request.od again from its start, counting on the checks of the read.
     void readTextAgain();
 
     // Reply decoding with its effects on the upload state (see decodeReply).
@@ -277,9 +280,79 @@ protected:
 
     void emitReply(uint od, quint32 data, const QByteArray &ba, bool ok);
 
-    quint8 m_cmd = 0;
-    quint32 m_data = 0;
-    uint m_od = 0;
+    // The request in flight: every reply is held against it. A text read is one request per
+    // frame it sends (the read, then each segment request); cmd then names the segment
+    // request in flight.
+    struct Request
+    {
+        quint8 cmd = 0;
+        uint od = 0;
+        quint32 data = 0;
+        // The link session (Global::linkSession) it was sent in: every reply is passed on
+        // with it, and a value it carries is stored only while that session is open.
+        int session = 0;
+        // Times it was sent again (supervision, unreadable input), and supervision's silent
+        // ticks since it was asked for.
+        int repeats = 0;
+        int silentTicks = 0;
+        // A write that makes the drive act (record, save, initialise, reboot, store): sent
+        // once; supervision awaits its answer and never sends it again.
+        bool command = false;
+        // Tells the frames of this request from those of earlier ones; the command byte its
+        // frame carries (cmd moves on to the next segment request once a segment came).
+        quint32 id = 0;
+        quint8 sentCmd = 0;
+    };
+    Request m_request;
+    // Frames sent whose answers have not come, oldest first. A drive answers each frame it
+    // is sent, in the order sent: a request sent again by supervision is answered once more
+    // after the answer taken for it. Such an answer is dropped when it comes, never taken
+    // for a later request it could be mistaken for (a write's acknowledgement for the read
+    // of the object that follows, the echo of one value for the write of the next, a
+    // segment of one text inside another). A frame that is never answered (lost on the
+    // line, sent while the drive was silent) is forgotten after kOwedAnswerMs, or as soon as
+    // the request in flight sends the same frame (the same bytes ask the same question).
+    struct SentFrame
+    {
+        quint32 requestId = 0;
+        quint8 cmd = 0;
+        uint od = 0;
+        quint32 data = 0;
+        qint64 sentNs = 0;
+    };
+    QList<SentFrame> m_unanswered;
+    int m_unansweredSession = -1;
+    // Whether reply is the answer to frame f: a refusal of its object, a read reply to a
+    // read, a write acknowledgement (no data or the value written) to a write, a segment to
+    // a segment request (on CAN with the toggle asked for).
+    bool answers(const SentFrame &f, const QByteArray &reply) const;
+    // Whether f asks what the request in flight asks (the same read or write): the drive
+    // answers both alike, so either answer is the request's.
+    bool asksAsInFlight(const SentFrame &f) const;
+    // The frames of another link session, and those past kUnansweredMs, are forgotten.
+    void forgetLostFrames();
+    // A reply that answers a frame of an earlier request (a read or write sent again, whose
+    // first answer was taken) is dropped, and the frame forgotten: true. Segments are never
+    // dropped here: they name neither object nor place, so a read they may land in is kept
+    // from counting instead (m_textReadTainted).
+    bool dropEarlierAnswer(const QByteArray &reply);
+    // The reply is taken for the request in flight: the oldest of its frames is forgotten,
+    // frames of it still waiting to leave are not sent, and the drive's answer time is
+    // noted. False when none of its frames has left yet (the reply answers an earlier one).
+    bool takeAnswerFrame();
+    // Frames of earlier requests still awaiting answers: segment requests only, or any.
+    bool earlierAnswersDue(bool segmentsOnly) const;
+    // The frame of the request in flight has left.
+    void noteSent(qint64 ns);
+    // Input that could not be read came in place of count answers: the oldest frames
+    // awaiting one are taken as answered.
+    void forgetOldestUnanswered(int count);
+    // The encoded frame of the request in flight, and the count of requests made.
+    QByteArray m_requestFrame;
+    quint32 m_requestIds = 0;
+    // The drive's own time in answering the frames of the running text read (nanoseconds):
+    // a slow drive's read is not cut short by the bound on the upload's time.
+    qint64 m_uploadDriveNs = 0;
     QByteArray m_lastFrame;
     QByteArray m_rxBuffer;
     int m_pollListSelector = 0;
@@ -290,13 +363,12 @@ protected:
     QElapsedTimer m_uploadClock;
     // Width in bytes of the object the last read asks for (from its data type; 0: none).
     int m_readBytes = 0;
-    // The running text read: restarts by supervision, and whether a silent tick has been
-    // let pass since its last request.
+    // The running text read: times supervision began it again.
     int m_uploadRestarts = 0;
-    bool m_uploadWaited = false;
-    // The link session (Global::linkSession) of the last request: every reply is passed on
-    // with it, and a value it carries is stored only while that session is open.
-    int m_requestSession = 0;
+    // The running text read began while segments of an earlier read were still due, or was
+    // begun again by supervision: one of those segments may have landed in it, so it is not
+    // one of the two reads of the text that must agree.
+    bool m_textReadTainted = false;
     // Per text object, on the link session m_textsSession: the text its last complete read
     // gave, and how many reads in a row gave a text the read before did not.
     struct TextReads

@@ -637,6 +637,9 @@ void Global::initAbortCodeNames()
         {0x06090032, "Too_Low_Value"},        {0x08000000, "General_Error"},
         {0x08000021, "Fail_Device_Control"},  {0x08000022, "Fail_Device_State"},
         {0x08000023, "No_Object_Dictionary"},
+        // Reads this program ends itself: no answer in time, a text that differs at each read.
+        {0x05040000, "Timeout"},              {0x05030000, "Toggle_Bit_Error"},
+        {0x08000020, "Transfer_Error"},
     };
     for (const auto &entry : names)
         m_abortCodeNames.insert(entry.code, QString::fromLatin1(entry.name));

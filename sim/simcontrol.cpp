@@ -44,8 +44,9 @@ QString SimDrive::helpText()
         "  duplicate [MS [COUNT]]      each of the next COUNT replies (default 1) is sent again MS ms later (default 50)\n"
         "  late MS [OD [segment [N]]]|off  the next reply (to a request of OD; to the Nth segment request, default 1,\n"
         "                              of OD's next upload) leaves MS ms late, once\n"
-        "  late MS OD segment N into OD2 READ [SEGMENT]  that reply leaves inside the READth upload of OD2 begun\n"
-        "                              MS ms later, 15 ms before the answer to its SEGMENTth segment request\n"
+        "  late MS OD segment N into OD2 READ [SEGMENT [twice]]  that reply leaves inside the READth upload of OD2\n"
+        "                              begun MS ms later, 15 ms before the answer to its SEGMENTth segment request;\n"
+        "                              twice: the same segment of OD's next upload is held too, for the upload after\n"
         "  segment toggle [N]          the next N upload segments (default 1) carry the wrong toggle bit\n"
         "  segment extra N|off         uploads send N full segments more than announced\n"
         "  segment endless [on|off]    uploads announce no size and never end\n"
@@ -185,25 +186,27 @@ QString SimDrive::execute(const QString &commandLine)
         lateReply(-1);
         return QStringLiteral("ok late off");
     }
-    if (cmd == QLatin1String("late") && (n == 8 || n == 9) && a[3] == QLatin1String("segment")
+    if (cmd == QLatin1String("late") && n >= 8 && n <= 10 && a[3] == QLatin1String("segment")
         && a[5] == QLatin1String("into")) {
         quint32 into = 0;
         int read = 0, intoSegment = 1;
+        const bool twice = n == 10 && a[9] == QLatin1String("twice");
         if (!toInt(a[1], &i1) || i1 < 0 || !toInt(a[4], &i2) || i2 < 1 || !toInt(a[7], &read) || read < 1
-            || (n == 9 && (!toInt(a[8], &intoSegment) || intoSegment < 1)))
-            return err(QStringLiteral("usage: late MS OD segment N into OD2 READ [SEGMENT]"));
+            || (n >= 9 && (!toInt(a[8], &intoSegment) || intoSegment < 1)) || (n == 10 && !twice))
+            return err(QStringLiteral("usage: late MS OD segment N into OD2 READ [SEGMENT [twice]]"));
         if (!SimObjectTable::parseOd(a[2], &od))
             return err(QStringLiteral("bad object key '%1'").arg(a[2]));
         if (!SimObjectTable::parseOd(a[6], &into))
             return err(QStringLiteral("bad object key '%1'").arg(a[6]));
-        lateReplyInto(i1, od, i2, into, read, intoSegment);
-        return QStringLiteral("ok late %1 ms %2 segment %3 into %4 upload %5 segment %6")
+        lateReplyInto(i1, od, i2, into, read, intoSegment, twice ? 2 : 1);
+        return QStringLiteral("ok late %1 ms %2 segment %3 into %4 upload %5 segment %6%7")
             .arg(i1)
             .arg(odText(od))
             .arg(i2)
             .arg(odText(into))
             .arg(read)
-            .arg(intoSegment);
+            .arg(intoSegment)
+            .arg(twice ? QStringLiteral(", twice") : QString());
     }
     if (cmd == QLatin1String("late") && n >= 2 && n <= 5) {
         const QString usage = QStringLiteral("usage: late MS [OD [segment [N]]]|off");

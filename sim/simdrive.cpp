@@ -312,10 +312,16 @@ void SimDrive::handleSdo(Link link, const QByteArray &payload, const QByteArray 
         if (late >= 0) {
             sendReply(out, true, late + after);
         } else {
-            m_intoReply = out;
-            m_intoHolding = true;
-            m_intoHeldClock.start();
-            m_intoReadsSeen = 0;
+            if (m_intoHeld.isEmpty() && m_intoReleased == 0) {
+                m_intoHeldClock.start();
+                m_intoReadsSeen = 0;
+            }
+            m_intoHeld.append(out);
+            // The same segment request of the next upload of the object is held too.
+            if (++m_intoTaken < m_intoCount) {
+                m_lateMs = m_intoMs;
+                m_lateSegmentsSeen = std::numeric_limits<int>::min() / 2;
+            }
         }
     } else {
         releaseHeldInto(payload);
@@ -494,7 +500,7 @@ int SimDrive::lateDelayFor(const QByteArray &payload)
 
 bool SimDrive::releaseHeldInto(const QByteArray &payload)
 {
-    if (!m_intoHolding || payload.size() < 4 || m_intoHeldClock.elapsed() < m_intoMs)
+    if (m_intoHeld.isEmpty() || payload.size() < 4 || m_intoHeldClock.elapsed() < m_intoMs)
         return false;
     const qint64 od = (qint64(quint8(payload.at(2))) << 16) | (quint8(payload.at(1)) << 8) | quint8(payload.at(3));
     if (od != m_intoOd)
@@ -505,13 +511,16 @@ bool SimDrive::releaseHeldInto(const QByteArray &payload)
         m_intoSegmentsSeen = 0;
         return false;
     }
-    if (ccs != 0x60 || m_intoReadsSeen != m_intoRead || ++m_intoSegmentsSeen != m_intoSegment)
+    // The first held reply goes into the intoRead'th upload, the next into the one after.
+    if (ccs != 0x60 || m_intoReadsSeen != m_intoRead + m_intoReleased || ++m_intoSegmentsSeen != m_intoSegment)
         return false;
-    m_intoHolding = false;
-    m_intoOd = -1;
-    log(QStringLiteral("drive"), m_intoReply.chunks.value(0),
+    const Outgoing held = m_intoHeld.takeFirst();
+    ++m_intoReleased;
+    if (m_intoHeld.isEmpty() && m_intoTaken >= m_intoCount)
+        m_intoOd = -1;
+    log(QStringLiteral("drive"), held.chunks.value(0),
         QStringLiteral("held reply sent %1 ms late into this upload (injected)").arg(m_intoHeldClock.elapsed()));
-    sendReply(m_intoReply, true);
+    sendReply(held, true);
     return true;
 }
 
@@ -643,16 +652,21 @@ void SimDrive::lateReply(int lateMs, qint64 od, int segment)
     // An upload already running is not counted: its initiate was not seen.
     m_lateSegmentsSeen = std::numeric_limits<int>::min() / 2;
     m_intoOd = -1;
-    if (m_intoHolding)
-        log(QStringLiteral("drive"), m_intoReply.chunks.value(0), QStringLiteral("held reply dropped"));
-    m_intoHolding = false;
+    for (const Outgoing &held : qAsConst(m_intoHeld))
+        log(QStringLiteral("drive"), held.chunks.value(0), QStringLiteral("held reply dropped"));
+    m_intoHeld.clear();
+    m_intoCount = 1;
+    m_intoTaken = 0;
+    m_intoReleased = 0;
 }
 
-void SimDrive::lateReplyInto(int lateMs, quint32 od, int segment, quint32 intoOd, int intoRead, int intoSegment)
+void SimDrive::lateReplyInto(int lateMs, quint32 od, int segment, quint32 intoOd, int intoRead, int intoSegment,
+                             int count)
 {
     lateReply(lateMs, od, qMax(1, segment));
     if (m_lateMs < 0)
         return;
+    m_intoCount = qBound(1, count, 2);
     m_intoOd = intoOd;
     m_intoMs = m_lateMs;
     m_intoRead = qMax(1, intoRead);

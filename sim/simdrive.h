@@ -100,7 +100,11 @@ public:
     // held until a chosen moment of another upload: it leaves right before the answer to
     // the intoSegment'th segment request of the intoRead'th upload of intoOd begun at least
     // lateMs after it was held, so that it lands inside that upload's text.
-    void lateReplyInto(int lateMs, quint32 od, int segment, quint32 intoOd, int intoRead, int intoSegment);
+    // With count 2 the reply to that segment request of each of the next two uploads of od
+    // is held: the first leaves inside the intoRead'th upload of intoOd, the second inside
+    // the one after it.
+    void lateReplyInto(int lateMs, quint32 od, int segment, quint32 intoOd, int intoRead, int intoSegment,
+                       int count = 1);
     void sendStray(quint32 od, quint32 value); // an unsolicited read reply
     void sendCanFrame(quint32 id, const QByteArray &data, bool extended);
     bool sendForeign(const QString &kind, QString *error); // emcy, pdo, nmt, other, ext
@@ -239,8 +243,11 @@ private:
     int m_intoRead = 0;
     int m_intoSegment = 0;
     int m_intoMs = 0;
-    bool m_intoHolding = false;
-    Outgoing m_intoReply;
+    // Replies held, oldest first; how many are to be held in all and how many have left.
+    QList<Outgoing> m_intoHeld;
+    int m_intoCount = 1;
+    int m_intoTaken = 0;
+    int m_intoReleased = 0;
     QElapsedTimer m_intoHeldClock;
     int m_intoReadsSeen = 0;
     int m_intoSegmentsSeen = 0;

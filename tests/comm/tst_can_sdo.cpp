@@ -149,7 +149,8 @@ void TstCanSdo::replies_data()
     QTest::newRow("60 to 1-byte write") << U8 << 0x2F << p("60606000") << 0xEFu << true;
     QTest::newRow("60 to 2-byte write") << U16 << 0x2B << p("60416000") << 0xCDEFu << true;
     QTest::newRow("60 to 4-byte write") << U32 << 0x23 << p("607A6000") << all << true;
-    QTest::newRow("43 to 2-byte write") << U16 << 0x2B << p("43416000") << 0xCDEFu << true;
+    // A read reply never answers a write.
+    QTest::newRow("43 to 2-byte write") << U16 << 0x2B << p("43416000") << invalidCommand << false;
     QTest::newRow("abort of read") << U32 << 0x40 << QByteArray::fromHex("807A600000000206") << 0x06020000u << false;
     QTest::newRow("abort of write") << U16 << 0x2B << QByteArray::fromHex("8041600000000106") << 0x06010000u << false;
     QTest::newRow("reply to unknown request") << U32 << 0x20 << p("607A6000") << 0u << true;

@@ -120,11 +120,11 @@ void TstLateRepliesE2E::slowDrive_data()
 {
     QTest::addColumn<int>("link");
     QTest::addColumn<int>("delayMs");
-    QTest::addColumn<bool>("textRead"); // the drive answers within two ticks: the text is read
+    QTest::addColumn<bool>("textRead"); // the drive answers within supervision's time: the text is read
     QTest::newRow("serial, delay 330") << int(RS232) << 330 << true;
     QTest::newRow("CAN, delay 250") << int(ChuangxinCAN) << 250 << true;
-    QTest::newRow("serial, delay 450") << int(RS232) << 450 << false;
-    QTest::newRow("CAN, delay 450") << int(ChuangxinCAN) << 450 << false;
+    QTest::newRow("serial, delay 450") << int(RS232) << 450 << true;
+    QTest::newRow("CAN, delay 450") << int(ChuangxinCAN) << 450 << true;
 }
 
 void TstLateRepliesE2E::slowDrive()

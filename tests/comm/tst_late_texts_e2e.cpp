@@ -25,6 +25,8 @@ private slots:
 
     void lateSegmentInsideText_data();
     void lateSegmentInsideText();
+    void twoLateSegments_data();
+    void twoLateSegments();
     void replyOfClosedLink_data();
     void replyOfClosedLink();
 };
@@ -70,6 +72,50 @@ void TstLateTextsE2E::lateSegmentInsideText()
     QTRY_VERIFY_WITH_TIMEOUT(m_sim->host().command(QStringLiteral("log")).contains(QLatin1String("into this upload")),
                              15000);
     QTRY_VERIFY_WITH_TIMEOUT(count(kVersion, true) >= 2, 15000);
+    g->removePollRun(Global::ListB, {kVersion}, this);
+    verifyText(kVersion, kVersionText, kMarker);
+    verifyText(kName, kNameText, kMarker);
+    QCOMPARE(g->getODValue(kVersion), kVersionText);
+    QCOMPARE(g->m_connectionState.load(), int(Opened));
+}
+
+// A drive late twice in a row: the second segment of two uploads of the name in turn is held
+// back and lands, however late, in the first and in the second read of the version text, in
+// the same place. Both reads would give PEER-FWMGXQISJXY and agree: no read begun while an
+// answer to a request given up is still due counts as one of the two that must agree, and
+// such an answer is dropped when it comes. The windows get the drive's text.
+void TstLateTextsE2E::twoLateSegments_data()
+{
+    QTest::addColumn<int>("link");
+    QTest::addColumn<int>("lateMs");
+    for (int link : {int(RS232), int(ChuangxinCAN)}) {
+        for (int lateMs : {150, 3500})
+            QTest::addRow("%s, %d ms late", link == RS232 ? "serial" : "CAN", lateMs) << link << lateMs;
+    }
+}
+
+void TstLateTextsE2E::twoLateSegments()
+{
+    QFETCH(int, link);
+    QFETCH(int, lateMs);
+    Global *g = Global::instance();
+    QVERIFY(openLink(link));
+    resetPollState({kPos}, {kName});
+    g->setODValue(kVersion, kMarker);
+    QVERIFY(command(QStringLiteral("late %1 100800 segment 2 into 100A00 1 2 twice").arg(lateMs)));
+    engine()->postWrite(kPos, 0x40, 0);
+    g->startConnectCheck();
+    const auto logCount = [this](const QString &what) {
+        return m_sim->host().command(QStringLiteral("log")).count(what);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(logCount(QStringLiteral("then into upload")) >= 2, 15000);
+    QElapsedTimer sinceHeld;
+    sinceHeld.start();
+    QTRY_VERIFY_WITH_TIMEOUT(sinceHeld.elapsed() > lateMs, lateMs + 10000);
+    // From now on the version text is read, for the first time on this link.
+    QVERIFY(g->appendPollRun(Global::ListB, {kVersion}, this));
+    QTRY_VERIFY_WITH_TIMEOUT(logCount(QStringLiteral("into this upload")) >= 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(count(kVersion, true) >= 2 && count(kName, true) >= 1, 20000);
     g->removePollRun(Global::ListB, {kVersion}, this);
     verifyText(kVersion, kVersionText, kMarker);
     verifyText(kName, kNameText, kMarker);

@@ -445,23 +445,36 @@ void TstPoll::textReadsInARow()
 
 void TstPoll::supervisionRepeat()
 {
+    Global::setSupervisionIntervalOverride(20);
     m_engine->request(U32, 0x23, 9);
     m_engine->supervisionRepeat();
     QCOMPARE(m_engine->sent(), (QList<QByteArray>{payload(0x23, U32, 9), payload(0x23, U32, 9)}));
+    // The drive answers both: the first answer is the write's, the poll goes on, and the
+    // other answer is dropped.
+    m_engine->reply(payload(0x60, U32, 9));
+    QCOMPARE(m_engine->lastSent().toHex(), readOf(kA1).toHex());
+    m_engine->reply(payload(0x60, U32, 9));
+    QCOMPARE(m_engine->sentCount(), 3);
     // During a string upload the repeat starts the upload over.
     m_engine->request(STR, 0x40, 0);
     m_engine->reply(payload(0x41, STR, 20));
     m_engine->reply(segment(0x00, "ABCDEFG"));
     QCOMPARE(int(quint8(m_engine->lastSent().at(0))), 0x70);
-    // The drive is answering the upload: the first silent tick waits for its segment, the
-    // next one starts the upload over.
+    // The drive is answering the upload: the first silent tick waits for its segment, as do
+    // the ticks within the time the drive takes to answer; a later one starts the upload
+    // over, once the segment request given up is no longer expected to be answered.
     const int sent = m_engine->sentCount();
     m_engine->supervisionRepeat();
     QCOMPARE(m_engine->sentCount(), sent);
+    QTest::qWait(60);
+    m_engine->supervisionRepeat();
+    QCOMPARE(m_engine->sentCount(), sent);
+    QTest::qWait(60);
     m_engine->supervisionRepeat();
     QCOMPARE(m_engine->sentCount(), sent + 1);
     QCOMPARE(m_engine->lastSent().toHex(), readOf(STR).toHex());
     QVERIFY(m_engine->onEngine<bool>([this] { return m_engine->uploadBuffer().isEmpty(); }));
+    Global::setSupervisionIntervalOverride(0);
 }
 
 void TstPoll::scopeRecordingDone_data()

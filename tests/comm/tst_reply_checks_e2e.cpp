@@ -134,7 +134,7 @@ void TstReplyChecksE2E::segmentsChecked_data()
         const bool can = link != RS232;
         QTest::addRow("%s, every reply twice, 10 ms apart", l) << link << "duplicate 10 12" << kVersion << "" << "" << false;
         QTest::addRow("%s, wrong toggle", l) << link << "segment toggle 1" << kVersion
-                                             << (can ? "Unknown_Error (0x05030000)" : "") << (can ? "80 0A 10 00 00 00 03 05" : "")
+                                             << (can ? "Toggle_Bit_Error" : "") << (can ? "80 0A 10 00 00 00 03 05" : "")
                                              << false;
         QTest::addRow("%s, more than announced", l) << link << "segment extra 3" << kVersion << "Too_High_Length"
                                                     << "80 0A 10 00 12 00 07 06" << true;
@@ -178,7 +178,7 @@ void TstReplyChecksE2E::uploadBounded_data()
         const char *l = link == RS232 ? "serial" : "CAN";
         QTest::addRow("%s, endless, bytes bound", l) << link << "segment endless" << kVersion << "Too_High_Length"
                                                      << "80 0A 10 00 12 00 07 06" << true << 70 << 60000;
-        QTest::addRow("%s, endless, time bound", l) << link << "segment endless" << kVersion << "Unknown_Error (0x05040000)"
+        QTest::addRow("%s, endless, time bound", l) << link << "segment endless" << kVersion << "Timeout"
                                                     << "80 0A 10 00 00 00 04 05" << true << 100000 << 500;
     }
 }

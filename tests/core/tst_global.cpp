@@ -89,7 +89,7 @@ private slots:
     {
         // Fields that the construction sets; the dictionary load ran since.
         QCOMPARE(g->m_scopeODList, QList<uint>({0, 0, 0, 0}));
-        QCOMPARE(g->m_abortCodeNames.size(), 17);
+        QCOMPARE(g->m_abortCodeNames.size(), 20);
         QVERIFY(g->m_connectTimer);
         QVERIFY(!g->m_connectTimer->isActive());
         QCOMPARE(g->m_isScopeSingle.load(), true);
@@ -527,9 +527,13 @@ private slots:
         QTest::newRow("index") << 0x06020000u << "Invalid_Index";
         QTest::newRow("mapping") << 0x06040041u << "Cannot_Mapped";
         QTest::newRow("last") << 0x08000023u << "No_Object_Dictionary";
-        // A code without a name is shown with it, in eight hexadecimal digits.
-        QTest::newRow("near miss") << 0x05040000u << "Unknown_Error (0x05040000)";
-        QTest::newRow("cannot be stored") << 0x08000020u << "Unknown_Error (0x08000020)";
+        // Reads this program ends itself are named; a code without a name is shown with it,
+        // in eight hexadecimal digits.
+        QTest::newRow("no answer in time") << 0x05040000u << "Timeout";
+        QTest::newRow("toggle") << 0x05030000u << "Toggle_Bit_Error";
+        QTest::newRow("text differs at each read") << 0x08000020u << "Transfer_Error";
+        QTest::newRow("near miss") << 0x05040002u << "Unknown_Error (0x05040002)";
+        QTest::newRow("mapping too long") << 0x06040042u << "Unknown_Error (0x06040042)";
         QTest::newRow("zero") << 0u << "Unknown_Error (0x00000000)";
         QTest::newRow("highest") << 0xFFFFFFFFu << "Unknown_Error (0xFFFFFFFF)";
     }

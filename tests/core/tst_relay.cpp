@@ -151,6 +151,32 @@ private slots:
         QCOMPARE(g->m_lastReadError, (QHash<uint, QString>{{0x200500u, QStringLiteral("Invalid_Value")}}));
     }
 
+    // A value the engine stores for a link session that has ended (a reply of drive A parsed
+    // just after the link reopened to drive B) never enters the value cache: it is not taken
+    // for B's value, and a bit toggle does not start from A's word. Values stored for the
+    // session open, or for no session, are kept.
+    void valueOfAnEndedSession()
+    {
+        const uint od = 0x200000;
+        g->beginLinkSession();
+        const int driveA = g->linkSession();
+        g->setODValue(od, QStringLiteral("5"), driveA);
+        quint32 base = 0;
+        QVERIFY(g->toggleBase(od, &base));
+        QCOMPARE(base, 5u);
+        g->beginLinkSession(); // the link reopened, to drive B
+        g->setODValue(od, QStringLiteral("7"), driveA);
+        QCOMPARE(g->getODValue(od), QStringLiteral("5"));
+        QVERIFY(!g->toggleBase(od, &base));
+        g->setODValue(od, QStringLiteral("9"), g->linkSession());
+        QVERIFY(g->toggleBase(od, &base));
+        QCOMPARE(base, 9u);
+        g->setODValue(od, QStringLiteral("11"));
+        QCOMPARE(g->getODValue(od), QStringLiteral("11"));
+        QVERIFY(g->toggleBase(od, &base));
+        QCOMPARE(base, 11u);
+    }
+
     // A replaced engine is no longer heard; its successor is.
     void replacedEngine()
     {

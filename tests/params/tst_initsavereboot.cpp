@@ -62,10 +62,10 @@ void TstInitSaveReboot::commands_data()
         << "Save Control Parameters was refused by the drive: Fail_Device_State";
     QTest::newRow("save motor refused") << "pushButtonSaveMotor" << 0x2FF003u << 1u << false << 0x08000000u
                                         << "Save Motor Parameters was refused by the drive: General_Error";
-    // "Cannot be stored", a code the table has no name for: shown beside the general name.
+    // A code the table has no name for: shown beside the general name.
     QTest::newRow("save control refused, code without a name")
-        << "pushButtonSaveControl" << 0x2FF001u << 1u << false << 0x08000020u
-        << "Save Control Parameters was refused by the drive: Unknown_Error (0x08000020)";
+        << "pushButtonSaveControl" << 0x2FF001u << 1u << false << 0x06040042u
+        << "Save Control Parameters was refused by the drive: Unknown_Error (0x06040042)";
 }
 
 void TstInitSaveReboot::commands()

@@ -505,8 +505,8 @@ void TstTransferSettings::writeJudgesReplyValue_data()
     QTest::newRow("refused by the drive") << QByteArray("60400010,10,True\r\n") << 0x06010002u << false
                                           << "Read_Only" << "False";
     // A code the table has no name for shows itself, so the user can look it up.
-    QTest::newRow("refused, code without a name") << QByteArray("60400010,10,True\r\n") << 0x08000020u << false
-                                                  << "Unknown_Error (0x08000020)" << "False";
+    QTest::newRow("refused, code without a name") << QByteArray("60400010,10,True\r\n") << 0x06040042u << false
+                                                  << "Unknown_Error (0x06040042)" << "False";
 }
 
 void TstTransferSettings::writeJudgesReplyValue()

@@ -4,6 +4,7 @@
 #include "core/mysubject.h"
 #include "tests/comm/commtestutil.h"
 
+#include <QtEndian>
 #include <QtTest>
 
 namespace {
@@ -64,7 +65,8 @@ void TstWriteReply::engineTellsWrites()
     QFETCH(bool, isWrite);
     QFETCH(bool, ok);
     resetPollState({0x604100}, {0x100900});
-    m_engine->request(od, cmd, 0);
+    // A write's answer echoes the value written.
+    m_engine->request(od, cmd, isWrite ? qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(answer.constData() + 4)) : 0);
     QSignalSpy replies(m_engine.get(), &EngineInterface::sigReply);
     QSignalSpy writes(m_engine.get(), &EngineInterface::sigWriteReply);
     m_engine->reply(answer);

@@ -1,0 +1,167 @@
+// A drive slower than supervision's tick, end to end on both links against the simulated
+// drive: supervision sends a request again while the drive is still answering it, so the
+// drive answers it twice. The other answer is never taken for the next request: writes in a
+// row to one object, each followed by a read of it, are each told with their own value and
+// no read fails; a text of several segments is read; a command is sent once.
+#include "tests/comm/latetexts.h"
+#include "tests/comm/simlinktest.h"
+
+using namespace latetexts;
+
+namespace {
+const uint kSamples = 0x23000A; // Unsigned16, read and written
+} // namespace
+
+class TstSlowDriveE2E : public SimLinkTest
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(setUpLinks()); }
+    void init() { QVERIFY(resetDrive()); }
+    void cleanup() { closeLinks(); }
+    void cleanupTestCase() { tearDownLinks(); }
+
+    void writesInARow_data();
+    void writesInARow();
+    void textOfSeveralSegments_data();
+    void textOfSeveralSegments();
+    void commandSentOnce_data();
+    void commandSentOnce();
+
+private:
+    static void linkAndDelayRows()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<int>("delayMs");
+        for (int link : {int(RS232), int(ChuangxinCAN)}) {
+            for (int delay : {0, 250, 450})
+                QTest::addRow("%s, %d ms", link == RS232 ? "serial" : "CAN", delay) << link << delay;
+        }
+    }
+    // The writes of od the drive received, in order (a value repeated by supervision is one).
+    QList<quint32> writesReceived(uint od, int first) const
+    {
+        QList<quint32> out;
+        for (const SimDrive::LogEntry &e : requests().mid(first)) {
+            const QByteArray p = m_link == RS232 ? e.bytes.mid(1, 8) : e.bytes;
+            if (p.size() != 8 || ProtocolEngine::odFromPayload(p) != od || quint8(p.at(0)) != 0x2B)
+                continue;
+            const quint32 value = qFromLittleEndian<quint16>(reinterpret_cast<const uchar *>(p.constData() + 4));
+            if (out.isEmpty() || out.last() != value)
+                out << value;
+        }
+        return out;
+    }
+    // Write requests of value to od from the entry first of the link's log on.
+    int writeRequests(uint od, quint32 value, int first) const
+    {
+        int n = 0;
+        for (const SimDrive::LogEntry &e : requests().mid(first)) {
+            const QByteArray p = m_link == RS232 ? e.bytes.mid(1, 8) : e.bytes;
+            n += p.size() == 8 && ProtocolEngine::odFromPayload(p) == od && (quint8(p.at(0)) & 0xE0) == 0x20
+                 && quint8(p.at(4)) == (value & 0xFF);
+        }
+        return n;
+    }
+};
+
+// The object alone is polled, so every write of it is followed by a read of it. Each value is
+// typed once the drive has the one before, whose answer (and the answers to its repeats) may
+// still be on their way. The program is told each write with its own value, in order; no read
+// of the object fails; the drive received each value once in turn; the value kept and every
+// value relayed after the last write are the last value.
+void TstSlowDriveE2E::writesInARow_data() { linkAndDelayRows(); }
+
+void TstSlowDriveE2E::writesInARow()
+{
+    QFETCH(int, link);
+    QFETCH(int, delayMs);
+    Global *g = Global::instance();
+    QVERIFY(command(QStringLiteral("set 23000A 100")));
+    QVERIFY(openLink(link));
+    resetPollState({kSamples}, {});
+    QVERIFY(command(QStringLiteral("delay %1").arg(delayMs)));
+    engine()->postWrite(kSamples, 0x40, 0);
+    g->startConnectCheck();
+    QTRY_VERIFY_WITH_TIMEOUT(count(kSamples, true) >= 2, 15000);
+    QSignalSpy told(MySubject::instance(), &MySubject::writeReplied);
+    const int first = requests().size();
+
+    const QList<quint32> values{101, 102, 103, 104, 105};
+    for (quint32 v : values) {
+        QVERIFY(g->insertWriteOD(kSamples, QString::number(v), QStringLiteral("DEC")));
+        QTRY_VERIFY_WITH_TIMEOUT(writeRequests(kSamples, v, first) >= 1, 15000);
+    }
+    const int relayedBefore = relayed(kSamples).size();
+    QTRY_VERIFY_WITH_TIMEOUT(told.size() >= values.size(), 15000);
+    // A few reads more: answers still due have come by then.
+    QTRY_VERIFY_WITH_TIMEOUT(relayed(kSamples).size() >= relayedBefore + 4, 20000);
+
+    QStringList toldValues;
+    for (const QList<QVariant> &args : told) {
+        if (args.at(0).toUInt() == kSamples)
+            toldValues << args.at(1).toString() + (args.at(2).toBool() ? QString() : QStringLiteral(" (failed)"));
+    }
+    QCOMPARE(toldValues, QStringList({"101", "102", "103", "104", "105"}));
+    QCOMPARE(count(kSamples, false), 0);
+    const QList<QPair<QString, bool>> all = relayed(kSamples);
+    for (int i = relayedBefore; i < all.size(); ++i)
+        QVERIFY2(all.at(i) == qMakePair(QStringLiteral("105"), true), qPrintable(relayedText(kSamples)));
+    QCOMPARE(writesReceived(kSamples, first), values);
+    QCOMPARE(g->getODValue(kSamples), QStringLiteral("105"));
+    QCOMPARE(g->m_connectionState.load(), int(Opened));
+}
+
+// A text of five segments from a drive that takes up to 450 ms for each answer: read, as the
+// drive holds it, with no failed read.
+void TstSlowDriveE2E::textOfSeveralSegments_data() { linkAndDelayRows(); }
+
+void TstSlowDriveE2E::textOfSeveralSegments()
+{
+    QFETCH(int, link);
+    QFETCH(int, delayMs);
+    Global *g = Global::instance();
+    QVERIFY(command(QStringLiteral("set 100800 \"%1\"").arg(kNameText)));
+    QVERIFY(openLink(link));
+    g->setODValue(kName, kMarker);
+    resetPollState({kPos}, {kName});
+    QVERIFY(command(QStringLiteral("delay %1").arg(delayMs)));
+    engine()->postWrite(kPos, 0x40, 0);
+    g->startConnectCheck();
+    QTRY_VERIFY_WITH_TIMEOUT(count(kName, true) >= 1, 30000);
+    QCOMPARE(count(kName, false), 0);
+    verifyText(kName, kNameText, kMarker);
+    QCOMPARE(g->getODValue(kName), kNameText);
+    QCOMPARE(g->m_connectionState.load(), int(Opened));
+}
+
+// The recorder's start is a command: one write reaches the drive, however slow it answers,
+// and the program is told its outcome once.
+void TstSlowDriveE2E::commandSentOnce_data() { linkAndDelayRows(); }
+
+void TstSlowDriveE2E::commandSentOnce()
+{
+    QFETCH(int, link);
+    QFETCH(int, delayMs);
+    Global *g = Global::instance();
+    QVERIFY(command(QStringLiteral("scope time 5000")));
+    QVERIFY(openLink(link));
+    resetPollState({kPos}, {});
+    QVERIFY(command(QStringLiteral("delay %1").arg(delayMs)));
+    engine()->postWrite(kPos, 0x40, 0);
+    g->startConnectCheck();
+    QTRY_VERIFY_WITH_TIMEOUT(count(kPos, true) >= 2, 15000);
+    QSignalSpy told(MySubject::instance(), &MySubject::writeReplied);
+    const int first = requests().size();
+    QVERIFY(g->insertWriteOD(0x230007, QStringLiteral("1"), QStringLiteral("DEC")));
+    QTRY_VERIFY_WITH_TIMEOUT(told.size() >= 1, 15000);
+    const int reads = count(kPos, true);
+    QTRY_VERIFY_WITH_TIMEOUT(count(kPos, true) >= reads + 4, 20000);
+    QCOMPARE(writeRequests(0x230007, 1, first), 1);
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.at(0).at(2).toBool(), true);
+    QCOMPARE(g->m_connectionState.load(), int(Opened));
+}
+
+QTEST_MAIN(TstSlowDriveE2E)
+#include "tst_slow_drive_e2e.moc"
