@@ -3,6 +3,7 @@
 #include "core/global.h"
 #include "tests/comm/commtestutil.h"
 
+#include <QtEndian>
 #include <QtTest>
 
 namespace {
@@ -57,6 +58,10 @@ private slots:
     void textReadsInARow_data();
     void textReadsInARow();
     void supervisionRepeat();
+    void answerOfARepeatedRequest_data();
+    void answerOfARepeatedRequest();
+    void commandSentOnce_data();
+    void commandSentOnce();
     void scopeRecordingDone_data();
     void scopeRecordingDone();
 
@@ -445,7 +450,6 @@ void TstPoll::textReadsInARow()
 
 void TstPoll::supervisionRepeat()
 {
-    Global::setSupervisionIntervalOverride(20);
     m_engine->request(U32, 0x23, 9);
     m_engine->supervisionRepeat();
     QCOMPARE(m_engine->sent(), (QList<QByteArray>{payload(0x23, U32, 9), payload(0x23, U32, 9)}));
@@ -460,21 +464,103 @@ void TstPoll::supervisionRepeat()
     m_engine->reply(payload(0x41, STR, 20));
     m_engine->reply(segment(0x00, "ABCDEFG"));
     QCOMPARE(int(quint8(m_engine->lastSent().at(0))), 0x70);
-    // The drive is answering the upload: the first silent tick waits for its segment, as do
-    // the ticks within the time the drive takes to answer; a later one starts the upload
-    // over, once the segment request given up is no longer expected to be answered.
+    // The drive may still be answering the upload: the first two silent ticks wait for its
+    // segment, the third starts the upload over.
     const int sent = m_engine->sentCount();
     m_engine->supervisionRepeat();
-    QCOMPARE(m_engine->sentCount(), sent);
-    QTest::qWait(60);
     m_engine->supervisionRepeat();
     QCOMPARE(m_engine->sentCount(), sent);
-    QTest::qWait(60);
     m_engine->supervisionRepeat();
     QCOMPARE(m_engine->sentCount(), sent + 1);
     QCOMPARE(m_engine->lastSent().toHex(), readOf(STR).toHex());
     QVERIFY(m_engine->onEngine<bool>([this] { return m_engine->uploadBuffer().isEmpty(); }));
-    Global::setSupervisionIntervalOverride(0);
+}
+
+// A request sent again by supervision is answered twice. Its other answer comes while the
+// next request is in flight and is dropped, however much it resembles that request's own
+// answer; the next request takes only its own. Each row: a request sent twice and answered
+// once, the request that follows, then the other answer and the follower's own.
+void TstPoll::answerOfARepeatedRequest_data()
+{
+    QTest::addColumn<QByteArray>("repeated"); // the request supervision sent again
+    QTest::addColumn<QByteArray>("follower");
+    QTest::addColumn<QByteArray>("otherAnswer");
+    QTest::addColumn<QByteArray>("ownAnswer");
+    QTest::addColumn<QString>("told"); // what the follower's answer is told as
+
+    const QByteArray ack9 = payload(0x60, U32, 9);
+    QTest::newRow("write acknowledged, then a read of the object")
+        << payload(0x23, U32, 9) << readOf(U32) << ack9 << answer(U32, 10) << "10 ok";
+    QTest::newRow("write acknowledged without data, then a read")
+        << payload(0x23, U32, 9) << readOf(U32) << payload(0x60, U32, 0) << answer(U32, 10) << "10 ok";
+    QTest::newRow("read, then a write of the object")
+        << readOf(U32) << payload(0x23, U32, 11) << answer(U32, 10) << payload(0x60, U32, 11) << "11 ok write";
+    QTest::newRow("write, then the next value: echo of the first")
+        << payload(0x23, U32, 101) << payload(0x23, U32, 102) << payload(0x60, U32, 101) << payload(0x60, U32, 102)
+        << "102 ok write";
+    QTest::newRow("write, then the next value: both acknowledged without data")
+        << payload(0x23, U32, 101) << payload(0x23, U32, 102) << payload(0x60, U32, 0) << payload(0x60, U32, 0)
+        << "102 ok write";
+    QTest::newRow("write refused, then a read: the refusal is the write's")
+        << payload(0x23, U32, 9) << readOf(U32) << ProtocolEngine::buildPayload(U32, 0x80, 0x06010002)
+        << answer(U32, 10) << "10 ok";
+}
+
+void TstPoll::answerOfARepeatedRequest()
+{
+    QFETCH(QByteArray, repeated);
+    QFETCH(QByteArray, follower);
+    QFETCH(QByteArray, otherAnswer);
+    QFETCH(QByteArray, ownAnswer);
+    QFETCH(QString, told);
+    const uint od = ProtocolEngine::odFromPayload(follower);
+    const quint8 cmd = quint8(repeated.at(0));
+    m_engine->request(od, cmd, qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(repeated.constData() + 4)));
+    m_engine->supervisionRepeat();
+    QCOMPARE(m_engine->sentCount(), 2);
+    // The first answer is the repeated request's; the follower is asked for at once.
+    const bool followerWrites = quint8(follower.at(0)) != 0x40;
+    if (followerWrites)
+        Global::instance()->enqueueWrite(od, qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(follower.constData() + 4)));
+    else
+        resetPollState({od}, {});
+    m_engine->reply(otherAnswer);
+    QCOMPARE(m_engine->lastSent().toHex(), follower.toHex());
+    QSignalSpy replies(m_engine.get(), &EngineInterface::sigReply);
+    QSignalSpy writes(m_engine.get(), &EngineInterface::sigWriteReply);
+    m_engine->reply(otherAnswer);
+    QCOMPARE(replies.size(), 0);
+    QCOMPARE(writes.size(), 0);
+    QCOMPARE(m_engine->sentCount(), 3); // the follower still awaits its answer
+    m_engine->reply(ownAnswer);
+    QCOMPARE(replies.size(), 1);
+    const QString got = replies.at(0).at(1).toString() + (replies.at(0).at(3).toBool() ? " ok" : " failed")
+                        + (writes.isEmpty() ? QString() : QStringLiteral(" write"));
+    QCOMPARE(got, told);
+}
+
+// A write that makes the drive act is sent once: supervision awaits its answer.
+void TstPoll::commandSentOnce_data()
+{
+    QTest::addColumn<uint>("od");
+    QTest::addColumn<bool>("command");
+    QTest::newRow("recorder's start") << 0x230007u << true;
+    QTest::newRow("a value") << U8 << false;
+}
+
+void TstPoll::commandSentOnce()
+{
+    QFETCH(uint, od);
+    QFETCH(bool, command);
+    m_engine->request(od, 0x2F, 1);
+    m_engine->supervisionRepeat();
+    m_engine->supervisionRepeat();
+    QCOMPARE(m_engine->sentCount(), command ? 1 : 3);
+    // Its answer is taken when it comes.
+    QSignalSpy writes(m_engine.get(), &EngineInterface::sigWriteReply);
+    m_engine->reply(payload(0x60, od, 1));
+    QCOMPARE(writes.size(), 1);
+    QCOMPARE(writes.at(0).at(2).toBool(), true);
 }
 
 void TstPoll::scopeRecordingDone_data()

@@ -59,12 +59,6 @@ void TstSlowDriveWindowE2E::writesInARow_data()
     QTest::addColumn<int>("delayMs");
     for (const char *place : {"table", "samples"}) {
         for (int delay : {0, 250, 450}) {
-#ifdef VT_SCOPE_TEST_CAN
-            // Not yet on CAN at 450 ms with the windows' whole poll cycle: a write is still
-            // told as refused there (the engine-level rows in tst_slow_drive_e2e pass).
-            if (delay == 450)
-                continue;
-#endif
             QTest::addRow("%s, %d ms", place, delay) << QString::fromLatin1(place) << delay;
         }
     }
