@@ -24,10 +24,14 @@ if(TARGET vt_sim AND TARGET vt_comm)
     # Writes and the recorder's start against a drive slower than supervision, on either link.
     vt_add_test(tst_slowdrive_window_e2e SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_slowdrive_window_e2e.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/scopewindowe2e.h ${CMAKE_SOURCE_DIR}/tests/support/promptrecorder.h
-                LIBS vt_app vt_sim)
+                LIBS vt_app vt_sim
+                SPLIT "writesInARow:table, 0 ms|writesInARow:table, 250 ms|writesInARow:table, 450 ms"
+                      "writesInARow:samples, 0 ms|writesInARow:samples, 250 ms|writesInARow:samples, 450 ms" armOncePerStart)
     vt_add_test(tst_slowdrive_window_can_e2e SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_slowdrive_window_e2e.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/scopewindowe2e.h ${CMAKE_CURRENT_LIST_DIR}/scopecane2elink.h
-                ${CMAKE_SOURCE_DIR}/tests/support/promptrecorder.h LIBS vt_app vt_sim)
+                ${CMAKE_SOURCE_DIR}/tests/support/promptrecorder.h LIBS vt_app vt_sim
+                SPLIT "writesInARow:table, 0 ms|writesInARow:table, 250 ms|writesInARow:table, 450 ms"
+                      "writesInARow:samples, 0 ms|writesInARow:samples, 250 ms|writesInARow:samples, 450 ms" armOncePerStart)
     target_compile_definitions(tst_slowdrive_window_can_e2e PRIVATE VT_SCOPE_TEST_CAN)
   endif()
 endif()
