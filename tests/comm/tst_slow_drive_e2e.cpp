@@ -135,8 +135,8 @@ void TstSlowDriveE2E::textOfSeveralSegments()
     QCOMPARE(g->m_connectionState.load(), int(Opened));
 }
 
-// The recorder's start is a command: one write reaches the drive, however slow it answers,
-// and the program is told its outcome once.
+// The recorder's start and stop are commands: one write of each reaches the drive, however
+// slow it answers, and the program is told each outcome once.
 void TstSlowDriveE2E::commandSentOnce_data() { linkAndDelayRows(); }
 
 void TstSlowDriveE2E::commandSentOnce()
@@ -153,13 +153,19 @@ void TstSlowDriveE2E::commandSentOnce()
     QTRY_VERIFY_WITH_TIMEOUT(count(kPos, true) >= 2, 15000);
     QSignalSpy told(MySubject::instance(), &MySubject::writeReplied);
     const int first = requests().size();
-    QVERIFY(g->insertWriteOD(0x230007, QStringLiteral("1"), QStringLiteral("DEC")));
-    QTRY_VERIFY_WITH_TIMEOUT(told.size() >= 1, 15000);
+    // The recorder started and stopped twice, each once the drive has told the one before.
+    const QStringList values{"1", "0", "1", "0"};
+    for (int i = 0; i < values.size(); ++i) {
+        QVERIFY(g->insertWriteOD(0x230007, values.at(i), QStringLiteral("DEC")));
+        QTRY_VERIFY_WITH_TIMEOUT(told.size() >= i + 1, 15000);
+    }
     const int reads = count(kPos, true);
     QTRY_VERIFY_WITH_TIMEOUT(count(kPos, true) >= reads + 4, 20000);
-    QCOMPARE(writeRequests(0x230007, 1, first), 1);
-    QCOMPARE(told.size(), 1);
-    QCOMPARE(told.at(0).at(2).toBool(), true);
+    QCOMPARE(writeRequests(0x230007, 1, first), 2);
+    QCOMPARE(writeRequests(0x230007, 0, first), 2);
+    QCOMPARE(told.size(), values.size());
+    for (const QList<QVariant> &args : told)
+        QCOMPARE(args.at(2).toBool(), true);
     QCOMPARE(g->m_connectionState.load(), int(Opened));
 }
 
