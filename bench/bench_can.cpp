@@ -179,7 +179,7 @@ int main(int argc, char **argv)
     QObject::connect(CANThread::instance(), &CANThread::sigReceiveData, engine, &CANopenProtocol::dealRecvData,
                      Qt::QueuedConnection);
     QObject::connect(PeakCanThread::instance(), &PeakCanThread::sigReceiveData, engine,
-                     &CANopenProtocol::dealRecvData, Qt::QueuedConnection);
+                     &CANopenProtocol::dealRecvData, Qt::AutoConnection);
     g->m_driverID = 1;
     {
         std::lock_guard<MySpinLock> lock(g->m_spinLock);
