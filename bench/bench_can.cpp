@@ -5,6 +5,9 @@
 //   can_<adapter>_poll_ratio_vs_pacing    achieved requests/s over 1 / (10 ms + round trip)
 //   can_<adapter>_cpu_polling_pct         CPU of this process while it polls, % of one core
 //   can_<adapter>_cpu_idle_open_pct       CPU with the link open and nothing sent
+//   can_<adapter>_paced_reply_ms          mean time from a paced request leaving to its reply
+//   can_<adapter>_paced_wait_ms           mean time from a reply to the next request leaving
+//                                         (the pacing sleep and what it costs beyond it)
 //   can_poll_ratio_vs_pacing, can_cpu_polling_pct   the lower ratio and the higher CPU of the two
 // Prints "BENCH <name> <value> <unit>" lines.
 #include "bench/benchutil.h"
@@ -20,12 +23,16 @@
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 using namespace bench;
 
 std::atomic<int> s_replies{0};
+// When the replies came in (engine thread, ProtocolEngine::monotonicNs), while s_recording.
+std::atomic<bool> s_recording{false};
+std::vector<qint64> s_replyTimes;
 
 void measure(int ms, double *perSecond, double *cpuPct) { measureRate(s_replies, ms, perSecond, cpuPct); }
 
@@ -33,6 +40,28 @@ struct Figures
 {
     double ratio = 0, cpu = 0;
 };
+
+// Mean request-to-reply and reply-to-next-request times (ms) from the send and reply times
+// of the paced run: where a poll cycle beyond the pacing sleep goes.
+void splitCycle(const QList<qint64> &sends, const std::vector<qint64> &replies, double *replyMs, double *waitMs)
+{
+    double replySum = 0, waitSum = 0;
+    int n = 0;
+    size_t r = 0;
+    for (int i = 0; i + 1 < sends.size(); ++i) {
+        while (r < replies.size() && replies[r] < sends[i])
+            ++r;
+        if (r == replies.size())
+            break;
+        if (replies[r] > sends[i + 1])
+            continue; // no reply between the two requests
+        replySum += (replies[r] - sends[i]) / 1e6;
+        waitSum += (sends[i + 1] - replies[r]) / 1e6;
+        ++n;
+    }
+    *replyMs = n ? replySum / n : 0;
+    *waitMs = n ? waitSum / n : 0;
+}
 
 // Opens the adapter of type, polls unpaced then paced, and closes it again.
 bool run(int type, const char *name, const QString &iface, Figures *out)
@@ -69,8 +98,23 @@ bool run(int type, const char *name, const QString &iface, Figures *out)
     const double roundTripMs = unpaced > 0 ? 1000.0 / unpaced : 0;
 
     ProtocolEngine::setPacingOverride(-1, -1);
+    CANopenProtocol *engine = CANopenProtocol::instance();
+    engine->runOnEngineThread([] {
+        s_replyTimes.clear();
+        s_replyTimes.reserve(2048);
+        s_recording = true;
+    });
     double paced = 0;
     measure(5000, &paced, &cpu);
+    QList<qint64> sends;
+    std::vector<qint64> replies;
+    engine->runOnEngineThread([&] {
+        s_recording = false;
+        sends = engine->sendTimes();
+        replies = s_replyTimes;
+    });
+    double replyMs = 0, waitMs = 0;
+    splitCycle(sends, replies, &replyMs, &waitMs);
     const double limit = 1000.0 / (ProtocolEngine::kPacingSleepMs + roundTripMs);
     out->ratio = limit > 0 ? paced / limit : 0.0;
     out->cpu = cpu;
@@ -80,6 +124,8 @@ bool run(int type, const char *name, const QString &iface, Figures *out)
     std::printf("BENCH can_%s_poll_ratio_vs_pacing %.3f ratio\n", name, out->ratio);
     std::printf("BENCH can_%s_cpu_polling_pct %.2f %%\n", name, cpu);
     std::printf("BENCH can_%s_cpu_idle_open_pct %.2f %%\n", name, idleCpu);
+    std::printf("BENCH can_%s_paced_reply_ms %.3f ms\n", name, replyMs);
+    std::printf("BENCH can_%s_paced_wait_ms %.3f ms\n", name, waitMs);
     std::fflush(stdout);
 
     g->m_connectionState = Closed;
@@ -122,11 +168,18 @@ int main(int argc, char **argv)
     g->loadDatabase();
     MySubject::instance();
     CANopenProtocol *engine = CANopenProtocol::instance();
-    QObject::connect(engine, &EngineInterface::sigReply, engine, [] { ++s_replies; }, Qt::DirectConnection);
+    QObject::connect(
+        engine, &EngineInterface::sigReply, engine,
+        [] {
+            ++s_replies;
+            if (s_recording && s_replyTimes.size() < 4096)
+                s_replyTimes.push_back(ProtocolEngine::monotonicNs());
+        },
+        Qt::DirectConnection);
     QObject::connect(CANThread::instance(), &CANThread::sigReceiveData, engine, &CANopenProtocol::dealRecvData,
                      Qt::QueuedConnection);
     QObject::connect(PeakCanThread::instance(), &PeakCanThread::sigReceiveData, engine,
-                     &CANopenProtocol::dealRecvData, Qt::QueuedConnection);
+                     &CANopenProtocol::dealRecvData, Qt::AutoConnection);
     g->m_driverID = 1;
     {
         std::lock_guard<MySpinLock> lock(g->m_spinLock);

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMutex>
+#include <QThread>
 #include <memory>
 
 namespace {
@@ -43,13 +44,26 @@ CANopenProtocol::CANopenProtocol(QObject *parent) : ProtocolEngine(QStringLitera
 {
     qRegisterMetaType<QByteArray>();
     Global::instance()->setCanEngine(this);
-    // PeakCanThread::sendData only posts to the adapter's own thread: no GUI-thread hop.
-    connect(this, &CANopenProtocol::sigSendPeakCanData, PeakCanThread::instance(), &PeakCanThread::sendData,
-            Qt::DirectConnection);
+    // The PEAK device lives on this engine's thread: sendData writes the request at once.
+    m_peak = PeakCanThread::instance();
+    connect(this, &CANopenProtocol::sigSendPeakCanData, m_peak, &PeakCanThread::sendData, Qt::DirectConnection);
     startThread();
+    m_peak->setHostThread(m_thread);
 }
 
-CANopenProtocol::~CANopenProtocol() { stopThread(); }
+CANopenProtocol::~CANopenProtocol()
+{
+    stopThread();
+    // Also when the thread had ended already: no device opens there any more.
+    if (m_peak)
+        m_peak->releaseHost(m_thread);
+}
+
+void CANopenProtocol::releaseOnThread()
+{
+    if (m_peak)
+        m_peak->releaseHost(QThread::currentThread());
+}
 
 void CANopenProtocol::resetBuffers()
 {

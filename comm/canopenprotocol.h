@@ -2,6 +2,9 @@
 #include "comm/protocolengine.h"
 
 #include <QByteArray>
+#include <QPointer>
+
+class PeakCanThread;
 
 // Engine of the CAN links (PEAK adapter, ControlCAN adapter): the shared engine core with
 // the 8-byte SDO payload as its frame. The adapter puts each request into a data frame
@@ -34,11 +37,17 @@ public slots:
     void dealRecvData(QByteArray recvData);
 
 signals:
-    // Requests for the PEAK adapter (connected directly: its sendData is thread-safe).
+    // Requests for the PEAK adapter (connected directly: its sendData writes at once on
+    // this engine's thread, where the device lives, and is thread-safe).
     void sigSendPeakCanData(QByteArray data);
 
 protected:
     QByteArray encodeRequest(uint od, quint8 cmd, quint32 data) const override;
     bool transmit(const QByteArray &bytes) override;
     bool isCanEngine() const override { return true; }
+    // Closes a PEAK device living on this engine's thread.
+    void releaseOnThread() override;
+
+private:
+    QPointer<PeakCanThread> m_peak;
 };

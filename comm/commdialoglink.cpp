@@ -22,12 +22,13 @@ namespace CommLink {
 void connectReceivePaths()
 {
     // The serial engine owns its port on its own thread and reads it there.
-    // The CAN adapters hand each reply payload to the CAN engine's thread, in order.
+    // The CAN adapters hand each reply payload to the CAN engine's thread, in order. The
+    // PEAK device lives on that thread, so its replies are handled as they are read.
     CANopenProtocol *engine = CANopenProtocol::instance();
     QObject::connect(CANThread::instance(), &CANThread::sigReceiveData, engine, &CANopenProtocol::dealRecvData,
                      Qt::ConnectionType(Qt::UniqueConnection | Qt::QueuedConnection));
     QObject::connect(PeakCanThread::instance(), &PeakCanThread::sigReceiveData, engine,
-                     &CANopenProtocol::dealRecvData, Qt::ConnectionType(Qt::UniqueConnection | Qt::QueuedConnection));
+                     &CANopenProtocol::dealRecvData, Qt::ConnectionType(Qt::UniqueConnection | Qt::AutoConnection));
 }
 
 QObject *portWatcher()

@@ -104,6 +104,33 @@ void PeakCanThread::scanCan()
 
 void PeakCanThread::run() { exec(); }
 
+void PeakCanThread::runOn(QObject *context, const std::function<void()> &f)
+{
+    if (context->thread() == QThread::currentThread())
+        f();
+    else
+        QMetaObject::invokeMethod(context, f, Qt::BlockingQueuedConnection);
+}
+
+void PeakCanThread::setHostThread(QThread *thread)
+{
+    QMutexLocker locker(&m_mutex);
+    m_host = thread;
+}
+
+void PeakCanThread::releaseHost(QThread *thread)
+{
+    bool openThere = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_host == thread)
+            m_host = nullptr;
+        openThere = m_context && m_context->thread() == thread;
+    }
+    if (openThere)
+        closeDevice();
+}
+
 bool PeakCanThread::openDevice(const QString &interfaceName, int bitrate)
 {
     closeDevice();
@@ -118,17 +145,22 @@ bool PeakCanThread::openDevice(const QString &interfaceName, int bitrate)
     }
 
     QObject *context = new QObject;
-    context->moveToThread(this);
+    QThread *host = nullptr;
+    {
+        QMutexLocker locker(&m_mutex);
+        host = m_host && m_host->isRunning() ? m_host : nullptr;
+    }
+    context->moveToThread(host ? host : this);
     {
         QMutexLocker locker(&m_mutex);
         m_context = context;
     }
-    start(QThread::InheritPriority);
+    if (!host)
+        start(QThread::InheritPriority);
 
     bool ok = false;
     QString error;
-    QMetaObject::invokeMethod(
-        context, [&] { ok = createAndConnect(plugin, interfaceName, bitrate, &error); }, Qt::BlockingQueuedConnection);
+    runOn(context, [&] { ok = createAndConnect(plugin, interfaceName, bitrate, &error); });
     if (!ok) {
         qDebug().noquote() << error;
         closeDevice();
@@ -202,7 +234,10 @@ bool PeakCanThread::closeDevice()
     if (!context)
         return true;
     QThread *const caller = QThread::currentThread();
-    if (isRunning()) {
+    QThread *const deviceThread = context->thread();
+    if (deviceThread == caller) {
+        releaseDevice();
+    } else if (deviceThread->isRunning()) {
         QMetaObject::invokeMethod(
             context,
             [this, context, caller] {
@@ -227,19 +262,26 @@ void PeakCanThread::sendData(const QByteArray &data)
     }
     m_sendId = quint32(Global::instance()->m_driverID.load()) + 0x600;
     const quint32 id = m_sendId;
+    if (m_context->thread() == QThread::currentThread()) {
+        // The device is released only on this thread, so it stays while it is written.
+        locker.unlock();
+        writePayload(id, data);
+        return;
+    }
     QMetaObject::invokeMethod(
-        m_context,
-        [this, id, data] {
-            if (!m_device) {
-                qDebug() << "PeakCAN device is not open";
-                return;
-            }
-            QCanBusFrame frame(id, data);
-            frame.setExtendedFrameFormat(false);
-            if (!m_device->writeFrame(frame))
-                qDebug().noquote() << "PeakCAN send failed:" << m_device->errorString();
-        },
-        Qt::QueuedConnection);
+        m_context, [this, id, data] { writePayload(id, data); }, Qt::QueuedConnection);
+}
+
+void PeakCanThread::writePayload(quint32 id, const QByteArray &data)
+{
+    if (!m_device) {
+        qDebug() << "PeakCAN device is not open";
+        return;
+    }
+    QCanBusFrame frame(id, data);
+    frame.setExtendedFrameFormat(false);
+    if (!m_device->writeFrame(frame))
+        qDebug().noquote() << "PeakCAN send failed:" << m_device->errorString();
 }
 
 void PeakCanThread::receiveFrames()

@@ -60,6 +60,7 @@ private slots:
     void peakWithoutAdapterLibrary();
     void controlCanFailureSaysWhy_data();
     void controlCanFailureSaysWhy();
+    void peakLinkEndsWithItsEngine();
 
 private:
     void clickOpen(int type);
@@ -388,4 +389,49 @@ void TstCanE2E::writeAcknowledgements()
 }
 
 QTEST_MAIN(TstCanE2E)
+void TstCanE2E::peakLinkEndsWithItsEngine()
+{
+    // The PEAK device lives on the CAN engine's thread. An engine that ends with the link
+    // open closes the device there, and the next open runs without it.
+    Global *g = Global::instance();
+    g->m_driverID = 1;
+    g->m_connectionType = PeakCAN;
+    PeakCanThread *peak = PeakCanThread::instance();
+    auto askStatus = [this](CANopenProtocol *engine) {
+        QSignalSpy replies(engine, &EngineInterface::sigReply);
+        QElapsedTimer clock;
+        clock.start();
+        while (replies.isEmpty() && clock.elapsed() < 10000) {
+            engine->write(kStatus, 0x40, 0);
+            replies.wait(300);
+        }
+        return !replies.isEmpty() && replies.constFirst().at(0).toUInt() == kStatus
+               && replies.constFirst().at(3).toBool();
+    };
+
+    auto engine = std::make_unique<CANopenProtocol>();
+    const QMetaObject::Connection relay = connect(peak, &PeakCanThread::sigReceiveData, engine.get(),
+                                                  &CANopenProtocol::dealRecvData, Qt::QueuedConnection);
+    QVERIFY2(peak->openDevice(m_sim->canInterface(), 500000), qPrintable(peak->lastError()));
+    g->m_connectionState = Opened;
+    engine->resetBuffers();
+    QVERIFY(askStatus(engine.get()));
+    disconnect(relay);
+    engine.reset(); // must not wait for a thread that has ended
+    QVERIFY(!peak->isOpen());
+
+    // Opened again for the engine the program uses, on the adapter's own thread.
+    CANopenProtocol *used = CANopenProtocol::instance();
+    g->setCanEngine(used);
+    const QMetaObject::Connection usedRelay =
+        connect(peak, &PeakCanThread::sigReceiveData, used, &CANopenProtocol::dealRecvData, Qt::QueuedConnection);
+    QVERIFY2(peak->openDevice(m_sim->canInterface(), 500000), qPrintable(peak->lastError()));
+    QVERIFY(peak->isRunning());
+    used->resetBuffers();
+    QVERIFY(askStatus(used));
+    disconnect(usedRelay);
+    QVERIFY(peak->closeDevice());
+    QVERIFY(!peak->isOpen());
+}
+
 #include "tst_can_e2e.moc"
