@@ -92,9 +92,10 @@ void TstSlowDriveE2E::writesInARow()
         QVERIFY(g->insertWriteOD(kSamples, QString::number(v), QStringLiteral("DEC")));
         QTRY_VERIFY_WITH_TIMEOUT(writeRequests(kSamples, v, first) >= 1, 15000);
     }
-    const int relayedBefore = relayed(kSamples).size();
     QTRY_VERIFY_WITH_TIMEOUT(told.size() >= values.size(), 15000);
-    // A few reads more: answers still due have come by then.
+    // Every value relayed from here on was read after the last write was answered; a few
+    // reads more, and answers still due have come by then.
+    const int relayedBefore = relayed(kSamples).size();
     QTRY_VERIFY_WITH_TIMEOUT(relayed(kSamples).size() >= relayedBefore + 4, 20000);
 
     QStringList toldValues;
