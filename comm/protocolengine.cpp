@@ -715,6 +715,13 @@ void ProtocolEngine::readTextAgain()
 
 void ProtocolEngine::repeatAfterBadInput()
 {
+    if (Global::instance()->m_protocolMode == DownloadMode) {
+        // A download repeats the frame it sent last (its segment), as its watchdog does.
+        m_rxBuffer.clear();
+        m_uploadBuffer.clear();
+        queueFrame(m_lastFrame);
+        return;
+    }
     // The bytes came in place of answers: the frames they answered are not awaited.
     forgetOldestUnanswered(m_requestFrame.isEmpty() ? 1 : qMax(1, int(m_rxBuffer.size() / m_requestFrame.size())));
     m_rxBuffer.clear();

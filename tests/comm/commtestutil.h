@@ -111,6 +111,11 @@ public:
         postWrite(od, cmd, data);
         runOnEngineThread([] {});
     }
+    // Bytes that could not be read as a reply came in.
+    void badInput()
+    {
+        runOnEngineThread([this] { repeatAfterBadInput(); });
+    }
     void supervisionRepeat()
     {
         postResend();

@@ -63,6 +63,7 @@ private slots:
     void endDisarms_data();
     void endDisarms();
     void clockAtMostEvery10ms();
+    void badInputRepeatsTheSegment();
     void watchdogGivesUp_data();
     void watchdogGivesUp();
     void watchdogCountsSilentTicksOnly();
@@ -564,6 +565,19 @@ void TstDownload::watchdogGivesUp()
         QCOMPARE(msgs.at(0).at(0).toString(), QStringLiteral("Warning"));
         QCOMPARE(msgs.at(0).at(1).toString(), message);
     }
+}
+
+// Bytes that are no reply while a segment awaits its acknowledgement: the segment is sent
+// again, never the initiate or a command that began the download.
+void TstDownload::badInputRepeatsTheSegment()
+{
+    QVERIFY(driveTo(CANDownloadState::Downloading));
+    const QByteArray segment = m_engine->lastSent();
+    QCOMPARE(quint8(segment.at(0)) & 0xE0, 0x00);
+    const int sent = m_engine->sentCount();
+    m_engine->badInput();
+    QTRY_COMPARE(m_engine->sentCount(), sent + 1);
+    QCOMPARE(m_engine->lastSent().toHex(), segment.toHex());
 }
 
 // A frame between ticks resets the count; so do a stop and a start.
