@@ -38,6 +38,19 @@ private:
                 QTest::addRow("%s, %d ms", link == RS232 ? "serial" : "CAN", delay) << link << delay;
         }
     }
+    // Opens link and polls od (list A) and listB from a drive answering delayMs after each
+    // request, supervision on.
+    bool startPolling(int link, int delayMs, uint od, const QList<uint> &listB = {})
+    {
+        if (!openLink(link))
+            return false;
+        resetPollState({od}, listB);
+        if (!command(QStringLiteral("delay %1").arg(delayMs)))
+            return false;
+        engine()->postWrite(od, 0x40, 0);
+        Global::instance()->startConnectCheck();
+        return true;
+    }
     // The writes of od the drive received, in order (a value repeated by supervision is one).
     QList<quint32> writesReceived(uint od, int first) const
     {
@@ -78,11 +91,7 @@ void TstSlowDriveE2E::writesInARow()
     QFETCH(int, delayMs);
     Global *g = Global::instance();
     QVERIFY(command(QStringLiteral("set 23000A 100")));
-    QVERIFY(openLink(link));
-    resetPollState({kSamples}, {});
-    QVERIFY(command(QStringLiteral("delay %1").arg(delayMs)));
-    engine()->postWrite(kSamples, 0x40, 0);
-    g->startConnectCheck();
+    QVERIFY(startPolling(link, delayMs, kSamples));
     QTRY_VERIFY_WITH_TIMEOUT(count(kSamples, true) >= 2, 15000);
     QSignalSpy told(MySubject::instance(), &MySubject::writeReplied);
     const int first = requests().size();
@@ -123,12 +132,8 @@ void TstSlowDriveE2E::textOfSeveralSegments()
     QFETCH(int, delayMs);
     Global *g = Global::instance();
     QVERIFY(command(QStringLiteral("set 100800 \"%1\"").arg(kNameText)));
-    QVERIFY(openLink(link));
     g->setODValue(kName, kMarker);
-    resetPollState({kPos}, {kName});
-    QVERIFY(command(QStringLiteral("delay %1").arg(delayMs)));
-    engine()->postWrite(kPos, 0x40, 0);
-    g->startConnectCheck();
+    QVERIFY(startPolling(link, delayMs, kPos, {kName}));
     QTRY_VERIFY_WITH_TIMEOUT(count(kName, true) >= 1, 30000);
     QCOMPARE(count(kName, false), 0);
     verifyText(kName, kNameText, kMarker);
@@ -146,11 +151,7 @@ void TstSlowDriveE2E::commandSentOnce()
     QFETCH(int, delayMs);
     Global *g = Global::instance();
     QVERIFY(command(QStringLiteral("scope time 5000")));
-    QVERIFY(openLink(link));
-    resetPollState({kPos}, {});
-    QVERIFY(command(QStringLiteral("delay %1").arg(delayMs)));
-    engine()->postWrite(kPos, 0x40, 0);
-    g->startConnectCheck();
+    QVERIFY(startPolling(link, delayMs, kPos));
     QTRY_VERIFY_WITH_TIMEOUT(count(kPos, true) >= 2, 15000);
     QSignalSpy told(MySubject::instance(), &MySubject::writeReplied);
     const int first = requests().size();
