@@ -54,19 +54,6 @@ double microsecondsPerReply(MySubject *subject)
     return t.nsecsElapsed() / 1e3 / kReplies;
 }
 
-bool prepareFolder(QTemporaryDir &dir)
-{
-    const QString bin = QStringLiteral(VT_BIN_DIR);
-    if (!dir.isValid() || !QDir().mkpath(dir.filePath(QStringLiteral("sys"))))
-        return false;
-    for (const QString &name : QDir(bin + QStringLiteral("/sys")).entryList(QDir::Files)) {
-        if (!QFile::copy(bin + QStringLiteral("/sys/") + name, dir.filePath(QStringLiteral("sys/") + name)))
-            return false;
-    }
-    return QFile::copy(bin + QStringLiteral("/vorin.dat3"), dir.filePath(QStringLiteral("vorin.dat3"))) &&
-           QDir::setCurrent(dir.path());
-}
-
 int replyOverhead(MainWindow &window)
 {
     Global *g = Global::instance();
@@ -170,7 +157,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     qInstallMessageHandler(quiet);
     QTemporaryDir dir;
-    if (!prepareFolder(dir)) {
+    const QString bin = QStringLiteral(VT_BIN_DIR);
+    if (!dir.isValid() || !prepareWorkFolder(dir.path(), bin, bin + QStringLiteral("/vorin.dat3"))) {
         std::fprintf(stderr, "bench_digitalio: no working folder with the dictionary and sys/\n");
         return 1;
     }

@@ -154,8 +154,7 @@ int main(int argc, char **argv)
     if (!findSimDrive("bench_linkcycle", bin, &simdrive, &dat3))
         return 1;
     QTemporaryDir dir;
-    if (!dir.isValid() || !copyFolder(bin + QStringLiteral("/sys"), dir.filePath(QStringLiteral("sys")))
-        || !QFile::copy(dat3, dir.filePath(QStringLiteral("vorin.dat3"))) || !QDir::setCurrent(dir.path())) {
+    if (!dir.isValid() || !prepareWorkFolder(dir.path(), bin, dat3)) {
         std::fprintf(stderr, "bench_linkcycle: no working folder\n");
         return 1;
     }

@@ -53,9 +53,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const QString bin = QStringLiteral(VT_BIN_DIR);
-    if (!dir.isValid() || !copyFolder(bin + QStringLiteral("/sys"), dir.filePath(QStringLiteral("sys"))) ||
-        !QFile::copy(QStringLiteral(VT_DAT3_BENCH), dir.filePath(QStringLiteral("vorin.dat3"))) ||
-        !QDir::setCurrent(dir.path())) {
+    if (!dir.isValid() || !prepareWorkFolder(dir.path(), bin, QStringLiteral(VT_DAT3_BENCH))) {
         std::fprintf(stderr, "bench_mainwindow: no working folder with the 5,000-object dictionary\n");
         return 1;
     }

@@ -81,9 +81,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     QTemporaryDir user;
     const QString bin = QStringLiteral(VT_BIN_DIR);
-    if (!dir.isValid() || !user.isValid() || !copyFolder(bin + QStringLiteral("/sys"), dir.filePath(QStringLiteral("sys")))
-        || !QFile::copy(bin + QStringLiteral("/vorin.dat3"), dir.filePath(QStringLiteral("vorin.dat3")))
-        || !QDir::setCurrent(dir.path())) {
+    if (!dir.isValid() || !user.isValid() || !prepareWorkFolder(dir.path(), bin, bin + QStringLiteral("/vorin.dat3"))) {
         std::fprintf(stderr, "bench_workspace: no working folder with the dictionary\n");
         return 1;
     }

@@ -67,7 +67,6 @@ inline void measureRate(const std::atomic<int> &counter, int ms, double *perSeco
     *cpuPct = (cpuSeconds() - cpu0) / secs * 100.0;
 }
 
-// A local TCP port that was free a moment ago (for a private virtual CAN bus).
 // Copies a folder with everything in it (the program's sys/ into a working folder).
 inline bool copyFolder(const QString &from, const QString &to)
 {
@@ -81,6 +80,14 @@ inline bool copyFolder(const QString &from, const QString &to)
             return false;
     }
     return true;
+}
+
+// A working folder as the program's own: the program's sys/ (from bin) and the dictionary
+// dat3 as vorin.dat3 in dir, which becomes the current folder.
+inline bool prepareWorkFolder(const QString &dir, const QString &bin, const QString &dat3)
+{
+    return copyFolder(bin + QStringLiteral("/sys"), dir + QStringLiteral("/sys"))
+           && QFile::copy(dat3, dir + QStringLiteral("/vorin.dat3")) && QDir::setCurrent(dir);
 }
 
 // The wire time of one 10-byte serial frame (request or reply) at baud, 10 bits a byte: the
