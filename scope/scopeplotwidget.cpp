@@ -4,6 +4,7 @@
 #include "scope/scopeformat.h"
 
 #include <QCoreApplication>
+#include <QtNumeric>
 #include <algorithm>
 #include <cmath>
 
@@ -202,12 +203,12 @@ void ScopePlotWidget::addData(int lineNum, double value)
     const double key = m_sampleCount[i];
     m_sampleCount[i] += 1;
 
-    // A value that is not finite would blank the axis: its key passes, nothing is drawn.
+    // A value that is not finite is no number: a NaN point at its key breaks the line
+    // on both sides of it, and the value range leaves it out.
     const bool finite = std::isfinite(value);
-    if (finite) {
-        graph(i)->addData(key, value);
+    graph(i)->addData(key, finite ? value : qQNaN());
+    if (finite)
         widenRange(i, value);
-    }
     samplesAdded(i, finite);
 }
 
@@ -220,18 +221,22 @@ void ScopePlotWidget::addSamples(int lineNum, const QVector<double> &values,
     QVector<QCPGraphData> points;
     points.reserve(values.size());
     double key = m_sampleCount[i];
+    bool drawn = false;
     for (double value : values) {
         if (convert)
             value = convert(value);
         if (std::isfinite(value)) {
-            points.append(QCPGraphData(key, value));
             widenRange(i, value);
+            drawn = true;
+        } else {
+            value = qQNaN(); // a break in the line, as in addData
         }
+        points.append(QCPGraphData(key, value));
         key += 1;
     }
     m_sampleCount[i] = key;
     graph(i)->data()->add(points, true);
-    samplesAdded(i, !points.isEmpty());
+    samplesAdded(i, drawn);
 }
 
 void ScopePlotWidget::setSamples(int lineNum, const QVector<double> &values,
@@ -443,6 +448,9 @@ bool ScopePlotWidget::updateTags(double x)
         if (it != data->constBegin())
             --it;
         const double v = it->value;
+        // A row without a number has nothing to point at: the tag stays where it was.
+        if (std::isnan(v))
+            continue;
         updateTagText(tag, x, v);
         if (leftOfPoint)
             tag->updatePositionLeft(x, v);

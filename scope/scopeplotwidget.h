@@ -41,8 +41,9 @@ public:
     // Without a provider the tags show sample indices.
     void setTimeBaseProvider(TimeBaseProvider provider) { m_timeBaseProvider = std::move(provider); }
 
-    // Appends one sample to channel lineNum (1..4); other channel numbers and values that
-    // are not finite are not plotted (a non-finite sample still takes its key).
+    // Appends one sample to channel lineNum (1..4); other channel numbers are not plotted.
+    // A value that is not finite is a row without a number: it takes its key as a NaN
+    // point, which breaks the channel's line there, and leaves the value range alone.
     void addData(int lineNum, double value);
     // Appends a run of samples to channel lineNum as addData would one by one (a whole
     // recording opened from a file), with one range update at the end; each value through

@@ -89,10 +89,6 @@ ScopeWidget::ScopeWidget(QWidget *parent) : QWidget(parent), ui(new Ui::ScopeWid
     m_startTimer->setSingleShot(true);
     m_startTimer->setTimerType(Qt::PreciseTimer);
     connect(m_startTimer, &QTimer::timeout, this, &ScopeWidget::startSampling);
-    m_rearmClearTimer = new QTimer(this);
-    m_rearmClearTimer->setSingleShot(true);
-    m_rearmClearTimer->setInterval(kRearmClearMs);
-    connect(m_rearmClearTimer, &QTimer::timeout, this, &ScopeWidget::clearCustomPlot);
 
     initWidgets();
     initDriveFields();

@@ -55,7 +55,6 @@ public:
     // Delay of a start right after a stop (the drive finishes what it was doing).
     static constexpr int kRestartDelayMs = 1000;
     static constexpr int kStartDelayMs = 1;
-    static constexpr int kRearmClearMs = 20;
     static constexpr int kPlotIntervalMs = 500;
 
     // Where the capture control stands (the buttons' texts follow it).
@@ -291,7 +290,6 @@ private:
 
     QTimer *m_plotTimer = nullptr;
     QTimer *m_startTimer = nullptr;
-    QTimer *m_rearmClearTimer = nullptr;
     QElapsedTimer m_elapsedTimer;
 
     // The samples held, kept lean (a recording holds millions): each one's number, and its

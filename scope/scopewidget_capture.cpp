@@ -225,7 +225,6 @@ void ScopeWidget::stopCapture()
 {
     Global *g = Global::instance();
     m_startTimer->stop();
-    m_rearmClearTimer->stop();
     m_awaitingArm = false;
     if (m_armPolled) {
         g->removePollKey(Global::ListA, kArmOD, this);
@@ -333,9 +332,9 @@ void ScopeWidget::dealDriverSampleFinish()
     // So does a failed one: its rows stay on screen with the word about them.
     if (refusal.isEmpty() && !failed && !g->m_isScopeSingle && g->m_isScopeRunning && m_state == CaptureRunning
         && !isComputerMode()) {
-        // Continuous recording: clear the plot shortly and arm the recorder again.
+        // Continuous recording: arm the recorder again. The recording just uploaded stays
+        // drawn, to be looked at and saved, until the next one begins to arrive.
         g->m_protocolMode = NormalMode;
-        m_rearmClearTimer->start();
         syncRecorderMapping();
         armRecorder();
     } else {
@@ -395,7 +394,6 @@ void ScopeWidget::endCapture()
 {
     Global *g = Global::instance();
     m_startTimer->stop();
-    m_rearmClearTimer->stop();
     m_awaitingArm = false;
     m_plotTimer->stop();
     if (m_armPolled) {
@@ -434,7 +432,6 @@ void ScopeWidget::on_comboBoxSampleMode_currentIndexChanged(int index)
     if (m_state != CaptureIdle)
         stopCapture();
     m_startTimer->stop();
-    m_rearmClearTimer->stop();
     plot()->clearData();
     g->m_driverScopeState = Idle;
     const int mode = g->m_protocolMode.load();
@@ -532,6 +529,10 @@ void ScopeWidget::dealReceiveData(uint od, QString strData, bool isReadSuccess)
     if (m_state == CaptureIdle)
         return;
     if (mode == DriverScopeMode && od == kBufferOD) {
+        // A new recording arrives: the one shown before it goes (a continuous capture
+        // keeps each recording until then).
+        if (!m_uploadBegun && heldRows() > 0)
+            clearCustomPlot();
         m_uploadBegun = true;
         // The drive records as many rows as its sample count says: the count it reported, not
         // the field's text.

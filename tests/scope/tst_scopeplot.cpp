@@ -114,8 +114,10 @@ private slots:
     void keyWindow();
     void clearStartsAtKeyZero();
     void randomSeriesMatchesFullRecomputation();
-    void invalidSamplesAreNotPlotted_data();
-    void invalidSamplesAreNotPlotted();
+    void invalidSamplesBreakTheLine_data();
+    void invalidSamplesBreakTheLine();
+    void gapIsDrawnAsABreak_data();
+    void gapIsDrawnAsABreak();
     void addDataNeverReplots();
     void shownCursorLinesGoHomeOnEachSample();
 
@@ -358,7 +360,7 @@ void TstScopePlot::randomSeriesMatchesFullRecomputation()
     }
 }
 
-void TstScopePlot::invalidSamplesAreNotPlotted_data()
+void TstScopePlot::invalidSamplesBreakTheLine_data()
 {
     QTest::addColumn<int>("channel");
     QTest::addColumn<double>("value");
@@ -376,7 +378,9 @@ void TstScopePlot::invalidSamplesAreNotPlotted_data()
     QTest::newRow("channel 5 in bulk") << 5 << 1e6 << false << true;
 }
 
-void TstScopePlot::invalidSamplesAreNotPlotted()
+// A sample that is not finite takes its key as a NaN point (the line breaks there) and
+// leaves the value ranges alone; a channel number out of range adds nothing.
+void TstScopePlot::invalidSamplesBreakTheLine()
 {
     QFETCH(int, channel);
     QFETCH(double, value);
@@ -395,16 +399,74 @@ void TstScopePlot::invalidSamplesAreNotPlotted()
         plot->addSamples(channel, {value, value});
     else
         plot->addData(channel, value);
+    const int added = takesKey ? (bulk ? 2 : 1) : 0;
     for (int i = 0; i < 4; ++i) {
-        QCOMPARE(plot->graph(i)->dataCount(), 2);
+        QCOMPARE(plot->graph(i)->dataCount(), 2 + (i == channel - 1 ? added : 0));
         QVERIFY(sameRange(valueAxes(plot).at(i)->range(), before.at(i)));
         QVERIFY(std::isfinite(valueAxes(plot).at(i)->range().lower));
     }
-    // A non-finite sample keeps its channel's time line: the next sample takes the key after it.
-    if (takesKey) {
-        plot->addData(channel, 3);
-        QCOMPARE((plot->graph(channel - 1)->data()->constEnd() - 1)->key, bulk ? 4.0 : 3.0);
+    if (!takesKey)
+        return;
+    const QSharedPointer<QCPGraphDataContainer> data = plot->graph(channel - 1)->data();
+    for (int k = 2; k < 2 + added; ++k) {
+        QCOMPARE(data->at(k)->key, double(k));
+        QVERIFY(std::isnan(data->at(k)->value));
     }
+    // The next sample takes the key after it.
+    plot->addData(channel, 3);
+    QCOMPARE((data->constEnd() - 1)->key, double(2 + added));
+    QCOMPARE((data->constEnd() - 1)->value, 3.0);
+}
+
+void TstScopePlot::gapIsDrawnAsABreak_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("gapFrom");
+    QTest::addColumn<int>("gapTo"); // the last row without a number
+    QTest::addColumn<bool>("bulk");
+    QTest::newRow("one by one") << 40 << 10 << 26 << false;
+    QTest::newRow("in bulk") << 40 << 10 << 26 << true;
+    // More samples than pixel columns: drawn in thin strokes.
+    QTest::newRow("dense") << 20000 << 8000 << 11999 << true;
+}
+
+// A flat channel with rows without a number in its middle: no stroke of its colour across
+// the gap, the line on either side of it.
+void TstScopePlot::gapIsDrawnAsABreak()
+{
+    QFETCH(int, rows);
+    QFETCH(int, gapFrom);
+    QFETCH(int, gapTo);
+    QFETCH(bool, bulk);
+    ScopePlotWidget *plot = m_f->plot;
+    plot->clearData();
+    QVector<double> values;
+    for (int row = 0; row < rows; ++row)
+        values << (row >= gapFrom && row <= gapTo ? std::numeric_limits<double>::infinity() : 5.0);
+    if (bulk) {
+        plot->addSamples(1, values);
+    } else {
+        for (double v : values)
+            plot->addData(1, v);
+    }
+    plot->xAxis->setRange(0, rows - 1);
+    plot->setLineColor(QColor(255, 200, 0), 1);
+    const QImage image = plot->toPixmap(800, 500).toImage();
+    const int y = qRound(plot->yAxis1->coordToPixel(5.0));
+    auto drawnAt = [&](double key) {
+        const int x = qRound(plot->xAxis->coordToPixel(key));
+        for (int dy = -3; dy <= 3; ++dy) {
+            const QColor c(image.pixel(x, y + dy));
+            if (c.red() > 180 && c.green() > 140 && c.blue() < 90)
+                return true;
+        }
+        return false;
+    };
+    const double gapMiddle = (gapFrom + gapTo) / 2.0;
+    QVERIFY(!drawnAt(gapMiddle));
+    QVERIFY(!drawnAt(gapFrom + (gapTo - gapFrom) / 4.0));
+    QVERIFY(drawnAt(gapFrom / 2.0));
+    QVERIFY(drawnAt((gapTo + rows) / 2.0));
 }
 
 void TstScopePlot::addDataNeverReplots()

@@ -133,13 +133,70 @@ private:
     }
     static constexpr int kFails = INT_MIN;
     // The keys of channel n's points.
+    // The keys of channel n's points that have a value (a NaN point is a break, no value).
     QList<double> pointKeys(int n) const
     {
         QList<double> keys;
         const QCPGraph *graph = w->plot()->graph(n - 1);
-        for (int i = 0; i < graph->dataCount(); ++i)
-            keys << graph->data()->at(i)->key;
+        for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it) {
+            if (!std::isnan(it->value))
+                keys << it->key;
+        }
         return keys;
+    }
+    // Channel n's line as drawn: its points "key:value" in order, and " | " where the line
+    // breaks (at NaN points: the plot draws no stroke to or from one).
+    QString drawnLine(int n) const
+    {
+        QStringList runs;
+        QStringList run;
+        const QCPGraph *graph = w->plot()->graph(n - 1);
+        for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it) {
+            if (std::isnan(it->value)) {
+                if (!run.isEmpty())
+                    runs << run.join(QLatin1Char(' '));
+                run.clear();
+                continue;
+            }
+            run << QStringLiteral("%1:%2").arg(it->key).arg(it->value);
+        }
+        if (!run.isEmpty())
+            runs << run.join(QLatin1Char(' '));
+        return runs.join(QStringLiteral(" | "));
+    }
+    void selectUnit(int n, const QString &text)
+    {
+        auto *unit = child<QComboBox>(QStringLiteral("comboBoxUnit%1").arg(n));
+        const int index = unit->findText(text);
+        QVERIFY2(index >= 0, qPrintable(text));
+        unit->setCurrentIndex(index);
+    }
+    // Channel 1 on with an object the channel list may lack, as the dictionary adds it.
+    void pickAny(uint od)
+    {
+        if (combo(1)->findData(od) >= 0)
+            pick(1, od);
+        else
+            emit DictionaryWidget::instance()->sigAddOD(od, 1, QStringLiteral("ScopeWidget"));
+        QCOMPARE(combo(1)->currentData().toUInt(), od);
+    }
+    // A ".scope3" of PC sampling with channel 1 holding od's samples (NaN: an empty field)
+    // and the formula inputs given, opened in the window.
+    void openOneChannelFile(uint od, const QVector<double> &samples, const QList<ScopeRecording::FormulaInput> &inputs,
+                            QTemporaryDir &dir)
+    {
+        ScopeRecording::Record record;
+        record.computer = true;
+        record.formula = inputs;
+        record.channels[0] = {g->getODNameEn(od), od};
+        record.samples[0] = samples;
+        const QString path = dir.filePath(QStringLiteral("gaps.scope3"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ScopeRecording::toScope3(record));
+        file.close();
+        QVERIFY(w->openRecording(path));
+        QVERIFY(w->isImportView());
     }
     // Channel 1 with od recorded by the drive and uploaded with these values.
     void driveCapture(uint od, const QList<int> &values)
@@ -158,6 +215,21 @@ private:
         m_engine.driverSampleFinished();
         QTRY_COMPARE_WITH_TIMEOUT(w->captureState(), ScopeWidget::CaptureIdle, 15000);
     }
+
+    // One recording of the drive uploaded to channel 2: the buffer's reply, a row per value,
+    // the end of the upload.
+    void uploadToChannel2(const QList<int> &values)
+    {
+        g->m_protocolMode = DriverScopeMode;
+        g->m_driverScopeState = Read70;
+        m_engine.reply(0x230010, 2); // the upload begins
+        for (int v : values)
+            m_engine.reply(kStatus, uint(v));
+        QTRY_COMPARE(w->rawValues(2).size(), values.size());
+        m_engine.driverSampleFinished();
+    }
+    // How a channel gets its points.
+    enum Way { PcSampling, DriveRecording, UnitChange, OpenedFile };
 
     // The panels set up as given, the drive holding what they mapped.
     void setPanels(const QList<uint> &ods)
@@ -597,6 +669,9 @@ private slots:
         QCOMPARE(w->captureState(), ScopeWidget::CaptureIdle);
     }
 
+    // Each recording of a continuous capture is armed by a write of its own. The recording
+    // uploaded stays drawn while the drive records the next, until the next begins to
+    // arrive; a Stop meanwhile leaves it drawn, and Save writes it.
     void driverContinuousRearms()
     {
         pick(2, kStatus);
@@ -608,23 +683,51 @@ private slots:
         m_engine.writeReply(0x230007, 1);
         QTRY_COMPARE(g->m_driverScopeState.load(), int(ControlRead));
         clearWrites();
-        g->m_protocolMode = DriverScopeMode;
-        g->m_driverScopeState = Read70;
-        m_engine.reply(0x230010, 2); // the upload begins
-        m_engine.reply(kStatus, 7);
-        m_engine.driverSampleFinished();
-        // Re-armed by a write of its own; the plot is cleared shortly after.
+        QSignalSpy replots(w->plot(), &QCustomPlot::afterReplot);
+        uploadToChannel2({7, 8, 9});
         QTRY_COMPARE(writes(), Writes({{0x230007u, 1u}}));
         QCOMPARE(w->captureState(), ScopeWidget::CaptureRunning);
         QCOMPARE(g->m_driverScopeState.load(), int(Idle));
-        QTRY_COMPARE(w->plot()->graph(1)->dataCount(), 0);
+        // Looked at while the drive records the next: redrawn by the capture's timer, which
+        // takes longer than the window ever waited before letting a recording go.
+        replots.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(replots.count() >= 2, 10000);
+        QCOMPARE(drawnLine(2), QStringLiteral("0:7 1:8 2:9"));
         m_engine.writeReply(0x230007, 1);
         QTRY_COMPARE(g->m_driverScopeState.load(), int(ControlRead));
-        // Stop ends it.
+        QCOMPARE(drawnLine(2), QStringLiteral("0:7 1:8 2:9"));
+        // The next recording replaces it as it arrives.
+        clearWrites();
+        g->m_protocolMode = DriverScopeMode;
+        g->m_driverScopeState = Read70;
+        m_engine.reply(0x230010, 2);
+        QTRY_VERIFY(drawnLine(2).isEmpty());
+        QVERIFY(w->rawValues(2).isEmpty());
+        m_engine.reply(kStatus, 17);
+        m_engine.reply(kStatus, 18);
+        QTRY_COMPARE(w->rawValues(2).size(), 2);
+        m_engine.driverSampleFinished();
+        QTRY_COMPARE(writes(), Writes({{0x230007u, 1u}}));
+        m_engine.writeReply(0x230007, 1);
+        QTRY_COMPARE(g->m_driverScopeState.load(), int(ControlRead));
+        replots.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(replots.count() >= 2, 10000);
+        // Stop while the drive records the third: the second stays, and is what Save writes.
         button("pushButtonStart")->click();
         QCOMPARE(w->captureState(), ScopeWidget::CaptureIdle);
         QCOMPARE(g->m_driverScopeState.load(), int(Idle));
         QVERIFY(!g->pollList(Global::ListA).contains(0x230007));
+        QCOMPARE(drawnLine(2), QStringLiteral("0:17 1:18"));
+        QVERIFY(m_prompts->messages.isEmpty());
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("continuous.scope3");
+        m_prompts->files << path;
+        button("pushButtonSave")->click();
+        const ScopeRecording::ParseResult saved = ScopeRecording::parseFile(path);
+        QVERIFY2(saved.ok(), qPrintable(saved.detail));
+        QCOMPARE(saved.record.samples[1], QVector<double>({17, 18}));
+        QCOMPARE(saved.record.rowCount(), 2);
     }
 
     void stopDuringStartDelay()
@@ -1290,10 +1393,10 @@ private slots:
         QTRY_COMPARE(w->rawValues(4).size(), 3);
         button("pushButtonStart")->click();
         QCOMPARE(w->captureState(), ScopeWidget::CaptureIdle);
-        // The failed read is no point; the points after it stand at their round's key.
-        QCPGraph *graph = w->plot()->graph(failed - 1);
-        QCOMPARE(graph->dataCount(), 2);
-        QCOMPARE(graph->data()->at(1)->key, 2.0);
+        // The failed read is no value, and the line breaks there; the points after it stand
+        // at their round's key.
+        QCOMPARE(pointKeys(failed), QList<double>({0, 2}));
+        QCOMPARE(drawnLine(failed).count(QStringLiteral(" | ")), 1);
         const QVector<double> raw = w->rawValues(failed);
         QCOMPARE(raw.size(), 3);
         QVERIFY(std::isnan(raw.at(1)));
@@ -1368,7 +1471,7 @@ private slots:
     }
 
     // The unit changed after a capture with a failed read, and back: the failed read stays
-    // no point, in the formula unit and in DEC.
+    // a row without a value, in the formula unit and in DEC.
     void pcGapKeptThroughUnitChange()
     {
         pick(1, kVel);
@@ -1385,7 +1488,7 @@ private slots:
             QCOMPARE(pointKeys(1), QList<double>({0, 2}));
             QCOMPARE(pointKeys(2), QList<double>({0, 1, 2}));
         }
-        QCOMPARE(w->plot()->graph(0)->data()->at(1)->value, 10.2);
+        QCOMPARE(w->plot()->graph(0)->data()->at(2)->value, 10.2);
     }
 
     // A unit formula whose result is no number (its input object never read, or 0 so that
@@ -1429,7 +1532,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(w->rawValues(1), QVector<double>({120, -35, 7}));
-        QCOMPARE(w->plot()->graph(0)->dataCount(), 0);
+        QVERIFY(pointKeys(1).isEmpty());
         // A read-out of the value shows the engine's text.
         QVERIFY2(Formula::toDisplay(od, QStringLiteral("A"), QStringLiteral("120")).startsWith(shown),
                  qPrintable(Formula::toDisplay(od, QStringLiteral("A"), QStringLiteral("120"))));
@@ -1449,12 +1552,125 @@ private slots:
         QVERIFY(w->isImportView());
         QCOMPARE(w->rawValues(1), QVector<double>({120, -35, 7}));
         QCOMPARE(child<QComboBox>("comboBoxUnit1")->currentText(), QStringLiteral("A"));
-        QCOMPARE(w->plot()->graph(0)->dataCount(), 0);
+        QVERIFY(pointKeys(1).isEmpty());
         auto *unit = child<QComboBox>("comboBoxUnit1");
         unit->setCurrentIndex(unit->findText(QStringLiteral("DEC")));
-        QCOMPARE(w->plot()->graph(0)->dataCount(), 3);
+        QCOMPARE(pointKeys(1).size(), 3);
         unit->setCurrentIndex(unit->findText(QStringLiteral("A")));
-        QCOMPARE(w->plot()->graph(0)->dataCount(), 0);
+        QVERIFY(pointKeys(1).isEmpty());
+    }
+
+    // A row without a number (a failed read, an empty field of a file, a unit formula whose
+    // result is no finite number) breaks the line on both sides of it, and the line breaks
+    // nowhere else, however the channel got its points. Phase current U in A divides by
+    // 60F611, which is 0 here: a value of 0 stays 0, any other value has no number.
+    void rowWithoutNumberBreaksTheLine_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::addColumn<QString>("unit");      // the unit the channel is drawn in
+        QTest::addColumn<QList<int>>("values"); // kFails: the read failed, an empty field in a file
+        QTest::addColumn<QString>("drawn");
+        const QString inMiddle = QStringLiteral("0:0 1:0 | 3:0 4:0");
+        const QString severalInMiddle = QStringLiteral("0:0 1:0 | 5:0 6:0");
+        const QString atStart = QStringLiteral("2:0 3:0");
+        const QString atEnd = QStringLiteral("0:0 1:0");
+        const QString a = QStringLiteral("A");
+        const QString dec = QStringLiteral("DEC");
+        const struct
+        {
+            int way;
+            const char *name;
+        } ways[] = {{PcSampling, "PC sampling"}, {DriveRecording, "drive recording"}, {UnitChange, "unit change"},
+                    {OpenedFile, "opened file"}};
+        for (const auto &way : ways) {
+            auto row = [&](const char *what) -> QTestData & {
+                return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(way.name), QLatin1String(what))));
+            };
+            row("one in the middle") << way.way << a << QList<int>{0, 0, 7, 0, 0} << inMiddle;
+            row("several in the middle") << way.way << a << QList<int>{0, 0, 7, -8, 9, 0, 0} << severalInMiddle;
+            row("at the start") << way.way << a << QList<int>{7, 8, 0, 0} << atStart;
+            row("at the end") << way.way << a << QList<int>{0, 0, 7} << atEnd;
+        }
+        QTest::newRow("PC sampling, failed reads") << int(PcSampling) << dec << QList<int>{10, kFails, 12, 13, kFails, kFails, 16, 17}
+                                                   << "0:10 | 2:12 3:13 | 6:16 7:17";
+        QTest::newRow("PC sampling, failed reads first and last") << int(PcSampling) << dec << QList<int>{kFails, 11, 12, kFails}
+                                                                  << "1:11 2:12";
+        QTest::newRow("PC sampling, failed read beside a formula gap") << int(PcSampling) << a << QList<int>{0, 0, kFails, 7, 0, 0}
+                                                                       << "0:0 1:0 | 4:0 5:0";
+        QTest::newRow("drive recording, every row a number") << int(DriveRecording) << dec << QList<int>{10, 11, -12}
+                                                             << "0:10 1:11 2:-12";
+        QTest::newRow("unit change, failed reads and formula gaps") << int(UnitChange) << a << QList<int>{kFails, 0, 0, kFails, 7, 0, 0}
+                                                                    << "1:0 2:0 | 5:0 6:0";
+        QTest::newRow("unit change to DEC, failed reads only") << int(UnitChange) << dec << QList<int>{0, kFails, 7, -8, 0}
+                                                               << "0:0 | 2:7 3:-8 4:0";
+        QTest::newRow("opened file, one empty field") << int(OpenedFile) << a << QList<int>{0, 0, kFails, 0, 0} << inMiddle;
+        QTest::newRow("opened file, empty fields and formula gaps") << int(OpenedFile) << a << QList<int>{0, kFails, kFails, 7, 0}
+                                                                    << "0:0 | 4:0";
+        QTest::newRow("opened file, empty field first") << int(OpenedFile) << a << QList<int>{kFails, 7, 0, 0} << atStart;
+    }
+    void rowWithoutNumberBreaksTheLine()
+    {
+        QFETCH(int, way);
+        QFETCH(QString, unit);
+        QFETCH(QList<int>, values);
+        QFETCH(QString, drawn);
+        g->setODValue(0x60F613, QStringLiteral("500"));
+        g->setODValue(0x60F611, QStringLiteral("0"));
+        pickAny(kPhaseU);
+        if (QTest::currentTestFailed())
+            return;
+        driveTakesWrites();
+        // A unit change: captured in the other unit, then shown in this one.
+        const QString other = unit == QLatin1String("A") ? QStringLiteral("DEC") : QStringLiteral("A");
+        selectUnit(1, way == UnitChange ? other : unit);
+        QList<QList<int>> rounds;
+        QVector<double> samples;
+        for (int v : values) {
+            rounds << QList<int>{v};
+            samples << (v == kFails ? qQNaN() : double(v));
+        }
+        QTemporaryDir dir;
+        switch (way) {
+        case PcSampling:
+        case UnitChange:
+            pcCapture({kPhaseU}, rounds);
+            break;
+        case DriveRecording:
+            driveCapture(kPhaseU, values);
+            break;
+        case OpenedFile:
+            QVERIFY(dir.isValid());
+            openOneChannelFile(kPhaseU, samples, {{0x60F613, QStringLiteral("500"), true}, {0x60F611, QStringLiteral("0"), true}},
+                               dir);
+            QCOMPARE(child<QComboBox>("comboBoxUnit1")->currentText(), unit);
+            break;
+        }
+        if (QTest::currentTestFailed())
+            return;
+        if (way == UnitChange)
+            selectUnit(1, unit);
+        QCOMPARE(drawnLine(1), drawn);
+    }
+
+    // Gaps of a recording opened while its channel shows a formula unit stay gaps, between
+    // values the formula turns into numbers, and through unit changes.
+    void fileGapsStayGapsInFormulaUnit()
+    {
+        g->setODValue(0x651003, QString());
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const double gap = qQNaN();
+        openOneChannelFile(kCurrent, {100000, gap, -50000, gap, gap, 150000, 200000}, {{0x651003, QStringLiteral("2"), true}},
+                           dir);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(child<QComboBox>("comboBoxUnit1")->currentText(), QStringLiteral("A"));
+        QCOMPARE(drawnLine(1), QStringLiteral("0:2 | 2:-1 | 5:3 6:4"));
+        selectUnit(1, QStringLiteral("DEC"));
+        QCOMPARE(drawnLine(1), QStringLiteral("0:100000 | 2:-50000 | 5:150000 6:200000"));
+        selectUnit(1, QStringLiteral("A"));
+        QCOMPARE(drawnLine(1), QStringLiteral("0:2 | 2:-1 | 5:3 6:4"));
+        g->setODValue(0x651003, QString());
     }
 
     // A file's formula input is the decimal number it reads as: "651003(010)" is ten, never

@@ -22,6 +22,7 @@ private slots:
     void cleanup();
     void driverSingleFourChannels();
     void driverContinuous();
+    void continuousKeepsLastWholeRecording();
     void computerSampling();
     void uploadRefused_data();
     void uploadRefused();
@@ -67,6 +68,84 @@ void TstScopeWindowE2E::driverContinuous()
     QVERIFY(m_prompts->messages.isEmpty());
     startButton()->click();
     waitIdleAndPolling();
+}
+
+// Three recordings of 3 s each in a row: while the drive records the second the first is
+// drawn whole, each recording replaces the one before as it arrives, and after a Stop while
+// the drive records the third the second stays drawn, and Save writes it.
+void TstScopeWindowE2E::continuousKeepsLastWholeRecording()
+{
+    pick(1, kCurrent);
+    settleMapping({0x60780010, 0, 0, 0, 0, 0});
+    auto *unit = child<QComboBox>(QStringLiteral("comboBoxUnit1"));
+    unit->setCurrentIndex(unit->findText(QStringLiteral("DEC")));
+    child<QCheckBox>(QStringLiteral("checkBoxSingle"))->setChecked(false);
+    setSamples(10);
+    if (QTest::currentTestFailed())
+        return;
+    sim(QStringLiteral("scope time 3000"));
+    // Recording k holds 1000 k + row, little-endian 16-bit rows of the drive's buffer.
+    auto recording = [](int k) {
+        QVector<double> v;
+        for (int row = 0; row < 10; ++row)
+            v << 1000 * k + row;
+        return v;
+    };
+    auto loadRecording = [&](int k) {
+        QByteArray bytes;
+        for (double v : recording(k))
+            bytes.append(char(int(v) & 0xFF)).append(char(int(v) >> 8));
+        sim(QStringLiteral("scope raw ") + QString::fromLatin1(bytes.toHex()));
+    };
+    auto drawn = [&] {
+        QVector<double> values;
+        const QCPGraph *graph = m_scope->plot()->graph(0);
+        for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
+            values << it->value;
+        return values;
+    };
+    // Looked at after two redraws of the running capture (half a second apart).
+    QSignalSpy replots(m_scope->plot(), &QCustomPlot::afterReplot);
+    auto look = [&] {
+        replots.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(replots.count() >= 2, 10000);
+    };
+    loadRecording(1);
+    const int before = writesOf(kArm, 1);
+    startButton()->click();
+
+    // The first uploaded, the recorder armed for the second.
+    QTRY_VERIFY_WITH_TIMEOUT(writesOf(kArm, 1) >= before + 2, 20000);
+    loadRecording(2);
+    look();
+    QCOMPARE(m_scope->captureState(), ScopeWidget::CaptureRunning);
+    QCOMPARE(m_scope->rawValues(1), recording(1));
+    QCOMPARE(drawn(), recording(1));
+
+    // The second in its place, the recorder armed for the third.
+    QTRY_VERIFY_WITH_TIMEOUT(writesOf(kArm, 1) >= before + 3, 20000);
+    look();
+    QCOMPARE(m_scope->rawValues(1), recording(2));
+    QCOMPARE(drawn(), recording(2));
+
+    // Stop while the drive records the third.
+    startButton()->click();
+    waitIdleAndPolling();
+    QCOMPARE(writesOf(kArm, 1), before + 3);
+    QCOMPARE(m_scope->rawValues(1), recording(2));
+    QCOMPARE(drawn(), recording(2));
+    QVERIFY(m_prompts->messages.isEmpty());
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("continuous.scope3"));
+    m_prompts->files << path;
+    child<QPushButton>(QStringLiteral("pushButtonSave"))->click();
+    const ScopeRecording::ParseResult saved = ScopeRecording::parseFile(path);
+    QVERIFY2(saved.ok(), qPrintable(saved.detail));
+    QCOMPARE(saved.record.samples[0], recording(2));
+    QCOMPARE(saved.record.rowCount(), 10);
+    QCOMPARE(saved.record.trigger.samples, QStringLiteral("10"));
 }
 
 void TstScopeWindowE2E::computerSampling()
