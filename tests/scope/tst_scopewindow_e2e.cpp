@@ -1,6 +1,7 @@
 // The scope window opened from the main window against the simulated drive on a
 // pseudo-terminal: a four-channel drive recording decoded exactly, continuous recordings
-// each after its own arm, PC sampling, an arm or upload the drive refuses, a busy window as the
+// each after its own arm and each kept drawn until the next arrives (and after a Stop), PC
+// sampling, an arm or upload the drive refuses, a busy window as the
 // upload begins, requests read between segments, Stop inside the start delay and in the
 // middle of an upload (single and repeated, reported with the rows received), an upload that
 // goes wrong (reported, only the rows that came in place kept; a 4 GB or doubled announcement
