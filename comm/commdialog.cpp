@@ -601,6 +601,8 @@ void CommDialog::closeConnection()
 
 void CommDialog::dealDisconnect()
 {
+    // The drive found when the link is back may be another one: its version is read again.
+    Global::instance()->m_versionChecked = false;
     Global::instance()->m_connectionState = Offline;
     closeConnection();
 }

@@ -593,12 +593,15 @@ void Global::checkConnection()
     } else if (m_resendCount.load() >= kMaxResends) {
         qDebug() << "did not receive data after resend 5 times!";
         m_connectionState = Offline;
+        // Whatever answers when the link is back may be another drive.
+        m_versionChecked = false;
         stopConnectCheck();
         m_resendCount = 0;
         disconnected = true;
     } else {
+        // A silent tick is a slow or lost answer of the same drive, which the repeat
+        // usually brings: what the windows take from it stays current.
         const int count = ++m_resendCount;
-        m_versionChecked = false;
         qDebug().noquote() << QStringLiteral("resend %1 times!").arg(count);
         resend();
     }

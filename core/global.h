@@ -162,6 +162,10 @@ public:
     std::atomic<uint> m_maskWord1{0x10000};
     std::atomic<uint> m_maskWord2{0x10000};
     std::atomic<uint> m_posActualOD{0x606300};
+    // Set by the main window when the drive's software version is read; cleared where the
+    // drive may have changed: a link opened or lost, a dictionary loaded, formula inputs read
+    // again. While it is clear the parameter tables, digital I/O pages and error history take
+    // no reply.
     std::atomic<bool> m_versionChecked{false};
     std::atomic<int> m_driverID{0};
     QHash<QString, int> m_digitInHash;

@@ -22,7 +22,7 @@ DigitalRows::DigitalRows(QWidget *page, const Config &config)
       m_bitClear(QStringLiteral(":/Pictures/S_off.ico")),
       m_lampOn(QStringLiteral(":/Pictures/on.png")),
       m_lampOff(QStringLiteral(":/Pictures/off.png")),
-      m_readOuts(new MyReadOuts(page))
+      m_readOuts(new MyReadOuts(page, MyReadOuts::TakenByOwner))
 {
     if (!m_config.watchList.isEmpty()) {
         m_firstOD = *std::min_element(m_config.watchList.cbegin(), m_config.watchList.cend());
@@ -113,6 +113,7 @@ void DigitalRows::dealReceiveData(uint od, const QString &strData, bool isReadSu
     const int value = strData.toInt(&isNumber, 10);
     if (!isNumber)
         return;
+    m_readOuts->taken(od, true);
     if (m_config.functionList.contains(od)) {
         updateLineEdit(od, value);
         return;

@@ -45,10 +45,11 @@ void MyReadOuts::setStaleLook(QWidget *widget, bool stale)
     }
 }
 
-MyReadOuts::MyReadOuts(QObject *parent) : QObject(parent), m_ageCheck(new QTimer(this))
+MyReadOuts::MyReadOuts(QObject *parent, Freshness freshness) : QObject(parent), m_ageCheck(new QTimer(this))
 {
-    connect(MySubject::instance(), &MySubject::updateData, this,
-            [this](uint od, const QString &, bool ok) { freshValue(od, ok); });
+    if (freshness == EveryReply)
+        connect(MySubject::instance(), &MySubject::updateData, this,
+                [this](uint od, const QString &, bool ok) { freshValue(od, ok); });
     connect(Global::instance(), &Global::sigDisconnected, this, [this] { setCurrent(false); });
     connect(m_ageCheck, &QTimer::timeout, this, &MyReadOuts::markValuesNoLongerRead);
 }

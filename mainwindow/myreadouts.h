@@ -15,7 +15,8 @@ class QTimer;
 // widget) while the field stays in service: the user can still type, choose and write,
 // and the next reply makes it current again. A refused read is an answer too: a value
 // field shows the abort's name in the refused look (red), the same in every window.
-// Widgets leave with their destruction.
+// An owner that ignores some replies (TakenByOwner) tells which it took: a reply it did
+// not take leaves what it shows as old as it is. Widgets leave with their destruction.
 class MyReadOuts : public QObject
 {
     Q_OBJECT
@@ -33,7 +34,10 @@ public:
     // Whether widget shows its value in the stale look.
     static bool looksStale(const QWidget *widget);
 
-    explicit MyReadOuts(QObject *parent = nullptr);
+    // Which replies make a value current: every reply of its object, or only those the
+    // owner took (a window that ignores some replies tells which it took through taken).
+    enum Freshness { EveryReply, TakenByOwner };
+    explicit MyReadOuts(QObject *parent = nullptr, Freshness freshness = EveryReply);
 
     // widget shows object od; it keeps its look until setCurrent or od's next reply. A
     // widget added again moves to the new object.
@@ -42,6 +46,8 @@ public:
     // After the link opened or closed: without an open link nothing shown is current.
     void linkChanged();
     int size() const { return m_entries.size(); }
+    // The owner took a reply of od (readOk false: a refused read): its widgets are current.
+    void taken(uint od, bool readOk) { freshValue(od, readOk); }
 
 private:
     struct ReadOut

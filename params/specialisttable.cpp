@@ -116,7 +116,7 @@ SpecialistTable::SpecialistTable(QString tableName, QWidget *parent)
     : QTableView(parent),
       m_model(new QStandardItemModel(0, 4, this)),
       m_tableName(tableName),
-      m_readOuts(new MyReadOuts(this))
+      m_readOuts(new MyReadOuts(this, MyReadOuts::TakenByOwner))
 {
     setWindowIcon(QIcon(QStringLiteral(":/Pictures/rezadidiv.ico")));
     horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -471,6 +471,7 @@ void SpecialistTable::dealReceiveData(uint od, QString strData, bool isReadSucce
     if (found == m_rowOfOD.constEnd())
         return;
     const int row = found.value();
+    m_readOuts->taken(od, isReadSuccess);
     MyLineEdit *editor = valueEditor(row);
     UnitComboBox *chooser = unitChooser(row);
 

@@ -86,6 +86,8 @@ private slots:
     void badPort_data();
     void badPort();
     void openSecondLinkClosesFirst();
+    void versionReadAgainAfterLinkChange_data();
+    void versionReadAgainAfterLinkChange();
     void dealConnectUsesSavedChoice();
     void dealConnectWithoutSavedPort_data();
     void dealConnectWithoutSavedPort();
@@ -463,6 +465,33 @@ void TstCommDialog::openSecondLinkClosesFirst()
     QVERIFY(child<QComboBox>("comboBoxRS232Ports")->isEnabled());
     QCOMPARE(child<QPushButton>("pushButtonOpenRS485")->text(), QStringLiteral("Close"));
     QVERIFY(RS232Protocol::instance()->isOpen());
+}
+
+void TstCommDialog::versionReadAgainAfterLinkChange_data()
+{
+    QTest::addColumn<bool>("lost");
+    QTest::newRow("link opened") << false;
+    QTest::newRow("link reported lost") << true;
+}
+
+// Whatever answers on a link just opened, or opened again after it was lost, may be another
+// drive: its version is read before the windows take its replies.
+void TstCommDialog::versionReadAgainAfterLinkChange()
+{
+    QFETCH(bool, lost);
+    Global *g = Global::instance();
+    freshDialog();
+    g->m_versionChecked = true;
+    openSerial(RS232);
+    QCOMPARE(g->m_connectionState.load(), int(Opened));
+    if (lost) {
+        g->m_versionChecked = true;
+        // As a download's watchdog reports a drive that no longer answers.
+        emit g->sigDisconnected();
+        QCOMPARE(g->m_connectionState.load(), int(Offline));
+        QVERIFY(!RS232Protocol::instance()->isOpen());
+    }
+    QVERIFY(!g->m_versionChecked);
 }
 
 // The main window's connect button opens the saved link with the saved port, rate and

@@ -94,7 +94,8 @@ private slots:
         QCOMPARE(g->m_resendCount.load(), 1);
     }
 
-    // Five silent ticks resend; the sixth declares Offline, once.
+    // Five silent ticks resend, the version read before staying checked (a slow drive is
+    // still the same drive); the sixth declares Offline, once, and clears it.
     void fiveResendsThenOffline_data()
     {
         QTest::addColumn<int>("mode");
@@ -110,17 +111,18 @@ private slots:
         g->startConnectCheck();
         // A download that begins while supervision runs (no supervision starts during one).
         g->m_protocolMode = mode;
+        g->m_versionChecked = true;
         for (int i = 1; i <= Global::kMaxResends; ++i) {
-            g->m_versionChecked = true;
             tick();
             QCOMPARE(g->m_resendCount.load(), i);
-            QVERIFY(!g->m_versionChecked);
+            QVERIFY(g->m_versionChecked);
             QCOMPARE(g->m_connectionState.load(), int(Opened));
         }
         QCOMPARE(spy.count(), 0);
         tick();
         QCOMPARE(spy.count(), 1);
         QCOMPARE(g->m_connectionState.load(), int(Offline));
+        QVERIFY(!g->m_versionChecked);
         QVERIFY(!g->m_connectTimer->isActive());
         QCOMPARE(g->m_resendCount.load(), 0);
         QCOMPARE(resends(), expectedResends);

@@ -4,6 +4,7 @@
 #include "digitalio/digitalinwidget.h"
 #include "digitalio/digitaloutwidget.h"
 #include "digitalio/selectdialog.h"
+#include "mainwindow/myreadouts.h"
 #include "tests/digitalio/diofixture.h"
 #include "tests/digitalio/diowidgets.h"
 #include "tests/support/promptrecorder.h"
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QtTest>
 
 using namespace DioTest;
@@ -75,6 +78,8 @@ private slots:
     void readOnceRunPartlyConsumed();
     void nothingBeforeVersionRead_data() { bothPages(); }
     void nothingBeforeVersionRead();
+    void lampAgesWithRepliesTaken_data();
+    void lampAgesWithRepliesTaken();
     void functionNames_data();
     void functionNames();
     void functionRowKeepsItsText_data() { bothPages(); }
@@ -198,6 +203,47 @@ void TstDigitalPages::nothingBeforeVersionRead()
     Global::instance()->m_versionChecked = true;
     reply(info.firstFunction, QStringLiteral("5"));
     QCOMPARE(rowText(page.get(), 1), QStringLiteral("P + Q"));
+}
+
+void TstDigitalPages::lampAgesWithRepliesTaken_data()
+{
+    addPageColumn();
+    QTest::addColumn<bool>("taken");
+    for (bool output : {false, true}) {
+        const char *page = output ? "out" : "in";
+        QTest::addRow("%s: replies taken", page) << output << true;
+        QTest::addRow("%s: version not read", page) << output << false;
+    }
+}
+
+// The drive goes on answering the page's lamps. While the page takes the replies the lamps
+// stay current; once it no longer does (the version is to be read again), what they show
+// gets old and fades.
+void TstDigitalPages::lampAgesWithRepliesTaken()
+{
+    QFETCH(bool, output);
+    QFETCH(bool, taken);
+    const PageInfo &info = pageOf(output);
+    constexpr int staleMs = 1000;
+    MyReadOuts::setStaleOverride(staleMs);
+    const auto restore = qScopeGuard([] { MyReadOuts::setStaleOverride(0); });
+    auto page = makePage(info);
+    page->show();
+    reply(info.real, QStringLiteral("5"));
+    QLabel *lamp = child<QLabel>(page.get(), QStringLiteral("labelReal_%1"), 1);
+    QCOMPARE(lampBits(page.get(), "labelReal_%1", 3), QStringLiteral("101"));
+    QVERIFY(!MyReadOuts::looksStale(lamp));
+    Global::instance()->m_versionChecked = taken;
+    QTimer drive;
+    connect(&drive, &QTimer::timeout, this, [&info] { reply(info.real, QStringLiteral("5")); });
+    drive.start(20);
+    if (taken) {
+        QTest::qWait(5 * staleMs / 2);
+        QVERIFY(!MyReadOuts::looksStale(lamp));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(MyReadOuts::looksStale(lamp), 10 * staleMs);
+    }
+    QCOMPARE(lampBits(page.get(), "labelReal_%1", 3), QStringLiteral("101"));
 }
 
 void TstDigitalPages::functionNames_data()
