@@ -57,12 +57,14 @@ QVector<Field> splitLines(const char *begin, const char *end)
 // line breaks included: all of them when the file has no more.
 int headBytes(const QByteArray &bytes)
 {
+    // memchr: the formula-input line may fill the file.
+    const char *const data = bytes.constData();
     int end = 0;
     for (int line = 0; line < 6; ++line) {
-        const int lf = bytes.indexOf('\n', end);
-        if (lf < 0)
+        const void *lf = std::memchr(data + end, '\n', size_t(bytes.size() - end));
+        if (!lf)
             return bytes.size();
-        end = lf + 1;
+        end = int(static_cast<const char *>(lf) - data) + 1;
     }
     return end;
 }
