@@ -157,8 +157,6 @@ bool saveFile(const QString &path, const Record &r)
     return f.commit();
 }
 
-} // namespace
-
 // The file at the size bound with its formula-input line of one kind of items opened in a
 // fresh window: "<ms> <resident growth in MB> <1 opened, 0 refused>" on the standard output.
 int inputsLineChild(QApplication &app, const QByteArray &kind)
@@ -212,6 +210,8 @@ bool benchInputsLine()
     std::printf("BENCH scope3_open_rss_mb_inputs_line_at_bound %.0f MB\n", worstMb);
     return true;
 }
+
+} // namespace
 
 int main(int argc, char **argv)
 {

@@ -116,9 +116,8 @@ constexpr int kAnyInputs = std::numeric_limits<int>::max();
 // file (NulByte, with its line), more than kMaxRows sample rows too (TooManyRows, with the
 // line of the first row past the bound).
 // Of the formula-input line of a ".scope3" file the first maxInputs items are read (the
-// scope window gives the number of objects its dictionary names: no formula of it reads
-// more inputs); the items past them are not. The items left out, skipped or not read, are
-// told in one note.
+// scope window gives the number of objects its dictionary names); the items past them are
+// not. The items left out, skipped or not read, are told in one note.
 ParseResult parse(const QByteArray &bytes, Kind kind, int maxInputs = kAnyInputs);
 
 // The file at path read whole and parsed as its suffix names it. One that cannot be opened

@@ -178,8 +178,8 @@ bool ScopeWidget::openRecording(const QString &path)
     // The whole file is checked before anything changes: a refused one leaves the view,
     // the panels, the plot, the formula inputs and the link as they were.
     const Kind kind = kindForPath(path);
-    // No formula of the dictionary reads more inputs than it names objects: a file's
-    // formula-input line is read for no more.
+    // The formula inputs are objects: a file's formula-input line is read for no more items
+    // than the dictionary names objects (a line filling the file costs no more than that).
     int named = 0;
     {
         Global *g = Global::instance();
