@@ -4,6 +4,9 @@
 // The largest recording the window opens (ScopeRecording::kMaxRows rows, within the size
 // bound): the resident growth while it opens (peak), its time per row beside that of 10^5
 // rows, and a unit change of one of its channels to a formula unit.
+// A file at the size bound whose second line, the formula inputs, fills it: items that are
+// no input, "0" items and valid ones, each opened in a process of its own (the time and the
+// resident growth; the worst of the three is printed).
 // Prints "BENCH <name> <value> <unit>" lines.
 #include "bench/benchutil.h"
 #include "core/apppaths.h"
@@ -16,6 +19,7 @@
 #include <QComboBox>
 #include <QClipboard>
 #include <QFile>
+#include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <cmath>
@@ -106,6 +110,44 @@ bool resetPeak()
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
+// A ".scope3" file at the size bound whose formula-input line takes all of it but the other
+// lines: items of the kind named ("invalid": no input, "zero": "0", "valid": an object and
+// its number), the channels, no samples.
+bool writeInputsLine(const QString &path, const QByteArray &kind, const QList<uint> &ods)
+{
+    QByteArray channels;
+    for (uint od : ods)
+        channels += Global::instance()->getODNameEn(od).toUtf8() + ',' + QByteArray::number(od) + '\n';
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write("Computer\n") != 9)
+        return false;
+    const qint64 lineBytes = kMaxFileBytes - 9 - channels.size() - 1;
+    QByteArray chunk;
+    qint64 written = 0;
+    for (uint i = 0; written < lineBytes; ++i) {
+        QByteArray item;
+        if (kind == "zero")
+            item = "0";
+        else if (kind == "valid")
+            item = QByteArray::number(i % 0xFFFFFF + 1, 16) + '(' + QByteArray::number(i % 10000) + ')';
+        else
+            item = "x" + QByteArray::number(i) + "(1)";
+        if (written > 0)
+            item.prepend(',');
+        if (written + item.size() > lineBytes)
+            break;
+        chunk += item;
+        written += item.size();
+        if (chunk.size() > (1 << 20)) {
+            if (f.write(chunk) != chunk.size())
+                return false;
+            chunk.clear();
+        }
+    }
+    chunk += '\n' + channels;
+    return f.write(chunk) == chunk.size() && f.size() <= kMaxFileBytes && f.size() > kMaxFileBytes - 64;
+}
+
 bool saveFile(const QString &path, const Record &r)
 {
     QSaveFile f(path);
@@ -115,6 +157,60 @@ bool saveFile(const QString &path, const Record &r)
     return f.commit();
 }
 
+// The file at the size bound with its formula-input line of one kind of items opened in a
+// fresh window: "<ms> <resident growth in MB> <1 opened, 0 refused>" on the standard output.
+int inputsLineChild(QApplication &app, const QByteArray &kind)
+{
+    ScopeWidget window;
+    window.resize(1366, 700);
+    window.show();
+    app.processEvents();
+    const QString path = QDir::current().filePath(QStringLiteral("inputs.scope3"));
+    if (!writeInputsLine(path, kind, {0x606C00, 0x607800, 0x100300, 0x100D00})) {
+        std::fprintf(stderr, "bench_scopefiles: cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+    const qint64 rssBefore = statusKb("VmRSS:");
+    const bool peakReset = resetPeak();
+    QElapsedTimer clock;
+    clock.start();
+    const bool opened = window.openRecording(path);
+    app.processEvents();
+    const double ms = clock.nsecsElapsed() / 1e6;
+    const qint64 peak = peakReset ? statusKb("VmHWM:") : statusKb("VmRSS:");
+    QFile::remove(path);
+    std::printf("%.0f %.0f %d\n", ms, (peak - rssBefore) / 1024.0, opened ? 1 : 0);
+    return 0;
+}
+
+// Each kind of the formula-input line at the size bound in a process of its own (so that
+// what one leaves in the heap does not hide the growth of the next); the worst printed.
+bool benchInputsLine()
+{
+    double worstMs = -1;
+    double worstMb = -1;
+    QStringList detail;
+    for (const char *kind : {"invalid", "zero", "valid"}) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--inputs-line"), QString::fromLatin1(kind)});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0)
+            return false;
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        if (figures.size() != 3)
+            return false;
+        worstMs = std::max(worstMs, figures.at(0).toDouble());
+        worstMb = std::max(worstMb, figures.at(1).toDouble());
+        detail << QStringLiteral("%1: %2 ms %3 MB %4")
+                      .arg(QString::fromLatin1(kind), QString::fromLatin1(figures.at(0)), QString::fromLatin1(figures.at(1)),
+                           figures.at(2) == "1" ? QStringLiteral("opened") : QStringLiteral("refused"));
+    }
+    std::printf("BENCH scope3_open_ms_inputs_line_at_bound %.0f ms (worst of %s)\n", worstMs,
+                qPrintable(detail.join(QStringLiteral("; "))));
+    std::printf("BENCH scope3_open_rss_mb_inputs_line_at_bound %.0f MB\n", worstMb);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -122,6 +218,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quiet);
     QApplication app(argc, argv);
+    const QByteArray inputsLineKind =
+        argc == 3 && qstrcmp(argv[1], "--inputs-line") == 0 ? QByteArray(argv[2]) : QByteArray();
     QTemporaryDir dir;
     const QDir bin(QStringLiteral(VT_BIN_DIR));
     if (!dir.isValid() || !QFile::copy(bin.filePath(QStringLiteral("vorin.dat3")), dir.filePath(QStringLiteral("vorin.dat3")))) {
@@ -135,6 +233,8 @@ int main(int argc, char **argv)
     Global *g = Global::instance();
     g->loadDatabase();
     g->setODValue(0x651003, QStringLiteral("2000"));
+    if (!inputsLineKind.isEmpty())
+        return inputsLineChild(app, inputsLineKind);
 
     // DEC units: objects whose first unit is the raw value; formula units: velocity in rpm
     // and current in A (through the drive's peak current).
@@ -241,5 +341,10 @@ int main(int argc, char **argv)
     std::printf("BENCH scope3_open_formula_ms_1e5 %.1f ms\n", openFormulaMs);
     std::printf("BENCH scope3_save_ms_1e5 %.1f ms\n", saveMs);
     std::printf("BENCH scope_copy_ms_1e5 %.1f ms\n", copyMs);
+    std::fflush(stdout);
+    if (!benchInputsLine()) {
+        std::fprintf(stderr, "bench_scopefiles: the file at the size bound with its formula-input line was not measured\n");
+        return 1;
+    }
     return 0;
 }

@@ -65,7 +65,8 @@ qint32 readInt32(const QString &text)
 //                  round sin sqrt tan
 //   mathConstant:= E LN10 LN2 LOG10E LOG2E PI SQRT1_2 SQRT2
 //   number      := decimal digits with an optional fraction and exponent (12, 1.5, .5, 1e-3),
-//                  or "0x"/"0X" and hexadecimal digits; no letter or digit may follow
+//                  or "0x"/"0X" and hexadecimal digits; no letter or digit may follow.
+//                  A decimal is run as the decimal it reads as: "010" is ten, never octal
 //   string      := '...' or "..." on one line (a tab may stand in it); a backslash escapes
 //                  the next (ASCII) character
 //   input       := "[" eight hexadecimal digits "]"   (IIIISSLL: the value of object IIIISS)
@@ -169,24 +170,31 @@ bool isNumberText(const QString &text)
     return numberEnd(text, from) == n;
 }
 
-// What a value text is put in as: the decimal number it reads as when it is a number text,
-// else the empty place. Leading zeros of a decimal's whole part are dropped ("-010" goes in
-// as "-10"): the engine would read "010" as an octal literal, where every other reader of
-// a value text (the write path, a recording's converter) reads ten.
+// A number literal as the decimal it reads as: the leading zeros of a decimal's whole part
+// dropped from index from on ("010" becomes "10", "00.5" "0.5"), since the engine would read
+// "010" as an octal literal. A hexadecimal literal stays as it is.
+QString withoutLeadingZeros(const QString &text, int from)
+{
+    int zeros = 0;
+    while (from + zeros + 1 < text.size() && text.at(from + zeros) == QLatin1Char('0')
+           && isDigit(text.at(from + zeros + 1)))
+        ++zeros;
+    if (zeros == 0)
+        return text;
+    QString decimal = text;
+    decimal.remove(from, zeros);
+    return decimal;
+}
+
+// What a value text is put in as: the decimal number it reads as when it is a number text
+// ("-010" goes in as "-10", as every other reader of a value text, the write path and a
+// recording's converter, reads it), else the empty place.
 QString numberOrEmpty(const QString &text)
 {
     if (!isNumberText(text))
         return QString();
     const int sign = (text.at(0) == QLatin1Char('-') || text.at(0) == QLatin1Char('+')) ? 1 : 0;
-    int zeros = 0;
-    while (sign + zeros + 1 < text.size() && text.at(sign + zeros) == QLatin1Char('0')
-           && isDigit(text.at(sign + zeros + 1)))
-        ++zeros;
-    if (zeros == 0)
-        return text;
-    QString decimal = text;
-    decimal.remove(sign, zeros);
-    return decimal;
+    return withoutLeadingZeros(text, sign);
 }
 
 // A checked formula: accepted, or refused and why. An accepted one is kept as the text
@@ -469,6 +477,10 @@ private:
             break;
         case Token::Input:
             m_pieces.append({Piece::Input, QString(), t.od});
+            break;
+        case Token::Number:
+            // The number the grammar read: decimal, whatever its leading zeros.
+            appendText(withoutLeadingZeros(t.text, 0));
             break;
         default:
             appendText(t.text);

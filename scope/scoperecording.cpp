@@ -25,28 +25,6 @@ const QLatin1String kComputer("Computer");
 constexpr double kInt64Low = -9223372036854775808.0; // -2^63, exact
 constexpr double kInt64High = 9223372036854775808.0; // 2^63, exact, itself outside
 
-// The lines of the text without their "\n" or "\r\n"; a last empty line is dropped.
-QVector<QStringRef> splitLines(const QString &text)
-{
-    QVector<QStringRef> lines;
-    lines.reserve(text.size() / 16 + 8);
-    int start = 0;
-    const int n = text.size();
-    while (start <= n) {
-        int end = text.indexOf(QLatin1Char('\n'), start);
-        const bool last = end < 0;
-        if (last)
-            end = n;
-        int stop = end;
-        if (stop > start && text.at(stop - 1) == QLatin1Char('\r'))
-            --stop;
-        if (!(last && start == n))
-            lines.append(text.midRef(start, stop - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 // A field of a sample row: bytes of the file.
 struct Field
 {
@@ -57,16 +35,36 @@ struct Field
     QString text() const { return QString::fromUtf8(begin, int(end - begin)); }
 };
 
+// The lines of the bytes [begin, end) without their "\n" or "\r\n"; a last empty line is
+// dropped. Kept as bytes: the formula-input line may take most of the file.
+QVector<Field> splitLines(const char *begin, const char *end)
+{
+    QVector<Field> lines;
+    for (const char *pos = begin;;) {
+        const char *lf = static_cast<const char *>(std::memchr(pos, '\n', size_t(end - pos)));
+        const char *stop = lf ? lf : end;
+        if (stop > pos && stop[-1] == '\r')
+            --stop;
+        if (lf || pos < end)
+            lines.append(Field{pos, stop});
+        if (!lf)
+            return lines;
+        pos = lf + 1;
+    }
+}
+
 // The bytes of the first six lines (the settings, the formula inputs, the channels), their
 // line breaks included: all of them when the file has no more.
 int headBytes(const QByteArray &bytes)
 {
+    // memchr: the formula-input line may fill the file.
+    const char *const data = bytes.constData();
     int end = 0;
     for (int line = 0; line < 6; ++line) {
-        const int lf = bytes.indexOf('\n', end);
-        if (lf < 0)
+        const void *lf = std::memchr(data + end, '\n', size_t(bytes.size() - end));
+        if (!lf)
             return bytes.size();
-        end = lf + 1;
+        end = int(static_cast<const char *>(lf) - data) + 1;
     }
     return end;
 }
@@ -120,23 +118,136 @@ bool readSample(const Field &f, double *value)
     return ok;
 }
 
-bool isDecimalNumber(const QString &text)
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A plain decimal number: an optional sign, digits with an optional fraction, or a fraction
+// alone ("5", "-1.5", "5.", "+.5").
+bool isDecimalNumber(const Field &f)
 {
-    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
-    return re.match(text).hasMatch();
+    const char *p = f.begin;
+    if (p < f.end && (*p == '+' || *p == '-'))
+        ++p;
+    const char *whole = p;
+    while (p < f.end && isDigit(*p))
+        ++p;
+    bool digits = p > whole;
+    if (p < f.end && *p == '.') {
+        const char *fraction = ++p;
+        while (p < f.end && isDigit(*p))
+            ++p;
+        digits = digits || p > fraction;
+    }
+    return digits && p == f.end;
+}
+
+int hexDigit(char c)
+{
+    if (isDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
 // "od(value)": a hexadecimal object key of at most six digits and a decimal number.
-bool readFormulaItem(const QString &item, FormulaInput *input)
+bool readFormulaItem(const Field &item, FormulaInput *input)
 {
-    static const QRegularExpression re(QStringLiteral("^([0-9A-Fa-f]{1,6})\\(([^()]*)\\)$"));
-    const QRegularExpressionMatch m = re.match(item);
-    if (!m.hasMatch() || !isDecimalNumber(m.captured(2)))
+    const char *p = item.begin;
+    uint od = 0;
+    int digits = 0;
+    for (; p < item.end && digits <= 6 && hexDigit(*p) >= 0; ++p, ++digits)
+        od = od * 16 + uint(hexDigit(*p));
+    if (digits == 0 || digits > 6 || p == item.end || *p != '(' || item.end[-1] != ')' || item.end - p < 2)
         return false;
-    input->od = m.captured(1).toUInt(nullptr, 16);
-    input->value = m.captured(2);
+    const Field value{p + 1, item.end - 1};
+    if (!isDecimalNumber(value))
+        return false;
+    input->od = od;
+    input->value = QString::fromLatin1(value.begin, int(value.end - value.begin));
     input->hasValue = true;
     return true;
+}
+
+// An item of the file as a note quotes it: its start only, an item may be megabytes long.
+QString quoted(const Field &item)
+{
+    constexpr qint64 kQuoted = 40;
+    if (item.end - item.begin <= kQuoted)
+        return item.text();
+    return QString::fromUtf8(item.begin, int(kQuoted)) + QStringLiteral("...");
+}
+
+// Line 2 of a ".scope3" file: one item per formula input, "od(value)", or "0" for an input
+// without a value (taken as no input, as an empty item is). Only an object key with a plain
+// decimal number is taken, since the values end up in the unit formulas' script text. Items
+// past maxInputs are not read. What is left out is told in one note, however much it is.
+void readFormulaLine(const Field &line, int maxInputs, Record *rec, QStringList *notes)
+{
+    int items = 0;
+    int skipped = 0;
+    int firstSkipped = 0;
+    Field first;
+    qint64 unread = 0;
+    for (const char *pos = line.begin;;) {
+        if (items == maxInputs) {
+            if (pos < line.end)
+                unread = 1 + std::count(pos, line.end, ',');
+            break;
+        }
+        const char *comma = static_cast<const char *>(std::memchr(pos, ',', size_t(line.end - pos)));
+        const Field item{pos, comma ? comma : line.end};
+        ++items;
+        FormulaInput input;
+        if (readFormulaItem(item, &input)) {
+            rec->formula.append(input);
+        } else if (!item.isEmpty() && !(item.end - item.begin == 1 && *item.begin == '0') && skipped++ == 0) {
+            first = item;
+            firstSkipped = items;
+        }
+        if (!comma)
+            break;
+        pos = comma + 1;
+    }
+    QStringList told;
+    if (skipped > 0)
+        told << QStringLiteral("%1 skipped, not an object with a number (the first, item %2: \"%3\")")
+                    .arg(skipped)
+                    .arg(firstSkipped)
+                    .arg(quoted(first));
+    if (unread > 0)
+        told << QStringLiteral("%1 items past the first %2 not read (no more inputs than the dictionary names objects)")
+                    .arg(unread)
+                    .arg(maxInputs);
+    if (!told.isEmpty())
+        *notes << QStringLiteral("formula inputs: ") + told.join(QStringLiteral("; "));
+}
+
+// Line 2 of a ".scope" file: the values of the five fixed inputs, in their order; further
+// fields are not read. A value that is no plain decimal number lists its key without one.
+void readLegacyFormulaLine(const Field &line, Record *rec, QStringList *notes)
+{
+    const QList<uint> ods = legacyFormulaODs();
+    Field fields[5];
+    const int count = splitFields(line.begin, line.end, fields, ods.size());
+    int skipped = 0;
+    int firstSkipped = 0;
+    for (int i = 0; i < ods.size(); ++i) {
+        FormulaInput input;
+        input.od = ods.at(i);
+        input.hasValue = i < count && isDecimalNumber(fields[i]);
+        if (input.hasValue)
+            input.value = fields[i].text();
+        else if (i < count && skipped++ == 0)
+            firstSkipped = i;
+        rec->formula.append(input);
+    }
+    if (skipped > 0)
+        *notes << QStringLiteral("formula inputs: %1 skipped, not a number (the first, input %2: \"%3\")")
+                      .arg(skipped)
+                      .arg(firstSkipped + 1)
+                      .arg(quoted(fields[firstSkipped]));
 }
 
 // Texts of the file never carry the separator or a line break of their own.
@@ -238,14 +349,13 @@ qint64 sampleToInteger(double value)
     return static_cast<qint64>(value); // toward zero
 }
 
-ParseResult parse(const QByteArray &bytes, Kind kind)
+ParseResult parse(const QByteArray &bytes, Kind kind, int maxInputs)
 {
     if (const int nul = TextBytes::firstNulLine(bytes))
         return refuse(Fault::NulByte, nul, QStringLiteral("a NUL byte"));
-    // The six lines before the sample rows as text.
+    // The six lines before the sample rows.
     const int headEnd = headBytes(bytes);
-    const QString text = TextBytes::utf8(QByteArray::fromRawData(bytes.constData(), headEnd));
-    const QVector<QStringRef> lines = splitLines(text);
+    const QVector<Field> lines = splitLines(bytes.constData(), bytes.constData() + headEnd);
     if (lines.isEmpty() || (lines.size() == 1 && lines.at(0).isEmpty()))
         return refuse(Fault::Empty, 1, QStringLiteral("empty file"));
     if (lines.size() < 6)
@@ -257,14 +367,15 @@ ParseResult parse(const QByteArray &bytes, Kind kind)
     rec.kind = kind;
 
     // Line 1: the capture's settings.
-    const QStringList head = lines.at(0).toString().split(QLatin1Char(','), Qt::KeepEmptyParts);
+    const QString settings = lines.at(0).text();
+    const QStringList head = settings.split(QLatin1Char(','), Qt::KeepEmptyParts);
     auto at = [&head](int i) { return i < head.size() ? head.at(i) : QString(); };
     if (kind == Kind::Scope) {
         if (head.size() != 2)
             return refuse(Fault::BadHeader, 1, QStringLiteral("%1 fields, expected 2").arg(head.size()));
         rec.trigger.sampleTime = at(0);
         rec.trigger.samples = at(1);
-    } else if (lines.at(0) == kComputer) {
+    } else if (settings == kComputer) {
         rec.computer = true;
     } else {
         if (head.size() < 4)
@@ -287,43 +398,24 @@ ParseResult parse(const QByteArray &bytes, Kind kind)
         }
     }
 
-    // Line 2: the formula inputs. Their values end up in the unit formulas' script text,
-    // so only an object key with a plain decimal number is taken.
-    const QStringList items = lines.at(1).toString().split(QLatin1Char(','), Qt::KeepEmptyParts);
-    if (kind == Kind::Scope) {
-        const QList<uint> ods = legacyFormulaODs();
-        for (int i = 0; i < ods.size(); ++i) {
-            FormulaInput input;
-            input.od = ods.at(i);
-            input.hasValue = i < items.size() && isDecimalNumber(items.at(i));
-            if (input.hasValue)
-                input.value = items.at(i);
-            else if (i < items.size())
-                r.notes << QStringLiteral("formula input %1 skipped: \"%2\"").arg(i + 1).arg(items.at(i));
-            rec.formula.append(input);
-        }
-    } else {
-        for (const QString &item : items) {
-            FormulaInput input;
-            if (readFormulaItem(item, &input))
-                rec.formula.append(input);
-            else if (!item.isEmpty() && item != QLatin1String("0"))
-                r.notes << QStringLiteral("formula input skipped: \"%1\"").arg(item);
-        }
-    }
+    // Line 2: the formula inputs.
+    if (kind == Kind::Scope)
+        readLegacyFormulaLine(lines.at(1), &rec, &r.notes);
+    else
+        readFormulaLine(lines.at(1), maxInputs, &rec, &r.notes);
 
     // Lines 3 to 6: the channels. The object is the last field, the label all before it.
     for (int ch = 0; ch < kChannels; ++ch) {
-        const QStringRef line = lines.at(2 + ch);
+        const QString line = lines.at(2 + ch).text();
         const int comma = line.lastIndexOf(QLatin1Char(','));
-        const QStringRef odText = comma < 0 ? QStringRef() : line.mid(comma + 1);
+        const QStringRef odText = comma < 0 ? QStringRef() : line.midRef(comma + 1);
         static const QRegularExpression digits(QStringLiteral("^\\d{1,10}$"));
         bool ok = false;
         const qulonglong od = odText.toULongLong(&ok, 10);
         if (comma < 0 || !digits.match(odText).hasMatch() || !ok || od > 0xFFFFFFFFull)
             return refuse(Fault::BadChannelLine, 3 + ch,
-                          QStringLiteral("channel %1: no object number in \"%2\"").arg(ch + 1).arg(line.toString()));
-        rec.channels[ch].label = line.left(comma).toString();
+                          QStringLiteral("channel %1: no object number in \"%2\"").arg(ch + 1).arg(line));
+        rec.channels[ch].label = line.left(comma);
         rec.channels[ch].od = uint(od);
     }
 
@@ -383,7 +475,7 @@ ParseResult parse(const QByteArray &bytes, Kind kind)
     return r;
 }
 
-ParseResult parseFile(const QString &path)
+ParseResult parseFile(const QString &path, int maxInputs)
 {
     QByteArray bytes;
     switch (BoundedFile::read(path, kMaxFileBytes, &bytes)) {
@@ -394,7 +486,7 @@ ParseResult parseFile(const QString &path)
     case BoundedFile::Result::Read:
         break;
     }
-    return parse(bytes, kindForPath(path));
+    return parse(bytes, kindForPath(path), maxInputs);
 }
 
 QByteArray toScope3(const Record &record)

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVector>
 #include <array>
+#include <limits>
 
 // Scope recordings as text: the ".scope3" files the scope window saves and opens, and the
 // older ".scope" files it still opens. Pure functions over a plain record; the window maps
@@ -101,21 +102,27 @@ struct ParseResult
     Fault fault = Fault::Ok;
     int line = 0;      // 1-based line of the fault
     QString detail;    // for the debug stream
-    QStringList notes; // items skipped on the way (formula inputs), for the debug stream
+    QStringList notes; // what was left out on the way (formula inputs), for the debug stream
     Record record;
 
     bool ok() const { return fault == Fault::Ok; }
 };
 
+// No bound on the formula inputs of a file.
+constexpr int kAnyInputs = std::numeric_limits<int>::max();
+
 // The whole file checked and read; nothing is half-taken: on a fault the record is empty.
 // Lines may end in "\n" or "\r\n"; a last empty line is ignored. A NUL byte refuses the
 // file (NulByte, with its line), more than kMaxRows sample rows too (TooManyRows, with the
 // line of the first row past the bound).
-ParseResult parse(const QByteArray &bytes, Kind kind);
+// Of the formula-input line of a ".scope3" file the first maxInputs items are read (the
+// scope window gives the number of objects its dictionary names); the items past them are
+// not. The items left out, skipped or not read, are told in one note.
+ParseResult parse(const QByteArray &bytes, Kind kind, int maxInputs = kAnyInputs);
 
 // The file at path read whole and parsed as its suffix names it. One that cannot be opened
 // (Unreadable) or is larger than kMaxFileBytes (TooLarge) is refused before it is read.
-ParseResult parseFile(const QString &path);
+ParseResult parseFile(const QString &path, int maxInputs = kAnyInputs);
 
 // The ".scope3" text of a record (kind is ignored: recordings are only written as ".scope3").
 QByteArray toScope3(const Record &record);

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+#include <QSet>
 #include <QtNumeric>
 #include <cmath>
 
@@ -177,7 +178,15 @@ bool ScopeWidget::openRecording(const QString &path)
     // The whole file is checked before anything changes: a refused one leaves the view,
     // the panels, the plot, the formula inputs and the link as they were.
     const Kind kind = kindForPath(path);
-    const ParseResult result = parseFile(path);
+    // The formula inputs are objects: a file's formula-input line is read for no more items
+    // than the dictionary names objects (a line filling the file costs no more than that).
+    int named = 0;
+    {
+        Global *g = Global::instance();
+        MySpinLockGuard guard(&g->m_spinLock);
+        named = QSet<uint>(g->m_odList.cbegin(), g->m_odList.cend()).size();
+    }
+    const ParseResult result = parseFile(path, named);
     if (result.fault == Fault::Unreadable) {
         qDebug() << "Error: could not open file" << path << result.detail;
         return false;

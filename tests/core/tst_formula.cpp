@@ -429,6 +429,37 @@ private slots:
                  qPrintable(result));
     }
 
+    // A number in a formula's text runs as the number the grammar read it as: a decimal with
+    // leading zeros is that decimal, never an octal literal.
+    void literalsAsChecked_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("expected"); // with N = 1
+        QTest::newRow("010") << "N*010" << "10";
+        QTest::newRow("-010") << "N*-010" << "-10";
+        QTest::newRow("0x10") << "N*0x10" << "16";
+        QTest::newRow("1e2") << "N*1e2" << "100";
+        QTest::newRow("5*010, no N") << "5*010" << "50";
+        QTest::newRow("010 as an argument") << "Math.max(N,010)" << "10";
+        QTest::newRow("0010") << "N*0010" << "10";
+        QTest::newRow("08") << "N*08" << "8";
+        QTest::newRow("00.5") << "N*00.5" << "0.5";
+        QTest::newRow("010e1") << "N*010e1" << "100";
+        QTest::newRow("0.5") << "N*0.5" << "0.5";
+        QTest::newRow("0") << "N+0" << "1";
+        QTest::newRow("00") << "N+00" << "1";
+    }
+    void literalsAsChecked()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QString, expected);
+        QVERIFY(loadCase(formula));
+        QCOMPARE(Formula::toDisplay(kCaseOd, QStringLiteral("u"), QStringLiteral("1")), expected);
+        QCOMPARE(Formula::evaluate(kCaseOd, QStringLiteral("u DEC"), QStringLiteral("1")), expected);
+        const Formula::DisplayConverter convert(kCaseOd, QStringLiteral("u"));
+        QCOMPARE(convert(QStringLiteral("1")), expected.toDouble());
+    }
+
     // A dictionary with many refused formulas is told in one message: the first ten named,
     // the rest counted. Each load tells its own; formulas under a format word never run
     // and are not told.

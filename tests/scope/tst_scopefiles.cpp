@@ -44,6 +44,20 @@ QVector<double> plotted(ScopePlotWidget *plot, int channel)
     return values;
 }
 
+// The debug lines written while one is alive.
+QStringList g_debugLines;
+struct DebugCatcher
+{
+    QtMessageHandler previous;
+    DebugCatcher()
+    {
+        g_debugLines.clear();
+        previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &line) { g_debugLines.append(line); });
+    }
+    ~DebugCatcher() { qInstallMessageHandler(previous); }
+};
+
 } // namespace
 
 class TstScopeFiles : public ScopeWindowTest
@@ -378,6 +392,55 @@ private slots:
         QCOMPARE(m_prompts->messages.at(0).text, message);
         QCOMPARE(opened.size(), 0);
         QCOMPARE(snapshot(), before);
+    }
+
+    // A file at the size bound whose formula-input line takes all of it but the other lines
+    // opens: no more inputs taken than the dictionary names objects, and what is left out
+    // told in one debug line.
+    void inputsLineAtBound_data()
+    {
+        QTest::addColumn<QByteArray>("block"); // the items the line repeats
+        QTest::addColumn<bool>("taken");       // valid items: as many inputs as objects named
+        QTest::newRow("items that are no input") << QByteArray("x(1),651003(abc),1234567(2)") << false;
+        QTest::newRow("\"0\" items") << QByteArray("0") << false;
+        QTest::newRow("valid items") << QByteArray("651003(7),641003(5)") << true;
+    }
+    void inputsLineAtBound()
+    {
+        QFETCH(QByteArray, block);
+        QFETCH(bool, taken);
+        const QByteArray head = "Computer\n";
+        const QByteArray tail = "\n" + kChannels + kRows;
+        const int lineBytes = int(ScopeRecording::kMaxFileBytes) - head.size() - tail.size();
+        QByteArray line = (block + ',').repeated(lineBytes / (block.size() + 1) + 1);
+        line.truncate(lineBytes);
+        const QString path = writeFile("inputs.scope3", head + line + tail);
+        line.clear();
+        QCOMPARE(QFileInfo(path).size(), ScopeRecording::kMaxFileBytes);
+        int named = 0;
+        {
+            MySpinLockGuard guard(&g->m_spinLock);
+            named = QSet<uint>(g->m_odList.cbegin(), g->m_odList.cend()).size();
+        }
+        QVERIFY(named > 2);
+        bool opened = false;
+        {
+            const DebugCatcher catcher;
+            opened = w->openRecording(path);
+        }
+        QFile::remove(path);
+        QVERIFY(opened);
+        QVERIFY(w->isImportView());
+        QCOMPARE(plotted(w->plot(), 2).size(), 5);
+        const QList<uint> inputs = formulaList();
+        QCOMPARE(inputs.size(), taken ? named : 0);
+        if (taken) {
+            QCOMPARE(inputs.mid(0, 2), (QList<uint>{0x651003, 0x641003}));
+            QCOMPARE(g->getODValue(0x651003), QString("7"));
+        }
+        const QStringList notes = g_debugLines.filter("formula input");
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes.at(0).size() < 400, qPrintable(notes.at(0).left(400)));
     }
 
     // Accepted with care: script in a formula input is skipped, a name with "," keeps its object.

@@ -80,6 +80,8 @@ private slots:
     void refusedFiles();
     void rowBound_data();
     void rowBound();
+    void inputsLineAtBound_data();
+    void inputsLineAtBound();
     void legacyFile();
     void fileSizeBound();
     void kindBySuffix();
@@ -232,7 +234,7 @@ void TstScopeRecording::readFiles_data()
         << QVector<double>{1} << 1 << 1;
     QTest::newRow("formula inputs: key too long, value not a number, \"0\"")
         << QByteArray("Computer\n1234567(1),641003(abc),0,641003(-1.5)\nA,1\nB,2\nC,3\nD,4\n1,2,3,4\n") << "A" << 1u
-        << QVector<double>{1} << 1 << 2;
+        << QVector<double>{1} << 1 << 1;
     QTest::newRow("no sample rows") << minimalFile("Computer", "") << "A" << 1u << QVector<double>{} << 0 << 0;
     QTest::newRow("driver line with few fields reads empty for the rest")
         << minimalFile("1,2,3,1") << "A" << 1u << QVector<double>{1} << 0 << 0;
@@ -336,6 +338,53 @@ void TstScopeRecording::refusedFiles()
     QVERIFY(r.record.formula.isEmpty());
 }
 
+// A file at the size bound whose formula-input line takes all of it but the other lines:
+// the items of block over and over (the last one cut where the bound falls).
+QByteArray inputsLineFile(const QByteArray &block)
+{
+    const QByteArray head = "Computer\n";
+    const QByteArray channels = "\nA,1\nB,2\nC,3\nD,4\n";
+    const int lineBytes = int(kMaxFileBytes) - head.size() - channels.size();
+    QByteArray line = (block + ',').repeated(lineBytes / (block.size() + 1) + 1);
+    line.truncate(lineBytes);
+    return head + line + channels;
+}
+
+void TstScopeRecording::inputsLineAtBound_data()
+{
+    QTest::addColumn<QByteArray>("block"); // the items the line repeats
+    QTest::addColumn<int>("inputs");       // the inputs taken, of the first 531 items
+    QTest::addColumn<uint>("lastOD");      // the object of the last input taken
+    QByteArray valid;
+    for (int i = 1; i <= 1000; ++i)
+        valid += (i > 1 ? "," : "") + QByteArray::number(i, 16) + '(' + QByteArray::number(i % 7) + ')';
+    QTest::newRow("items that are no input") << QByteArray("x1(1),641003(abc),1234567(2)") << 0 << 0u;
+    QTest::newRow("\"0\" items") << QByteArray("0") << 0 << 0u;
+    QTest::newRow("valid items") << valid << 531 << 531u;
+    QTest::newRow("no input, \"0\" and valid by turns") << QByteArray("x(1),0,641003(5)") << 177 << 0x641003u;
+    QTest::newRow("one item filling the line") << QByteArray(int(kMaxFileBytes), 'x') << 0 << 0u;
+}
+
+// A formula-input line that fills a file at the size bound: no more items read than the
+// bound given (the objects the dictionary names), and what is left out told in one short
+// note, whatever its kind and amount.
+void TstScopeRecording::inputsLineAtBound()
+{
+    QFETCH(QByteArray, block);
+    QFETCH(int, inputs);
+    QFETCH(uint, lastOD);
+    const QByteArray file = inputsLineFile(block);
+    QCOMPARE(file.size(), int(kMaxFileBytes));
+    const ParseResult r = parse(file, Kind::Scope3, 531);
+    QVERIFY2(r.ok(), qPrintable(r.detail));
+    QCOMPARE(r.record.formula.size(), inputs);
+    if (inputs > 0)
+        QCOMPARE(r.record.formula.constLast().od, lastOD);
+    QCOMPARE(r.notes.size(), 1);
+    QVERIFY2(r.notes.at(0).size() < 300, qPrintable(r.notes.at(0).left(300)));
+    QCOMPARE(r.record.channels[3].label, QString("D"));
+}
+
 // A file past the size bound is refused before it is read; one at the bound is read.
 void TstScopeRecording::fileSizeBound()
 {
@@ -412,6 +461,11 @@ void TstScopeRecording::legacyFile()
                                        {0x60F611, "5.5", true}};
     QCOMPARE(r.record.formula, expected);
     QCOMPARE(r.notes.size(), 1);
+    // None of the five a number: told once.
+    const ParseResult noNumbers = parse("4,1000\nx,y,,(1),z\nA,1\nB,2\nC,3\nD,4\n", Kind::Scope);
+    QVERIFY(noNumbers.ok());
+    QCOMPARE(noNumbers.record.formula.size(), 5);
+    QCOMPARE(noNumbers.notes.size(), 1);
     QVERIFY(!r.record.channels[1].isOn());
     QVERIFY(r.record.channels[2].isOn());
     QCOMPARE(r.record.samples[0], QVector<double>{1.9});
