@@ -123,7 +123,7 @@ void ProtocolEngine::setUploadLimitOverride(int bytes, int ms)
     s_uploadMsOverride = ms;
 }
 
-int ProtocolEngine::quietMs() { return int(Global::supervisionIntervalMs() * kQuietTicks); }
+int ProtocolEngine::quietMs() { return qMax(50, int(Global::supervisionIntervalMs() * kQuietTicks)); }
 
 ProtocolEngine::ProtocolEngine(const QString &threadName, QObject *parent) : EngineInterface(parent)
 {
@@ -238,6 +238,10 @@ void ProtocolEngine::write(uint od, quint8 cmd, quint32 data)
     } else if (unanswered > 0 && m_request.session == session) {
         m_owedRequest = m_request;
         m_owed = unanswered;
+        // The answer taken came this long after the first copy left (for a request given up,
+        // its answer came before it left: the line has been quiet since).
+        const qint64 driveNs = m_request.answered > 0 ? qMax<qint64>(0, m_lastAnswerNs - m_request.firstSentNs) : 0;
+        m_quietDeadlineNs = qMax(m_lastAnswerNs, m_request.lastSentNs + driveNs) + qint64(quietMs()) * 1000000;
     }
     Request request;
     request.cmd = cmd;
@@ -329,8 +333,10 @@ void ProtocolEngine::sendNow(const QByteArray &bytes)
     transmit(bytes);
     // Awaited even when the link refused it: a repeat then asks the same.
     if (bytes == m_requestFrame && Global::instance()->m_protocolMode != DownloadMode) {
+        const qint64 now = monotonicNs();
         if (m_request.sent == 0)
-            m_request.firstSentNs = monotonicNs();
+            m_request.firstSentNs = now;
+        m_request.lastSentNs = now;
         ++m_request.sent;
     }
     // Stamped before the pacing clock starts: a thread paused between the two then makes
@@ -539,9 +545,16 @@ void ProtocolEngine::handleReply(const QByteArray &payload, const QByteArray &ra
         // answers an earlier one, never this one.
         if (!takeAnswerFrame()) {
             qDebug() << "reply before its request left, dropped:" << hexText(recvOD, 6);
+            // A segment more than this text read asked for (other than a copy of the one
+            // just taken): a segment given up earlier may have come in place of its own.
+            if (m_segmentState == UploadRunning && isSegmentRequest(requestCmd) && payload != m_lastTakenReply) {
+                qDebug() << "text of" << hexText(m_request.od, 6) << "got a segment too many: not counted";
+                m_textReadTainted = true;
+            }
             m_rxBuffer.clear();
             return;
         }
+        m_lastTakenReply = payload;
         quint32 code = 0;
         const char *why = "";
         if (!checkReadReply(payload, requestCmd, &code, &why)) {
@@ -763,14 +776,12 @@ void ProtocolEngine::repeatAfterBadInput()
     m_rxBuffer.clear();
     if (m_owed > 0) {
         m_owed = qMax(0, m_owed - count);
-        m_lastAnswerNs = monotonicNs();
         if (m_owed == 0)
             releaseHeldRequest(true);
-        else
-            startQuietTimer();
         return;
     }
     m_request.answered = qMin(m_request.sent, m_request.answered + count);
+    m_lastAnswerNs = monotonicNs();
     if (m_request.command) {
         qDebug() << "command to" << hexText(m_request.od, 6) << "is not sent again";
         return;
@@ -861,12 +872,9 @@ bool ProtocolEngine::drainOwedAnswer(const QByteArray &reply)
     }
     qDebug() << "answer of a copy of" << hexText(m_owedRequest.od, 6) << "dropped";
     --m_owed;
-    m_lastAnswerNs = monotonicNs();
     noteDriveAnswered();
     if (m_owed <= 0)
         releaseHeldRequest(true);
-    else
-        startQuietTimer();
     return true;
 }
 
@@ -890,8 +898,8 @@ void ProtocolEngine::releaseHeldRequest(bool drained)
 
 void ProtocolEngine::startQuietTimer()
 {
-    const qint64 sinceMs = m_lastAnswerNs > 0 ? (monotonicNs() - m_lastAnswerNs) / 1000000 : qint64(quietMs());
-    m_quietTimer->start(int(qBound<qint64>(0, quietMs() - sinceMs, quietMs())));
+    const qint64 leftMs = (m_quietDeadlineNs - monotonicNs()) / 1000000;
+    m_quietTimer->start(int(qBound<qint64>(0, leftMs, 60000)));
 }
 
 bool ProtocolEngine::takeAnswerFrame()
