@@ -231,17 +231,24 @@ void ProtocolEngine::write(uint od, quint8 cmd, quint32 data)
     // cycle started again) is told from its answer by object and kind.
     const bool repeated = m_request.sent > 1 || isSegmentRequest(m_request.sentCmd);
     const int unanswered = repeated ? m_request.sent - m_request.answered : 0;
+    bool hold = false;
     if (download) {
         m_owed = 0;
+        m_nextOwed = 0;
         m_heldFrame.clear();
         m_quietTimer->stop();
     } else if (unanswered > 0 && m_request.session == session) {
-        m_owedRequest = m_request;
-        m_owed = unanswered;
-        // The answer taken came this long after the first copy left (for a request given up,
-        // its answer came before it left: the line has been quiet since).
-        const qint64 driveNs = m_request.answered > 0 ? qMax<qint64>(0, m_lastAnswerNs - m_request.firstSentNs) : 0;
-        m_quietDeadlineNs = qMax(m_lastAnswerNs, m_request.lastSentNs + driveNs) + qint64(quietMs()) * 1000000;
+        if (m_owed > 0 && monotonicNs() >= m_quietDeadlineNs)
+            releaseHeldRequest(false);
+        if (m_owed > 0) {
+            // The answers of an earlier request are still due: this request's copies are
+            // owed from when those are done, and the next request waits for both.
+            m_nextOwedRequest = m_request;
+            m_nextOwed = unanswered;
+            hold = true;
+        } else {
+            setOwed(m_request, unanswered);
+        }
     }
     Request request;
     request.cmd = cmd;
@@ -257,16 +264,31 @@ void ProtocolEngine::write(uint od, quint8 cmd, quint32 data)
         m_textReadTainted = false;
     }
     m_rxBuffer.clear();
-    if (m_owed > 0) {
+    if (hold || !m_heldFrame.isEmpty() || (m_owed > 0 && mayTakeOwedAnswer(m_request))) {
         if (m_heldFrame.isEmpty())
             qDebug() << "request of" << hexText(od, 6) << "held: answers of" << hexText(m_owedRequest.od, 6)
                      << "still due:" << m_owed;
         m_heldFrame = m_requestFrame;
-        if (!m_quietTimer->isActive())
-            startQuietTimer();
         return;
     }
     queueFrame(m_requestFrame);
+}
+
+void ProtocolEngine::setOwed(const Request &r, int count)
+{
+    m_owedRequest = r;
+    m_owed = count;
+    // The answer taken came this long after the first copy left (for a request given up,
+    // its answer came before it left: the line has been quiet since).
+    const qint64 driveNs = r.answered > 0 ? qMax<qint64>(0, m_lastAnswerNs - r.firstSentNs) : 0;
+    m_quietDeadlineNs = qMax(m_lastAnswerNs, r.lastSentNs + driveNs) + qint64(quietMs()) * 1000000;
+    startQuietTimer();
+}
+
+bool ProtocolEngine::mayTakeOwedAnswer(const Request &r) const
+{
+    // A segment's answer names no object; any other answer names the object asked for.
+    return isSegmentRequest(m_owedRequest.sentCmd) || r.od == m_owedRequest.od;
 }
 
 void ProtocolEngine::writeArray(const QByteArray &bytes)
@@ -353,6 +375,7 @@ void ProtocolEngine::clearPendingFrames()
     m_paceTimer->stop();
     // The link closes or opens anew: nothing sent on it before is answered any more.
     m_owed = 0;
+    m_nextOwed = 0;
     m_heldFrame.clear();
     m_quietTimer->stop();
     m_request.sent = 0;
@@ -774,7 +797,7 @@ void ProtocolEngine::repeatAfterBadInput()
     // the request in flight (it is asked again below).
     const int count = m_requestFrame.isEmpty() ? 1 : qMax(1, int(m_rxBuffer.size() / m_requestFrame.size()));
     m_rxBuffer.clear();
-    if (m_owed > 0) {
+    if (!m_heldFrame.isEmpty()) {
         m_owed = qMax(0, m_owed - count);
         if (m_owed == 0)
             releaseHeldRequest(true);
@@ -803,7 +826,7 @@ void ProtocolEngine::repeatLastRequest()
         return;
     // The request waits for the answers of copies owed: it has not left, and the quiet
     // time lets it go.
-    if (m_owed > 0)
+    if (!m_heldFrame.isEmpty())
         return;
     ++m_request.silentTicks;
     // A command makes the drive act: its answer is awaited, the five-tick rule still holds.
@@ -866,6 +889,9 @@ bool ProtocolEngine::drainOwedAnswer(const QByteArray &reply)
     if (m_owed <= 0)
         return false;
     if (!fitsRequest(m_owedRequest, reply)) {
+        // Nothing has left that it could answer.
+        if (m_heldFrame.isEmpty())
+            return false;
         qDebug() << "reply while" << hexText(m_request.od, 6) << "waits to leave, dropped:"
                  << hexText(odFromPayload(reply), 6);
         return true;
@@ -880,19 +906,25 @@ bool ProtocolEngine::drainOwedAnswer(const QByteArray &reply)
 
 void ProtocolEngine::releaseHeldRequest(bool drained)
 {
-    if (m_owed <= 0 && m_heldFrame.isEmpty())
-        return;
     m_quietTimer->stop();
-    if (!drained) {
+    if (!drained && m_owed > 0) {
         qDebug() << "line quiet:" << m_owed << "answers of" << hexText(m_owedRequest.od, 6) << "taken as lost";
         // A segment given up may yet come, inside the text read that leaves now.
-        if (isSegmentRequest(m_owedRequest.sentCmd) && m_request.sentCmd == 0x40 && m_segmentState == UploadRunning)
+        if (isSegmentRequest(m_owedRequest.sentCmd) && !m_heldFrame.isEmpty() && m_request.sentCmd == 0x40
+            && m_segmentState == UploadRunning)
             m_textReadTainted = true;
     }
     m_owed = 0;
+    if (m_nextOwed > 0) {
+        const int count = m_nextOwed;
+        m_nextOwed = 0;
+        setOwed(m_nextOwedRequest, count);
+    }
+    if (m_heldFrame.isEmpty() || (m_owed > 0 && mayTakeOwedAnswer(m_request)))
+        return;
     const QByteArray frame = m_heldFrame;
     m_heldFrame.clear();
-    if (!frame.isEmpty() && frame == m_requestFrame)
+    if (frame == m_requestFrame)
         queueFrame(frame);
 }
 

@@ -315,13 +315,22 @@ protected:
     Request m_request;
     // A drive answers every frame it gets, in the order it got them; the serial frame has no
     // sequence number. So once a request was sent more than once (supervision, unreadable
-    // input), or was given up before its answer came, the answers of its copies are still
-    // due: the next request is held (m_heldFrame) until every copy was answered (those
-    // answers are dropped), or until the line has been quiet past the time the last copy's
-    // answer was due (m_quietDeadlineNs). Then nothing is owed. Whatever arrives before a
-    // request has left answers nothing and is dropped.
+    // input), or a segment request was given up before its answer came, the answers of its
+    // copies are still due (m_owed of m_owedRequest): they are dropped as they come, until
+    // every copy was answered or the line has been quiet past the time the last copy's
+    // answer was due (m_quietDeadlineNs). Then nothing is owed. A request that could take
+    // one of them for its own (of the same object; any, after a segment request) is held
+    // (m_heldFrame) until then; a request of another object leaves at once, its answer told
+    // apart by the object it names. Whatever arrives before a request has left answers
+    // nothing and is dropped.
     Request m_owedRequest;
     int m_owed = 0;
+    // Copies of the request after it, owed once those are done (m_owed is one request's).
+    Request m_nextOwedRequest;
+    int m_nextOwed = 0;
+    void setOwed(const Request &r, int count);
+    // Whether an answer owed could be taken for request r's own.
+    bool mayTakeOwedAnswer(const Request &r) const;
     QByteArray m_heldFrame;
     QTimer *m_quietTimer = nullptr;
     // When an answer (taken, or of a copy owed) last came (monotonic nanoseconds).

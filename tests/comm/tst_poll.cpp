@@ -457,13 +457,14 @@ void TstPoll::supervisionRepeat()
     m_engine->request(U32, 0x23, 9);
     m_engine->supervisionRepeat();
     QCOMPARE(m_engine->sent(), (QList<QByteArray>{payload(0x23, U32, 9), payload(0x23, U32, 9)}));
-    // The drive answers both: the first answer is the write's; the poll goes on once the
-    // other answer came, which is dropped.
+    // The drive answers both: the first answer is the write's, the poll goes on with another
+    // object at once, and the other answer is dropped.
+    QSignalSpy replies(m_engine.get(), &EngineInterface::sigReply);
     m_engine->reply(payload(0x60, U32, 9));
-    QCOMPARE(m_engine->sentCount(), 2);
+    QCOMPARE(m_engine->lastSent().toHex(), readOf(kA1).toHex());
     m_engine->reply(payload(0x60, U32, 9));
     QCOMPARE(m_engine->sentCount(), 3);
-    QCOMPARE(m_engine->lastSent().toHex(), readOf(kA1).toHex());
+    QCOMPARE(replies.size(), 1);
     // During a string upload the repeat starts the upload over.
     m_engine->request(STR, 0x40, 0);
     m_engine->reply(payload(0x41, STR, 20));
