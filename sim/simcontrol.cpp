@@ -52,8 +52,8 @@ QString SimDrive::helpText()
         "  segment endless [on|off]    uploads announce no size and never end\n"
         "  segment announce N|off      segmented uploads announce N bytes (0x41), whatever they send\n"
         "  segment stall N|off         after N segments of an upload every segment request gets the Nth again\n"
-        "  lose OD [segment [N]]|off   the next reply to a request of OD (to the Nth segment request,\n"
-        "                              default 1, of OD's next upload) is lost, once\n"
+        "  lose OD [read|write|segment [N]]|off  the next reply to a request of OD (a read, a write;\n"
+        "                              the Nth segment request, default 1, of OD's next upload) is lost, once\n"
         "  clamp OD MAX|off            writes of OD above MAX store MAX; the echo carries it\n"
         "  stray [OD [VALUE]]          send an unsolicited read reply (default 604100)\n"
         "  stray every MS [OD [VALUE]]|off   the same every MS ms until switched off\n"
@@ -233,12 +233,22 @@ QString SimDrive::execute(const QString &commandLine)
         return QStringLiteral("ok lose off");
     }
     if (cmd == QLatin1String("lose") && n >= 2 && n <= 4) {
-        i1 = n >= 3 ? 1 : 0;
-        if (!SimObjectTable::parseOd(a[1], &od) || (n >= 3 && a[2] != QLatin1String("segment"))
+        const QString usage = QStringLiteral("usage: lose OD [read|write|segment [N]]|off");
+        const QString what = n >= 3 ? a[2] : QString();
+        const bool segment = what == QLatin1String("segment");
+        const bool kind = what == QLatin1String("read") || what == QLatin1String("write");
+        i1 = segment ? 1 : 0;
+        if (!SimObjectTable::parseOd(a[1], &od) || (n >= 3 && !segment && !kind) || (kind && n == 4)
             || (n == 4 && (!toInt(a[3], &i1) || i1 < 1)))
-            return err(QStringLiteral("usage: lose OD [segment [N]]|off"));
-        loseReply(od, i1);
-        return QStringLiteral("ok lose %1%2").arg(odText(od), i1 > 0 ? QStringLiteral(" segment %1").arg(i1) : QString());
+            return err(usage);
+        loseReply(od, i1,
+                  what == QLatin1String("read")    ? LoseWhat::Read
+                  : what == QLatin1String("write") ? LoseWhat::Write
+                                                   : LoseWhat::Any);
+        QString shown = n >= 3 ? QStringLiteral(" ") + what : QString();
+        if (segment)
+            shown += QStringLiteral(" %1").arg(i1);
+        return QStringLiteral("ok lose %1%2").arg(odText(od), shown);
     }
     if (cmd == QLatin1String("clamp") && n == 3 && SimObjectTable::parseOd(a[1], &od)) {
         if (a[2] == QLatin1String("off")) {

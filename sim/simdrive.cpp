@@ -509,6 +509,9 @@ bool SimDrive::loseFor(const QByteArray &payload)
     const qint64 od = (qint64(quint8(payload.at(2))) << 16) | (quint8(payload.at(1)) << 8) | quint8(payload.at(3));
     if (od != m_loseOd)
         return false;
+    const quint8 kind = quint8(payload.at(0)) & 0xE0;
+    if ((m_loseWhat == LoseWhat::Read && kind != 0x40) || (m_loseWhat == LoseWhat::Write && kind != 0x20))
+        return false;
     if (m_loseSegment > 0) {
         // Segment requests are counted from the upload's initiate.
         const quint8 ccs = quint8(payload.at(0)) & 0xE0;
@@ -702,10 +705,11 @@ void SimDrive::duplicateNextReplies(int lateMs, int count)
     m_duplicateCount = qMax(0, count);
 }
 
-void SimDrive::loseReply(qint64 od, int segment)
+void SimDrive::loseReply(qint64 od, int segment, LoseWhat what)
 {
     m_loseOd = od < 0 ? -1 : od;
     m_loseSegment = qMax(0, segment);
+    m_loseWhat = segment > 0 ? LoseWhat::Any : what;
     // An upload already running is not counted: its initiate was not seen.
     m_loseSegmentsSeen = std::numeric_limits<int>::min() / 2;
 }

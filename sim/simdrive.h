@@ -105,9 +105,11 @@ public:
     // the one after it.
     void lateReplyInto(int lateMs, quint32 od, int segment, quint32 intoOd, int intoRead, int intoSegment,
                        int count = 1);
-    // The next reply to a request of od is lost, once; with segment > 0 the one to the
-    // segment'th segment request of od's next upload. od < 0 disarms it.
-    void loseReply(qint64 od, int segment = 0);
+    // The next reply to a request of od is lost, once: to any request, a read (ccs 0x40) or
+    // a write (ccs 0x20) only; with segment > 0 the one to the segment'th segment request of
+    // od's next upload. od < 0 disarms it.
+    enum class LoseWhat { Any, Read, Write };
+    void loseReply(qint64 od, int segment = 0, LoseWhat what = LoseWhat::Any);
     void sendStray(quint32 od, quint32 value); // an unsolicited read reply
     // The same unsolicited read reply every ms ms, as another client on the bus would get
     // it (ms <= 0 stops it).
@@ -251,6 +253,7 @@ private:
     qint64 m_loseOd = -1;
     int m_loseSegment = 0;
     int m_loseSegmentsSeen = 0;
+    LoseWhat m_loseWhat = LoseWhat::Any;
     QTimer *m_strayTimer = nullptr;
     // lateReplyInto: the upload the held reply waits for, and the reply while held.
     qint64 m_intoOd = -1;

@@ -253,6 +253,8 @@ private slots:
         QTest::newRow("lose a reply of the object")
             << "lose 604100" << QByteArrayList{frame("40 0A 10 00 00 00 00 00"), r, r} << 2
             << QByteArrayList{frame("41 0A 10 00 0C 00 00 00"), a};
+        QTest::newRow("lose a write's reply")
+            << "lose 23000A write" << QByteArrayList{r, frame("2B 00 23 0A 2B 01 00 00"), r} << 2 << QByteArrayList{a, a};
         // The segment asked again comes.
         QTest::newRow("lose the first segment of an upload")
             << "lose 100A00 segment 1"
