@@ -123,7 +123,7 @@ void ProtocolEngine::setUploadLimitOverride(int bytes, int ms)
     s_uploadMsOverride = ms;
 }
 
-int ProtocolEngine::quietMs() { return int(Global::supervisionIntervalMs() * kQuietTicks); }
+int ProtocolEngine::quietMs() { return qMax(50, int(Global::supervisionIntervalMs() * kQuietTicks)); }
 
 ProtocolEngine::ProtocolEngine(const QString &threadName, QObject *parent) : EngineInterface(parent)
 {
@@ -231,13 +231,24 @@ void ProtocolEngine::write(uint od, quint8 cmd, quint32 data)
     // cycle started again) is told from its answer by object and kind.
     const bool repeated = m_request.sent > 1 || isSegmentRequest(m_request.sentCmd);
     const int unanswered = repeated ? m_request.sent - m_request.answered : 0;
+    bool hold = false;
     if (download) {
         m_owed = 0;
+        m_nextOwed = 0;
         m_heldFrame.clear();
         m_quietTimer->stop();
     } else if (unanswered > 0 && m_request.session == session) {
-        m_owedRequest = m_request;
-        m_owed = unanswered;
+        if (m_owed > 0 && monotonicNs() >= m_quietDeadlineNs)
+            releaseHeldRequest(false);
+        if (m_owed > 0) {
+            // The answers of an earlier request are still due: this request's copies are
+            // owed from when those are done, and the next request waits for both.
+            m_nextOwedRequest = m_request;
+            m_nextOwed = unanswered;
+            hold = true;
+        } else {
+            setOwed(m_request, unanswered);
+        }
     }
     Request request;
     request.cmd = cmd;
@@ -253,16 +264,31 @@ void ProtocolEngine::write(uint od, quint8 cmd, quint32 data)
         m_textReadTainted = false;
     }
     m_rxBuffer.clear();
-    if (m_owed > 0) {
+    if (hold || !m_heldFrame.isEmpty() || (m_owed > 0 && mayTakeOwedAnswer(m_request))) {
         if (m_heldFrame.isEmpty())
             qDebug() << "request of" << hexText(od, 6) << "held: answers of" << hexText(m_owedRequest.od, 6)
                      << "still due:" << m_owed;
         m_heldFrame = m_requestFrame;
-        if (!m_quietTimer->isActive())
-            startQuietTimer();
         return;
     }
     queueFrame(m_requestFrame);
+}
+
+void ProtocolEngine::setOwed(const Request &r, int count)
+{
+    m_owedRequest = r;
+    m_owed = count;
+    // The answer taken came this long after the first copy left (for a request given up,
+    // its answer came before it left: the line has been quiet since).
+    const qint64 driveNs = r.answered > 0 ? qMax<qint64>(0, m_lastAnswerNs - r.firstSentNs) : 0;
+    m_quietDeadlineNs = qMax(m_lastAnswerNs, r.lastSentNs + driveNs) + qint64(quietMs()) * 1000000;
+    startQuietTimer();
+}
+
+bool ProtocolEngine::mayTakeOwedAnswer(const Request &r) const
+{
+    // A segment's answer names no object; any other answer names the object asked for.
+    return isSegmentRequest(m_owedRequest.sentCmd) || r.od == m_owedRequest.od;
 }
 
 void ProtocolEngine::writeArray(const QByteArray &bytes)
@@ -329,8 +355,10 @@ void ProtocolEngine::sendNow(const QByteArray &bytes)
     transmit(bytes);
     // Awaited even when the link refused it: a repeat then asks the same.
     if (bytes == m_requestFrame && Global::instance()->m_protocolMode != DownloadMode) {
+        const qint64 now = monotonicNs();
         if (m_request.sent == 0)
-            m_request.firstSentNs = monotonicNs();
+            m_request.firstSentNs = now;
+        m_request.lastSentNs = now;
         ++m_request.sent;
     }
     // Stamped before the pacing clock starts: a thread paused between the two then makes
@@ -347,6 +375,7 @@ void ProtocolEngine::clearPendingFrames()
     m_paceTimer->stop();
     // The link closes or opens anew: nothing sent on it before is answered any more.
     m_owed = 0;
+    m_nextOwed = 0;
     m_heldFrame.clear();
     m_quietTimer->stop();
     m_request.sent = 0;
@@ -539,9 +568,16 @@ void ProtocolEngine::handleReply(const QByteArray &payload, const QByteArray &ra
         // answers an earlier one, never this one.
         if (!takeAnswerFrame()) {
             qDebug() << "reply before its request left, dropped:" << hexText(recvOD, 6);
+            // A segment more than this text read asked for (other than a copy of the one
+            // just taken): a segment given up earlier may have come in place of its own.
+            if (m_segmentState == UploadRunning && isSegmentRequest(requestCmd) && payload != m_lastTakenReply) {
+                qDebug() << "text of" << hexText(m_request.od, 6) << "got a segment too many: not counted";
+                m_textReadTainted = true;
+            }
             m_rxBuffer.clear();
             return;
         }
+        m_lastTakenReply = payload;
         quint32 code = 0;
         const char *why = "";
         if (!checkReadReply(payload, requestCmd, &code, &why)) {
@@ -761,16 +797,14 @@ void ProtocolEngine::repeatAfterBadInput()
     // the request in flight (it is asked again below).
     const int count = m_requestFrame.isEmpty() ? 1 : qMax(1, int(m_rxBuffer.size() / m_requestFrame.size()));
     m_rxBuffer.clear();
-    if (m_owed > 0) {
+    if (!m_heldFrame.isEmpty()) {
         m_owed = qMax(0, m_owed - count);
-        m_lastAnswerNs = monotonicNs();
         if (m_owed == 0)
             releaseHeldRequest(true);
-        else
-            startQuietTimer();
         return;
     }
     m_request.answered = qMin(m_request.sent, m_request.answered + count);
+    m_lastAnswerNs = monotonicNs();
     if (m_request.command) {
         qDebug() << "command to" << hexText(m_request.od, 6) << "is not sent again";
         return;
@@ -792,7 +826,7 @@ void ProtocolEngine::repeatLastRequest()
         return;
     // The request waits for the answers of copies owed: it has not left, and the quiet
     // time lets it go.
-    if (m_owed > 0)
+    if (!m_heldFrame.isEmpty())
         return;
     ++m_request.silentTicks;
     // A command makes the drive act: its answer is awaited, the five-tick rule still holds.
@@ -855,43 +889,49 @@ bool ProtocolEngine::drainOwedAnswer(const QByteArray &reply)
     if (m_owed <= 0)
         return false;
     if (!fitsRequest(m_owedRequest, reply)) {
+        // Nothing has left that it could answer.
+        if (m_heldFrame.isEmpty())
+            return false;
         qDebug() << "reply while" << hexText(m_request.od, 6) << "waits to leave, dropped:"
                  << hexText(odFromPayload(reply), 6);
         return true;
     }
     qDebug() << "answer of a copy of" << hexText(m_owedRequest.od, 6) << "dropped";
     --m_owed;
-    m_lastAnswerNs = monotonicNs();
     noteDriveAnswered();
     if (m_owed <= 0)
         releaseHeldRequest(true);
-    else
-        startQuietTimer();
     return true;
 }
 
 void ProtocolEngine::releaseHeldRequest(bool drained)
 {
-    if (m_owed <= 0 && m_heldFrame.isEmpty())
-        return;
     m_quietTimer->stop();
-    if (!drained) {
+    if (!drained && m_owed > 0) {
         qDebug() << "line quiet:" << m_owed << "answers of" << hexText(m_owedRequest.od, 6) << "taken as lost";
         // A segment given up may yet come, inside the text read that leaves now.
-        if (isSegmentRequest(m_owedRequest.sentCmd) && m_request.sentCmd == 0x40 && m_segmentState == UploadRunning)
+        if (isSegmentRequest(m_owedRequest.sentCmd) && !m_heldFrame.isEmpty() && m_request.sentCmd == 0x40
+            && m_segmentState == UploadRunning)
             m_textReadTainted = true;
     }
     m_owed = 0;
+    if (m_nextOwed > 0) {
+        const int count = m_nextOwed;
+        m_nextOwed = 0;
+        setOwed(m_nextOwedRequest, count);
+    }
+    if (m_heldFrame.isEmpty() || (m_owed > 0 && mayTakeOwedAnswer(m_request)))
+        return;
     const QByteArray frame = m_heldFrame;
     m_heldFrame.clear();
-    if (!frame.isEmpty() && frame == m_requestFrame)
+    if (frame == m_requestFrame)
         queueFrame(frame);
 }
 
 void ProtocolEngine::startQuietTimer()
 {
-    const qint64 sinceMs = m_lastAnswerNs > 0 ? (monotonicNs() - m_lastAnswerNs) / 1000000 : qint64(quietMs());
-    m_quietTimer->start(int(qBound<qint64>(0, quietMs() - sinceMs, quietMs())));
+    const qint64 leftMs = (m_quietDeadlineNs - monotonicNs()) / 1000000;
+    m_quietTimer->start(int(qBound<qint64>(0, leftMs, 60000)));
 }
 
 bool ProtocolEngine::takeAnswerFrame()

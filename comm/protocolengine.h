@@ -62,10 +62,9 @@ public:
     // ones read the text again from its start, at most kMaxUploadRestarts times, and then
     // the read ends as failed and the cycle goes on.
     static constexpr int kMaxUploadRestarts = 3;
-    // Answers of a request's copies still due hold the next request this many supervision
-    // ticks after the last answer at most: copies leave a tick apart, so their answers come
-    // a tick apart, give or take the drive's own jitter.
-    static constexpr double kQuietTicks = 1.5;
+    // The answers of a request's copies still due hold the next request until the last
+    // copy's answer was due and this part of a supervision tick more (the drive's jitter).
+    static constexpr double kQuietTicks = 0.5;
     static int quietMs();
     // A segment reply names neither its object nor its place in the text, and a segment
     // request given up (a repeat read the text again, a read failed) may be answered at any
@@ -307,25 +306,37 @@ protected:
         // a segment came).
         quint8 sentCmd = 0;
         // Copies of its frame that have left, answers taken for them (input that could not
-        // be read counts as an answer it replaced), and when the first copy left.
+        // be read counts as an answer it replaced), and when the first and the last copy left.
         int sent = 0;
         int answered = 0;
         qint64 firstSentNs = 0;
+        qint64 lastSentNs = 0;
     };
     Request m_request;
     // A drive answers every frame it gets, in the order it got them; the serial frame has no
     // sequence number. So once a request was sent more than once (supervision, unreadable
-    // input), or was given up before its answer came, the answers of its copies are still
-    // due: the next request is held (m_heldFrame) until every copy was answered (those
-    // answers are dropped), or until no answer has come for kQuietTicks supervision ticks.
-    // Then nothing is owed. Whatever arrives before a request has left answers nothing and
-    // is dropped.
+    // input), or a segment request was given up before its answer came, the answers of its
+    // copies are still due (m_owed of m_owedRequest): they are dropped as they come, until
+    // every copy was answered or the line has been quiet past the time the last copy's
+    // answer was due (m_quietDeadlineNs). Then nothing is owed. A request that could take
+    // one of them for its own (of the same object; any, after a segment request) is held
+    // (m_heldFrame) until then; a request of another object leaves at once, its answer told
+    // apart by the object it names. Whatever arrives before a request has left answers
+    // nothing and is dropped.
     Request m_owedRequest;
     int m_owed = 0;
+    // Copies of the request after it, owed once those are done (m_owed is one request's).
+    Request m_nextOwedRequest;
+    int m_nextOwed = 0;
+    void setOwed(const Request &r, int count);
+    // Whether an answer owed could be taken for request r's own.
+    bool mayTakeOwedAnswer(const Request &r) const;
     QByteArray m_heldFrame;
     QTimer *m_quietTimer = nullptr;
     // When an answer (taken, or of a copy owed) last came (monotonic nanoseconds).
     qint64 m_lastAnswerNs = 0;
+    // The reply last taken for a request in polling or PC sampling.
+    QByteArray m_lastTakenReply;
     // Whether reply may answer a frame of request r (loosely: the value is not looked at): a
     // refusal of its object or, for a segment request, any refusal; a read reply to a read;
     // a write acknowledgement of its object to a write; a segment to a segment request.
@@ -335,8 +346,11 @@ protected:
     bool drainOwedAnswer(const QByteArray &reply);
     // The held request leaves: every copy was answered (drained), or the line was quiet.
     void releaseHeldRequest(bool drained);
-    // Starts (or restarts) the quiet time from the last answer.
+    // Starts the quiet time: the last copy's answer is due as long after it left as the
+    // answer taken came after the first copy (the drive's own time, at most), and kQuietTicks
+    // of a supervision tick more.
     void startQuietTimer();
+    qint64 m_quietDeadlineNs = 0;
     // The reply is taken for the request in flight: frames of it still waiting to leave are
     // not sent, and the drive's answer time is noted. False when it has no copy left
     // unanswered (it has not left yet, or the reply is one answer too many).

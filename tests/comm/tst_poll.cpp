@@ -60,6 +60,8 @@ private slots:
     void supervisionRepeat();
     void answerOfARepeatedRequest_data();
     void answerOfARepeatedRequest();
+    void onlyAnAnswerCounts_data();
+    void onlyAnAnswerCounts();
     void lostAnswerOfACopy_data();
     void lostAnswerOfACopy();
     void commandSentOnce_data();
@@ -455,13 +457,14 @@ void TstPoll::supervisionRepeat()
     m_engine->request(U32, 0x23, 9);
     m_engine->supervisionRepeat();
     QCOMPARE(m_engine->sent(), (QList<QByteArray>{payload(0x23, U32, 9), payload(0x23, U32, 9)}));
-    // The drive answers both: the first answer is the write's; the poll goes on once the
-    // other answer came, which is dropped.
+    // The drive answers both: the first answer is the write's, the poll goes on with another
+    // object at once, and the other answer is dropped.
+    QSignalSpy replies(m_engine.get(), &EngineInterface::sigReply);
     m_engine->reply(payload(0x60, U32, 9));
-    QCOMPARE(m_engine->sentCount(), 2);
+    QCOMPARE(m_engine->lastSent().toHex(), readOf(kA1).toHex());
     m_engine->reply(payload(0x60, U32, 9));
     QCOMPARE(m_engine->sentCount(), 3);
-    QCOMPARE(m_engine->lastSent().toHex(), readOf(kA1).toHex());
+    QCOMPARE(replies.size(), 1);
     // During a string upload the repeat starts the upload over.
     m_engine->request(STR, 0x40, 0);
     m_engine->reply(payload(0x41, STR, 20));
@@ -547,6 +550,36 @@ void TstPoll::answerOfARepeatedRequest()
     const QString got = replies.at(0).at(1).toString() + (replies.at(0).at(3).toBool() ? " ok" : " failed")
                         + (writes.isEmpty() ? QString() : QStringLiteral(" write"));
     QCOMPARE(got, told);
+}
+
+// Supervision hears from the drive only through answers to what was asked: another client's
+// replies or a drive's own messages neither keep a silent link alive nor hold up a repeat.
+void TstPoll::onlyAnAnswerCounts_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("counts");
+    QTest::newRow("the answer of the read") << answer(kA0, 5) << true;
+    QTest::newRow("the drive's refusal of the read") << abortOf(kA0, 0x06020000) << true;
+    QTest::newRow("a reply of another object") << answer(kA2, 5) << false;
+    QTest::newRow("a refusal of another object") << abortOf(kA2, 0x06020000) << false;
+    QTest::newRow("an upload segment") << segment(0x00, "ABCDEFG") << false;
+}
+
+void TstPoll::onlyAnAnswerCounts()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(bool, counts);
+    Global *g = Global::instance();
+    m_engine->request(kA0, 0x40, 0);
+    g->m_replySeen = false;
+    m_engine->reply(input);
+    QCOMPARE(g->m_replySeen.load(), counts);
+    // What did not count leaves the read awaited: supervision's repeat asks it again.
+    if (!counts) {
+        m_engine->supervisionRepeat();
+        QCOMPARE(m_engine->lastSent().toHex(), readOf(kA0).toHex());
+        QCOMPARE(m_engine->sentCount(), 2);
+    }
 }
 
 // A request sent twice whose other answer never comes holds the next request until the
