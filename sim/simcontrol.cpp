@@ -52,7 +52,11 @@ QString SimDrive::helpText()
         "  segment endless [on|off]    uploads announce no size and never end\n"
         "  segment announce N|off      segmented uploads announce N bytes (0x41), whatever they send\n"
         "  segment stall N|off         after N segments of an upload every segment request gets the Nth again\n"
+        "  lose OD [read|write|segment [N]]|off  the next reply to a request of OD (a read, a write;\n"
+        "                              the Nth segment request, default 1, of OD's next upload) is lost, once\n"
+        "  clamp OD MAX|off            writes of OD above MAX store MAX; the echo carries it\n"
         "  stray [OD [VALUE]]          send an unsolicited read reply (default 604100)\n"
+        "  stray every MS [OD [VALUE]]|off   the same every MS ms until switched off\n"
         "  abort OD CODE|off           answer every request to OD with an abort\n"
         "  reply OD BYTE|off           answer reads of OD with this reply byte\n"
         "  expedited OD [on|off]       answer text reads of OD expedited\n"
@@ -224,6 +228,52 @@ QString SimDrive::execute(const QString &commandLine)
     }
     if (cmd == QLatin1String("segment"))
         return segmentCommand(a);
+    if (cmd == QLatin1String("lose") && n == 2 && a[1] == QLatin1String("off")) {
+        loseReply(-1);
+        return QStringLiteral("ok lose off");
+    }
+    if (cmd == QLatin1String("lose") && n >= 2 && n <= 4) {
+        const QString usage = QStringLiteral("usage: lose OD [read|write|segment [N]]|off");
+        const QString what = n >= 3 ? a[2] : QString();
+        const bool segment = what == QLatin1String("segment");
+        const bool kind = what == QLatin1String("read") || what == QLatin1String("write");
+        i1 = segment ? 1 : 0;
+        if (!SimObjectTable::parseOd(a[1], &od) || (n >= 3 && !segment && !kind) || (kind && n == 4)
+            || (n == 4 && (!toInt(a[3], &i1) || i1 < 1)))
+            return err(usage);
+        loseReply(od, i1,
+                  what == QLatin1String("read")    ? LoseWhat::Read
+                  : what == QLatin1String("write") ? LoseWhat::Write
+                                                   : LoseWhat::Any);
+        QString shown = n >= 3 ? QStringLiteral(" ") + what : QString();
+        if (segment)
+            shown += QStringLiteral(" %1").arg(i1);
+        return QStringLiteral("ok lose %1%2").arg(odText(od), shown);
+    }
+    if (cmd == QLatin1String("clamp") && n == 3 && SimObjectTable::parseOd(a[1], &od)) {
+        if (a[2] == QLatin1String("off")) {
+            setClamp(od, -1);
+            return QStringLiteral("ok clamp %1 off").arg(odText(od));
+        }
+        if (!toU32(a[2], &u))
+            return err(QStringLiteral("usage: clamp OD MAX|off"));
+        setClamp(od, u);
+        return QStringLiteral("ok clamp %1 %2").arg(odText(od)).arg(u);
+    }
+    if (cmd == QLatin1String("stray") && n == 2 && a[1] == QLatin1String("off")) {
+        sendStrayEvery(0, 0, 0);
+        return QStringLiteral("ok stray off");
+    }
+    if (cmd == QLatin1String("stray") && n >= 3 && n <= 5 && a[1] == QLatin1String("every")) {
+        od = 0x604100;
+        if (!toInt(a[2], &i1) || i1 < 1 || (n >= 4 && !SimObjectTable::parseOd(a[3], &od)))
+            return err(QStringLiteral("usage: stray every MS [OD [VALUE]]|off"));
+        u = numericValue(od);
+        if (n == 5 && !toU32(a[4], &u))
+            return err(QStringLiteral("bad value '%1'").arg(a[4]));
+        sendStrayEvery(i1, od, u);
+        return QStringLiteral("ok stray every %1 ms %2 %3").arg(i1).arg(odText(od)).arg(u);
+    }
     if (cmd == QLatin1String("stray") && n <= 3) {
         od = 0x604100;
         if (n >= 2 && !SimObjectTable::parseOd(a[1], &od))

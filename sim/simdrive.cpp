@@ -43,6 +43,8 @@ SimDrive::SimDrive(QObject *parent) : QObject(parent)
             o->value = 0;
         log(QStringLiteral("drive"), QByteArray(), QStringLiteral("scope recording complete"));
     });
+    m_strayTimer = new QTimer(this);
+    m_strayTimer->setTimerType(Qt::PreciseTimer);
     m_table.addBuiltIns();
 }
 
@@ -309,7 +311,9 @@ void SimDrive::handleSdo(Link link, const QByteArray &payload, const QByteArray 
         // The drive's own answer follows the held one a moment later (two frames, not one).
         const int after = releaseHeldInto(payload) ? kAfterHeldReplyMs : 0;
         const int late = lateDelayFor(payload);
-        if (late >= 0) {
+        if (loseFor(payload)) {
+            log(QStringLiteral("drive"), outcome.reply, QStringLiteral("reply lost (injected)"));
+        } else if (late >= 0) {
             sendReply(out, true, late + after);
         } else {
             if (m_intoHeld.isEmpty() && m_intoReleased == 0) {
@@ -498,6 +502,28 @@ int SimDrive::lateDelayFor(const QByteArray &payload)
     return ms;
 }
 
+bool SimDrive::loseFor(const QByteArray &payload)
+{
+    if (m_loseOd < 0 || payload.size() < 4)
+        return false;
+    const qint64 od = (qint64(quint8(payload.at(2))) << 16) | (quint8(payload.at(1)) << 8) | quint8(payload.at(3));
+    if (od != m_loseOd)
+        return false;
+    const quint8 kind = quint8(payload.at(0)) & 0xE0;
+    if ((m_loseWhat == LoseWhat::Read && kind != 0x40) || (m_loseWhat == LoseWhat::Write && kind != 0x20))
+        return false;
+    if (m_loseSegment > 0) {
+        // Segment requests are counted from the upload's initiate.
+        const quint8 ccs = quint8(payload.at(0)) & 0xE0;
+        if (ccs == 0x40)
+            m_loseSegmentsSeen = 0;
+        if (ccs != 0x60 || ++m_loseSegmentsSeen != m_loseSegment)
+            return false;
+    }
+    m_loseOd = -1;
+    return true;
+}
+
 bool SimDrive::releaseHeldInto(const QByteArray &payload)
 {
     if (m_intoHeld.isEmpty() || payload.size() < 4 || m_intoHeldClock.elapsed() < m_intoMs)
@@ -679,6 +705,25 @@ void SimDrive::duplicateNextReplies(int lateMs, int count)
     m_duplicateCount = qMax(0, count);
 }
 
+void SimDrive::loseReply(qint64 od, int segment, LoseWhat what)
+{
+    m_loseOd = od < 0 ? -1 : od;
+    m_loseSegment = qMax(0, segment);
+    m_loseWhat = segment > 0 ? LoseWhat::Any : what;
+    // An upload already running is not counted: its initiate was not seen.
+    m_loseSegmentsSeen = std::numeric_limits<int>::min() / 2;
+}
+
+void SimDrive::sendStrayEvery(int ms, quint32 od, quint32 value)
+{
+    m_strayTimer->stop();
+    m_strayTimer->disconnect(this);
+    if (ms <= 0)
+        return;
+    connect(m_strayTimer, &QTimer::timeout, this, [this, od, value] { sendStray(od, value); });
+    m_strayTimer->start(ms);
+}
+
 void SimDrive::sendStray(quint32 od, quint32 value)
 {
     const SimObject *o = m_table.find(od);
@@ -736,6 +781,9 @@ void SimDrive::clearFaults()
     lateReply(-1);
     m_sdo.clearSegmentFaults();
     m_sdo.abortByOd.clear();
+    m_sdo.clampByOd.clear();
+    loseReply(-1);
+    sendStrayEvery(0, 0, 0);
     m_sdo.replyByteByOd.clear();
     m_sdo.expeditedOd.clear();
 }
@@ -746,6 +794,14 @@ void SimDrive::setExpedited(quint32 od, bool on)
         m_sdo.expeditedOd.insert(od);
     else
         m_sdo.expeditedOd.remove(od);
+}
+
+void SimDrive::setClamp(quint32 od, qint64 max)
+{
+    if (max < 0)
+        m_sdo.clampByOd.remove(od);
+    else
+        m_sdo.clampByOd.insert(od, quint32(max));
 }
 
 bool SimDrive::setValue(quint32 od, const QString &text, QString *error) { return m_table.setFromText(od, text, error); }

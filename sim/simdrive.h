@@ -105,13 +105,23 @@ public:
     // the one after it.
     void lateReplyInto(int lateMs, quint32 od, int segment, quint32 intoOd, int intoRead, int intoSegment,
                        int count = 1);
+    // The next reply to a request of od is lost, once: to any request, a read (ccs 0x40) or
+    // a write (ccs 0x20) only; with segment > 0 the one to the segment'th segment request of
+    // od's next upload. od < 0 disarms it.
+    enum class LoseWhat { Any, Read, Write };
+    void loseReply(qint64 od, int segment = 0, LoseWhat what = LoseWhat::Any);
     void sendStray(quint32 od, quint32 value); // an unsolicited read reply
+    // The same unsolicited read reply every ms ms, as another client on the bus would get
+    // it (ms <= 0 stops it).
+    void sendStrayEvery(int ms, quint32 od, quint32 value);
     void sendCanFrame(quint32 id, const QByteArray &data, bool extended);
     bool sendForeign(const QString &kind, QString *error); // emcy, pdo, nmt, other, ext
     void clearFaults();
 
     // Object faults and values.
     void setAbort(quint32 od, quint32 code) { m_sdo.abortByOd.insert(od, code); }
+    // Writes of od above max store max, and the echo carries it (max < 0: off).
+    void setClamp(quint32 od, qint64 max);
     void clearAbort(quint32 od) { m_sdo.abortByOd.remove(od); }
     void setReplyByte(quint32 od, quint8 byte) { m_sdo.replyByteByOd.insert(od, byte); }
     void clearReplyByte(quint32 od) { m_sdo.replyByteByOd.remove(od); }
@@ -191,6 +201,8 @@ private:
     // The extra delay of the reply to this request (see lateReply); disarms it when taken.
     // -1: the reply is held for a later upload (see lateReplyInto).
     int lateDelayFor(const QByteArray &payload);
+    // Whether the reply to this request is the one loseReply armed; disarms it when taken.
+    bool loseFor(const QByteArray &payload);
     // Sends the reply held by lateReplyInto when payload is the request it waits for (true).
     bool releaseHeldInto(const QByteArray &payload);
     // The answer to that request follows the held reply this much later.
@@ -238,6 +250,11 @@ private:
     qint64 m_lateOd = -1;
     int m_lateSegment = 0;
     int m_lateSegmentsSeen = 0;
+    qint64 m_loseOd = -1;
+    int m_loseSegment = 0;
+    int m_loseSegmentsSeen = 0;
+    LoseWhat m_loseWhat = LoseWhat::Any;
+    QTimer *m_strayTimer = nullptr;
     // lateReplyInto: the upload the held reply waits for, and the reply while held.
     qint64 m_intoOd = -1;
     int m_intoRead = 0;

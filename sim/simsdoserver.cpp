@@ -243,9 +243,15 @@ SimSdoServer::Outcome SimSdoServer::handleExpeditedWrite(const QByteArray &reque
         return programControl(request, data & 0xFF);
 
     Outcome out;
+    quint32 echo = data;
     if (o->kind == SimObject::Numeric) {
         o->value = size == 4 ? data : (data & ((1u << (8 * size)) - 1));
         out.note = QStringLiteral("write %1 := %2").arg(odText(od)).arg(o->value);
+        if (clampByOd.contains(od) && o->value > clampByOd.value(od)) {
+            o->value = clampByOd.value(od);
+            echo = o->value;
+            out.note += QStringLiteral(", clamped to %1 (injected)").arg(o->value);
+        }
     } else {
         o->bytes = request.mid(4, size);
         out.note = QStringLiteral("write %1 := %2 bytes").arg(odText(od)).arg(size);
@@ -256,7 +262,7 @@ SimSdoServer::Outcome SimSdoServer::handleExpeditedWrite(const QByteArray &reque
         out.action = Action::Reboot;
     else if (od == kScopeControl)
         out.action = o->value ? Action::RecordingStarted : Action::RecordingStopped;
-    out.reply = payload(0x60, od, standardWriteAck ? 0 : data);
+    out.reply = payload(0x60, od, standardWriteAck ? 0 : echo);
     return out;
 }
 

@@ -46,6 +46,8 @@ public:
     // Read of od -> this reply byte, value in the data field; segment request carrying od
     // (230060, 230070) -> the segment served with this command byte.
     QHash<quint32, quint8> replyByteByOd;
+    // Writes of od above the value are stored as the value; the echo carries what is stored.
+    QHash<quint32, quint32> clampByOd;
     QSet<quint32> expeditedOd;              // text/domain read of od -> expedited reply
 
     // Upload segment faults (persist until cleared, the toggle count runs down).

@@ -64,8 +64,10 @@ void TstSlowDriveWindowE2E::writesInARow_data()
     }
 }
 
-// Four values typed in a row, each once the drive has the one before (whose answers may still
-// be on their way); the object is polled, so it is read right after each write.
+// Four values typed in a row, each once the drive has the one before and the program was told
+// so (answers to repeats may still be on their way); the object is polled. From the moment
+// the drive holds a value until the next is typed, the field shows that value and nothing
+// else.
 void TstSlowDriveWindowE2E::writesInARow()
 {
     QFETCH(QString, place);
@@ -109,19 +111,41 @@ void TstSlowDriveWindowE2E::writesInARow()
             if (o == od)
                 relayed << qMakePair(text, ok);
         });
+    // Every text the field shows while the user is not typing, watched all along.
+    bool typing = false;
+    QStringList shown;
+    const QMetaObject::Connection c3 = QObject::connect(field, &QLineEdit::textChanged, m_scope, [&](const QString &text) {
+        if (!typing)
+            shown << text;
+    });
     sim(QStringLiteral("delay %1").arg(delayMs));
     const int first = logSize();
     for (int i = 0; i < typed.size(); ++i) {
         QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
         QTRY_VERIFY(field->hasFocus());
+        typing = true;
         typeOver(field, typed.at(i));
         QTest::keyClick(field, Qt::Key_Return);
+        typing = false;
+        // From the moment the drive holds the value until the next is typed (once the
+        // program was told and a few requests later), the field shows it and nothing else.
         QTRY_VERIFY_WITH_TIMEOUT(writesOf(od, raw.at(i), first) >= 1, 20000);
+        const int shownFrom = shown.size();
+        QCOMPARE(field->text(), typed.at(i));
+        QTRY_VERIFY_WITH_TIMEOUT(told.size() >= i + 1, 20000);
+        const int asked = logSize();
+        // A few requests later the answers still due for the write have come.
+        QTRY_VERIFY_WITH_TIMEOUT(requests(asked).size() >= 4, 20000);
+        QCOMPARE(field->text(), typed.at(i));
+        const QStringList since = shown.mid(shownFrom);
+        QVERIFY2(since.count(typed.at(i)) == since.size(),
+                 qPrintable(QStringLiteral("after %1 the field showed: %2").arg(typed.at(i), since.join(QLatin1Char(' ')))));
     }
+    QObject::disconnect(c3);
     QTRY_VERIFY_WITH_TIMEOUT(told.size() >= typed.size(), 20000);
-    // Two reads of the object more: the answers still due have come by then.
+    // A read of the object more: the answers still due have come by then.
     const int reads = relayed.size();
-    QTRY_VERIFY_WITH_TIMEOUT(relayed.size() >= reads + 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(relayed.size() >= reads + 1, 60000);
     QObject::disconnect(c1);
     QObject::disconnect(c2);
 

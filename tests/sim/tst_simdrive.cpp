@@ -250,6 +250,19 @@ private slots:
         QTest::newRow("duplicate") << "duplicate 20" << QByteArrayList{r} << 1 << QByteArrayList{a, a};
         QTest::newRow("duplicate two") << "duplicate 20 2" << QByteArrayList{r, r, r} << 3 << QByteArrayList{a, a, a, a, a};
         QTest::newRow("stray") << "stray 604100 0x1234" << QByteArrayList{} << 1 << QByteArrayList{frame("4B 41 60 00 34 12 00 00")};
+        QTest::newRow("lose a reply of the object")
+            << "lose 604100" << QByteArrayList{frame("40 0A 10 00 00 00 00 00"), r, r} << 2
+            << QByteArrayList{frame("41 0A 10 00 0C 00 00 00"), a};
+        QTest::newRow("lose a write's reply")
+            << "lose 23000A write" << QByteArrayList{r, frame("2B 00 23 0A 2B 01 00 00"), r} << 2 << QByteArrayList{a, a};
+        // The segment asked again comes.
+        QTest::newRow("lose the first segment of an upload")
+            << "lose 100A00 segment 1"
+            << QByteArrayList{frame("40 0A 10 00 00 00 00 00"), frame("60 0A 10 00 00 00 00 00"), frame("60 0A 10 00 00 00 00 00")}
+            << 2 << QByteArrayList{frame("41 0A 10 00 0C 00 00 00"), frame("00 56 4F 52 49 4E 5F 56")};
+        QTest::newRow("clamp a written value")
+            << "clamp 23000A 300" << QByteArrayList{frame("2B 00 23 0A 90 01 00 00"), frame("2B 00 23 0A 2B 01 00 00")} << 2
+            << QByteArrayList{frame("60 00 23 0A 2C 01 00 00"), frame("60 00 23 0A 2B 01 00 00")};
         QTest::newRow("abort object") << "abort 604100 0x08000000" << QByteArrayList{r} << 1 << QByteArrayList{frame("80 41 60 00 00 00 00 08")};
         QTest::newRow("reply byte") << "reply 604100 0x42" << QByteArrayList{r} << 1 << QByteArrayList{frame("42 41 60 00 37 02 00 00")};
         QTest::newRow("expedited string") << "expedited 100A00" << QByteArrayList{frame("40 0A 10 00 00 00 00 00")} << 1
@@ -275,6 +288,21 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(spy.count(), expected.size(), 1000);
         QTest::qWait(50); // nothing more follows
         QCOMPARE(outputs(spy), expected);
+    }
+
+    // Stray replies every few ms until switched off.
+    void strayEvery()
+    {
+        auto d = makeDrive();
+        QSignalSpy spy(d.get(), &SimDrive::sigSerialOut);
+        QCOMPARE(d->execute(QStringLiteral("stray every 20 604100 0x1234")), QStringLiteral("ok stray every 20 ms 604100 4660"));
+        QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 3, 5000);
+        QCOMPARE(d->execute(QStringLiteral("stray off")), QStringLiteral("ok stray off"));
+        const int sent = spy.count();
+        QTest::qWait(100); // nothing more follows
+        QCOMPARE(spy.count(), sent);
+        for (const QByteArray &out : outputs(spy))
+            QCOMPARE(out.toHex(' '), serialRequest(QStringLiteral("4B 41 60 00 34 12 00 00")).toHex(' '));
     }
 
     // Which serial node bytes the drive answers, and the node byte of its reply.
