@@ -79,8 +79,9 @@ private:
 };
 
 // The object alone is polled, so every write of it is followed by a read of it. Each value is
-// typed once the drive has the one before, whose answer (and the answers to its repeats) may
-// still be on their way. The program is told each write with its own value, in order; no read
+// typed once the drive has the one before and the program was told so, whose answers to its
+// repeats may still be on their way; from then until the next is typed, only that value is
+// relayed. The program is told each write with its own value, in order; no read
 // of the object fails; the drive received each value once in turn; the value kept and every
 // value relayed after the last write are the last value.
 void TstSlowDriveE2E::writesInARow_data() { linkAndDelayRows(); }
@@ -97,9 +98,20 @@ void TstSlowDriveE2E::writesInARow()
     const int first = requests().size();
 
     const QList<quint32> values{101, 102, 103, 104, 105};
-    for (quint32 v : values) {
+    for (int i = 0; i < values.size(); ++i) {
+        const quint32 v = values.at(i);
         QVERIFY(g->insertWriteOD(kSamples, QString::number(v), QStringLiteral("DEC")));
         QTRY_VERIFY_WITH_TIMEOUT(writeRequests(kSamples, v, first) >= 1, 15000);
+        // From the moment the program is told the drive's answer to the write until the next
+        // value is written (a few requests later), every value the windows are given for the
+        // object is this one.
+        QTRY_VERIFY_WITH_TIMEOUT(told.size() >= i + 1, 15000);
+        const int relayedFrom = relayed(kSamples).size();
+        const int asked = requests().size();
+        QTRY_VERIFY_WITH_TIMEOUT(requests().size() >= asked + 4, 15000);
+        const QList<QPair<QString, bool>> since = relayed(kSamples).mid(relayedFrom);
+        for (const auto &r : since)
+            QVERIFY2(r == qMakePair(QString::number(v), true), qPrintable(relayedText(kSamples)));
     }
     QTRY_VERIFY_WITH_TIMEOUT(told.size() >= values.size(), 15000);
     // Every value relayed from here on was read after the last write was answered; a few
