@@ -23,4 +23,5 @@ protected:
 
 private:
     bool m_isPopupShown = false;
+    bool m_listPrepared = false;
 };
