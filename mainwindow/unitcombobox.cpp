@@ -4,7 +4,12 @@
 #include <QListView>
 #include <QStyledItemDelegate>
 
-UnitComboBox::UnitComboBox(QWidget *parent) : QComboBox(parent) {}
+UnitComboBox::UnitComboBox(QWidget *parent) : QComboBox(parent)
+{
+    // The entries are drawn by the list itself, so they take the list's colours; the
+    // default drawing takes the chooser's own (white text while it has the focus).
+    setItemDelegate(new QStyledItemDelegate(this));
+}
 
 void UnitComboBox::focusInEvent(QFocusEvent *e)
 {
@@ -28,15 +33,6 @@ void UnitComboBox::showPopup()
 {
     // Set first: the list takes the focus while it opens, which is no leaving of the cell.
     m_isPopupShown = true;
-    // The list is made when it first opens: a table holds a chooser in every row, and a
-    // list made for each of them up front (a window of its own, with its view and
-    // scrollers) would be built, styled and torn down with every table for nothing.
-    if (!m_listPrepared) {
-        m_listPrepared = true;
-        // The entries are drawn by the list itself, so they take the list's colours; the
-        // default drawing takes the chooser's own (white text while it has the focus).
-        setItemDelegate(new QStyledItemDelegate(this));
-    }
     QComboBox::showPopup();
     if (auto *list = findChild<QListView *>())
         // The text colour is the list's own: the chooser's look while it has the focus

@@ -23,5 +23,4 @@ protected:
 
 private:
     bool m_isPopupShown = false;
-    bool m_listPrepared = false;
 };
