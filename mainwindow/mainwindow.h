@@ -133,6 +133,10 @@ private:
     // Opens a PDO table window whose page follows the language through its own signal.
     template<typename PdoPage> void openPdoWindow(QAction *own, const char *titleSource);
     void ensureDictionaryFollowsLanguage();
+    // A parameter table's window: made first, the table built inside it, then wrapped
+    // around the table and added to the area.
+    QMdiSubWindow *newTableSubWindow();
+    void wrapTable(QMdiSubWindow *subWindow, SpecialistTable *table);
     // Moves a newly opened sub-window inside the visible part of the MDI area.
     void placeInsideArea(QMdiSubWindow *window);
     // The place a registered sub-window has when it is neither minimised nor maximised.

@@ -507,10 +507,10 @@ void MainWindow::actionSpecialist_triggered_slot()
         return;
 
     ensureDictionaryFollowsLanguage();
-    auto *table = new SpecialistTable(tableNameFromActionName(action->objectName()), this);
-    QMdiSubWindow *subWindow = ui->mdiArea->addSubWindow(table);
-    subWindow->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow *subWindow = newTableSubWindow();
+    auto *table = new SpecialistTable(tableNameFromActionName(action->objectName()), subWindow);
     table->setWindowTitle(title);
+    wrapTable(subWindow, table);
     connect(table->model(), &QAbstractItemModel::rowsInserted, table, [this, table] { resizeSubWindow(table); },
             Qt::DirectConnection);
     connect(table->model(), &QAbstractItemModel::rowsRemoved, table, [this, table] { resizeSubWindow(table); },
@@ -536,7 +536,17 @@ void MainWindow::actionSpecialist_triggered_slot()
         subWindow->setWindowTitle(newTitle);
         table->setWindowTitle(newTitle);
     });
-    connect(ui->mdiArea, &QMdiArea::subWindowActivated, table, &SpecialistTable::updateTableColor);
+    // Activation takes the focus highlight off the table it leaves and puts the colouring
+    // back on the table it reaches; a table that is neither keeps what it shows. (Every
+    // table recoloured on every activation would cost each open table its rows again
+    // with every window that opens.)
+    connect(ui->mdiArea, &QMdiArea::subWindowActivated, table,
+            [table, subWindow, wasActive = false](QMdiSubWindow *activated) mutable {
+                const bool active = activated == subWindow;
+                if (active || wasActive)
+                    table->updateTableColor();
+                wasActive = active;
+            });
 }
 
 void MainWindow::on_actionDriver_Properties_triggered()
@@ -548,10 +558,10 @@ void MainWindow::on_actionDriver_Properties_triggered()
     QString tableName = name.mid(name.indexOf(QLatin1String("action")) + 6);
     tableName.remove(QLatin1Char('_'));
 
-    auto *table = new SpecialistTable(tableName);
+    QMdiSubWindow *subWindow = newTableSubWindow();
+    auto *table = new SpecialistTable(tableName, subWindow);
     table->setWindowTitle(title);
-    QMdiSubWindow *subWindow = ui->mdiArea->addSubWindow(table);
-    subWindow->setAttribute(Qt::WA_DeleteOnClose);
+    wrapTable(subWindow, table);
     connect(table->model(), &QAbstractItemModel::rowsInserted, table, [this, table] { resizeSubWindow(table); },
             Qt::DirectConnection);
     connect(table->model(), &QAbstractItemModel::rowsRemoved, table, [this, table] { resizeSubWindow(table); },
@@ -571,6 +581,24 @@ void MainWindow::on_actionDriver_Properties_triggered()
             subWindow->setWindowTitle(tr("Driver Properties"));
         },
         Qt::DirectConnection);
+}
+
+QMdiSubWindow *MainWindow::newTableSubWindow()
+{
+    // Made and added to the area before the table, as the area makes the window it wraps a
+    // page in: the table is built where it stays. Moved there afterwards, every field of
+    // its rows would have its style and palette worked out again.
+    auto *subWindow = new QMdiSubWindow(ui->mdiArea->viewport());
+    subWindow->setAttribute(Qt::WA_DeleteOnClose);
+    ui->mdiArea->addSubWindow(subWindow);
+    return subWindow;
+}
+
+void MainWindow::wrapTable(QMdiSubWindow *subWindow, SpecialistTable *table)
+{
+    subWindow->setWidget(table);
+    // The window shows its table's title.
+    subWindow->setWindowTitle(table->windowTitle());
 }
 
 void MainWindow::resizeSubWindow(SpecialistTable *specialistTable)

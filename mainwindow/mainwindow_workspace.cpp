@@ -456,6 +456,11 @@ void MainWindow::on_actionOpen_triggered()
         if (usableRect(rect))
             subWindow->setGeometry(rect);
         windowTitles << subWindow->windowTitle();
+        // The window is drawn and what it queued is handled before the next one is built:
+        // replies, timers and repaints keep going, and the queue of a window's fields does
+        // not pile up under all the windows after it (what is left queued costs each later
+        // field more). No input is taken meanwhile, so nothing the user does runs inside Open.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     // Minimised from their normal place, which their Restore brings back; then maximised
     // last: the area gives an active maximised window's state to each window opened or

@@ -43,7 +43,11 @@ void UnitComboBox::showPopup()
 
 void UnitComboBox::hidePopup()
 {
+    // The box calls this whenever it hides, list open or not: only a list that was open
+    // closes (a table of many rows that hides would otherwise be told once per row).
+    const bool wasShown = m_isPopupShown;
     QComboBox::hidePopup();
     m_isPopupShown = false;
-    emit sig_hidPopup();
+    if (wasShown)
+        emit sig_hidPopup();
 }

@@ -86,6 +86,15 @@ bool readObjectText(const QString &text, uint *od)
     return true;
 }
 
+// The table's font on a row's field: a field that already shows it (from the table) is
+// left as it is.
+void setTableFont(QWidget *widget)
+{
+    const QFont font = tableFont(11);
+    if (widget->font() != font)
+        widget->setFont(font);
+}
+
 void setStyleIfChanged(QWidget *widget, const QString &style)
 {
     if (widget && widget->styleSheet() != style)
@@ -277,12 +286,15 @@ void SpecialistTable::addRow(int row, uint od, const QString &unit)
     row = qBound(0, row, m_model->rowCount());
     m_model->insertRow(row, {new QStandardItem(odText(od)), new QStandardItem(g->getODName(od))});
 
-    auto *editor = new MyLineEdit;
+    // Made where they stay, in the table's font: a field moved there afterwards, or given
+    // a font of its own, works out its style, palette and font again (a unit chooser with
+    // its list), for every row.
+    auto *editor = new MyLineEdit(viewport());
     // A style sheet costs a polish per widget: while a whole table is built, each row
     // gets only the colouring that follows the build.
     if (!m_loading)
         editor->setStyleSheet(kEditorIdleStyle);
-    editor->setFont(tableFont(11));
+    setTableFont(editor);
     editor->setContextMenuPolicy(Qt::CustomContextMenu);
     setIndexWidget(m_model->index(row, 2), editor);
     m_readOuts->add(od, editor);
@@ -294,8 +306,8 @@ void SpecialistTable::addRow(int row, uint od, const QString &unit)
     connect(editor, &MyLineEdit::lostFocus, this, &SpecialistTable::updateTableColor, Qt::DirectConnection);
     connect(editor, &QWidget::customContextMenuRequested, this, &SpecialistTable::showContextMenu);
 
-    auto *chooser = new UnitComboBox;
-    chooser->setFont(tableFont(11));
+    auto *chooser = new UnitComboBox(viewport());
+    setTableFont(chooser);
     chooser->addItems(g->getODUnitList(od));
     chooser->setCurrentText(g->getODDefaultUnit(od));
     // A unit the chooser does not offer leaves the default selected.

@@ -2,6 +2,7 @@
 
 #include "params/dictionarywidget.h"
 #include "params/errorcomment.h"
+#include "mainwindow/mylineedit.h"
 #include "params/specialisttable.h"
 #include "scope/scopewidget.h"
 
@@ -36,6 +37,7 @@ private slots:
     void untitledWindowsFoundAfterASwitch_data();
     void untitledWindowsFoundAfterASwitch();
     void dictionaryRequestReturnsToTheTable();
+    void activationRecoloursTheTablesItConcerns();
     void scopeAsksForTheDictionary();
     void errorCodeDocument_data();
     void errorCodeDocument();
@@ -253,6 +255,35 @@ void TstRegistry::dictionaryRequestReturnsToTheTable()
     QVERIFY(dictionaryWindow->isVisible());
     emit dictionary->sigAddOD(0, 1, QStringLiteral("Nobody"));
     QVERIFY(dictionaryWindow->isHidden());
+}
+
+// Activating a window takes a highlight off the table window it leaves and off the one it
+// reaches; the row shows its own colour again.
+void TstRegistry::activationRecoloursTheTablesItConcerns()
+{
+    m_fx->ui()->actionBasicOperationSpecialist->trigger();
+    m_fx->ui()->actionF002Specialist->trigger();
+    QMdiSubWindow *basic = m_fx->window->getSubWindowByActionName(QStringLiteral("actionBasicOperationSpecialist"));
+    QMdiSubWindow *f002 = m_fx->window->getSubWindowByActionName(QStringLiteral("actionF002Specialist"));
+    QVERIFY(basic && f002);
+    const QString highlight = QStringLiteral("background:#0078D7; border:0px; color:white;");
+    auto highlighted = [&highlight](QMdiSubWindow *window) {
+        MyLineEdit *editor = qobject_cast<SpecialistTable *>(window->widget())->valueEditor(0);
+        const QString own = editor->styleSheet();
+        editor->setStyleSheet(highlight);
+        return std::make_pair(editor, own);
+    };
+    m_fx->mdi()->setActiveSubWindow(basic);
+    QCOMPARE(m_fx->mdi()->activeSubWindow(), basic);
+    // Left.
+    auto left = highlighted(basic);
+    m_fx->mdi()->setActiveSubWindow(f002);
+    QCOMPARE(m_fx->mdi()->activeSubWindow(), f002);
+    QCOMPARE(left.first->styleSheet(), left.second);
+    // Reached.
+    auto reached = highlighted(basic);
+    m_fx->mdi()->setActiveSubWindow(basic);
+    QCOMPARE(reached.first->styleSheet(), reached.second);
 }
 
 // The scope window's request for the dictionary (choosing a channel's object) opens the

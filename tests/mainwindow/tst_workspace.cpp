@@ -9,6 +9,7 @@
 #include <QStandardItemModel>
 #include <QLabel>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -65,6 +66,7 @@ private slots:
     void saysWhatItRestored_data();
     void saysWhatItRestored();
     void tableRowsPastWhatATableReads();
+    void tablesAtTheirBound();
     void saveAddsTheSuffix_data();
     void saveAddsTheSuffix();
 
@@ -550,6 +552,93 @@ void TstWorkspace::saveAddsTheSuffix()
     QCOMPARE(m_fx->prompts.messages.last().text,
              QStringLiteral("Open Successfully!\nRestored: the main window's place and size; the windows Scope."));
     QVERIFY(m_fx->window->getSubWindowByActionName(QStringLiteral("actionScope"))->isVisible());
+}
+
+// Several table windows at the rows a table reads: Open hands control back between the
+// windows (a timer set before it fires once the first window stands, before the last one
+// is built), every table comes back with all its rows, and a table closing is not told
+// once per row that a unit list closed.
+void TstWorkspace::tablesAtTheirBound()
+{
+    Global *g = Global::instance();
+    QList<uint> ods;
+    for (uint od : qAsConst(g->m_odList)) {
+        if (g->getODDataType(od) != QLatin1String("Visible String"))
+            ods << od;
+    }
+    QVERIFY(ods.size() > 100);
+    const QStringList actions{QStringLiteral("actionBasicOperationSpecialist"),
+                              QStringLiteral("actionPositionLoopSpecialist"),
+                              QStringLiteral("actionVelocityLoopSpecialist")};
+    auto odOf = [&ods](int table, int row) { return ods.at((row + 37 * table) % ods.size()); };
+    QByteArray text;
+    for (int t = 0; t < actions.size(); ++t) {
+        const QString table = QString(actions.at(t)).mid(6).remove(QStringLiteral("Specialist"));
+        text += "[" + actions.at(t).toLatin1() + "]\ngeometry=@Rect(" + QByteArray::number(20 * t)
+              + " 0 493 400)\nisMaximized=false\n[" + table.toLatin1() + "Table]\n";
+        for (int row = 0; row < SpecialistTable::kMaxRows; ++row) {
+            const uint od = odOf(t, row);
+            text += QByteArray::number(row) + "=\"" + g->getODText(od).toLatin1() + ","
+                  + g->getODDefaultUnit(od).toUtf8() + "\"\n";
+        }
+    }
+    const QString file = QDir(m_fx->path()).filePath(QStringLiteral("tables.vp"));
+    QVERIFY(writeText(file, text));
+
+    auto tables = [this] {
+        QList<SpecialistTable *> found;
+        for (QMdiSubWindow *window : m_fx->mdi()->subWindowList(QMdiArea::CreationOrder)) {
+            if (auto *table = qobject_cast<SpecialistTable *>(window->widget()))
+                found << table;
+        }
+        return found;
+    };
+    int tablesWhenFired = -1;
+    bool saidWhenFired = true;
+    QTimer::singleShot(0, m_fx->window.get(), [&] {
+        tablesWhenFired = tables().size();
+        saidWhenFired = !m_fx->prompts.messages.isEmpty();
+    });
+    m_fx->prompts.files << file;
+    m_fx->ui()->actionOpen->trigger();
+    QCOMPARE(m_fx->prompts.messages.size(), 1);
+    QVERIFY(m_fx->prompts.messages.first().text.startsWith(QLatin1String("Open Successfully!")));
+    QVERIFY2(tablesWhenFired >= 1 && tablesWhenFired < actions.size(),
+             qPrintable(QStringLiteral("the timer fired with %1 tables open").arg(tablesWhenFired)));
+    QVERIFY(!saidWhenFired);
+
+    const QList<SpecialistTable *> open = tables();
+    QCOMPARE(open.size(), actions.size());
+    for (int t = 0; t < open.size(); ++t) {
+        SpecialistTable *table = open.at(t);
+        QCOMPARE(m_fx->window->getActionNameBySubWindow(qobject_cast<QMdiSubWindow *>(table->parentWidget())),
+                 actions.at(t));
+        QCOMPARE(table->model()->rowCount(), SpecialistTable::kMaxRows);
+        for (int row : {0, 1, SpecialistTable::kMaxRows / 2, SpecialistTable::kMaxRows - 1}) {
+            const uint od = odOf(t, row);
+            QCOMPARE(table->model()->index(row, 0).data().toString(), g->getODText(od));
+            QVERIFY(table->valueEditor(row));
+            QVERIFY(table->unitChooser(row));
+            QCOMPARE(table->unitChooser(row)->currentText(), g->getODDefaultUnit(od));
+        }
+    }
+
+    // Closed: the window goes, the rows are kept in the table's copy, and no chooser of it
+    // reports a list closing (none was open).
+    SpecialistTable *closing = open.last();
+    int listsClosed = 0;
+    const QList<UnitComboBox *> choosers = closing->findChildren<UnitComboBox *>();
+    QCOMPARE(choosers.size(), SpecialistTable::kMaxRows);
+    for (UnitComboBox *chooser : choosers)
+        connect(chooser, &UnitComboBox::sig_hidPopup, this, [&listsClosed] { ++listsClosed; });
+    QPointer<QMdiSubWindow> window(qobject_cast<QMdiSubWindow *>(closing->parentWidget()));
+    window->close();
+    QTRY_VERIFY(!window);
+    QCOMPARE(listsClosed, 0);
+    QSettings copy(temporaryCopy(QStringLiteral("VelocityLoop")), QSettings::IniFormat);
+    copy.beginGroup(QStringLiteral("VelocityLoop"));
+    QCOMPARE(copy.childKeys().size(), SpecialistTable::kMaxRows);
+    QCOMPARE(tables().size(), actions.size() - 1);
 }
 
 QTEST_MAIN(TstWorkspace)
