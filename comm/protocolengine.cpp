@@ -803,12 +803,13 @@ void ProtocolEngine::repeatAfterBadInput()
             releaseHeldRequest(true);
         return;
     }
-    m_request.answered = qMin(m_request.sent, m_request.answered + count);
-    m_lastAnswerNs = monotonicNs();
+    // A command is not asked again: its answer may still come, and is taken then.
     if (m_request.command) {
         qDebug() << "command to" << hexText(m_request.od, 6) << "is not sent again";
         return;
     }
+    m_request.answered = qMin(m_request.sent, m_request.answered + count);
+    m_lastAnswerNs = monotonicNs();
     if (m_segmentState != NoUpload && (m_request.cmd == 0x40 || isSegmentRequest(m_request.cmd))) {
         // Segments may be lost: read the string again from the start.
         readTextAgain();

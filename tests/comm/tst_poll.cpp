@@ -66,6 +66,7 @@ private slots:
     void lostAnswerOfACopy();
     void commandSentOnce_data();
     void commandSentOnce();
+    void commandAnswerAfterUnreadableBytes();
     void scopeRecordingDone_data();
     void scopeRecordingDone();
 
@@ -640,6 +641,19 @@ void TstPoll::commandSentOnce()
     m_engine->reply(payload(0x60, od, 1));
     QCOMPARE(writes.size(), 1);
     QCOMPARE(writes.at(0).at(2).toBool(), true);
+}
+
+// Bytes that cannot be read while a command awaits its answer (a late reply run together
+// with it): the command is not sent again, and its answer, when it comes, is taken.
+void TstPoll::commandAnswerAfterUnreadableBytes()
+{
+    m_engine->request(0x230007, 0x2F, 1);
+    m_engine->badInput();
+    QCOMPARE(m_engine->sentCount(), 1);
+    QSignalSpy writes(m_engine.get(), &EngineInterface::sigWriteReply);
+    m_engine->reply(payload(0x60, 0x230007, 1));
+    QCOMPARE(writes.size(), 1);
+    QVERIFY(writes.at(0).at(2).toBool());
 }
 
 void TstPoll::scopeRecordingDone_data()

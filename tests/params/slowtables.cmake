@@ -11,7 +11,7 @@ if(TARGET vt_sim AND TARGET vt_comm)
       endif()
       vt_add_test(${_vt_name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_slowtables_e2e.cpp ${_vt_link_sources}
                   ${CMAKE_SOURCE_DIR}/tests/support/promptrecorder.h LIBS vt_app vt_sim
-                  SPLIT "driveChangeShows:0 ms|driveChangeShows:250 ms" "driveChangeShows:450 ms"
+                  SPLIT "driveChangeShows:0 ms|driveChangeShows:250 ms" "driveChangeShows:450 ms" "driveChangeShows:after one lost segment of 100A00"
                         refusedWriteGivesWayToDriveValue valueNotTakenTurnsGrey)
     endforeach()
     target_compile_definitions(tst_slowtables_can_e2e PRIVATE VT_TABLES_TEST_CAN)

@@ -171,8 +171,10 @@ void TstSlowTablesE2E::cleanup()
 void TstSlowTablesE2E::driveChangeShows_data()
 {
     QTest::addColumn<int>("delayMs");
+    QTest::addColumn<bool>("versionSegmentLost");
     for (int delay : {0, 250, 450})
-        QTest::addRow("%d ms", delay) << delay;
+        QTest::addRow("%d ms", delay) << delay << false;
+    QTest::addRow("after one lost segment of 100A00") << 0 << true;
 }
 
 // The drive changes a value of each list while it answers slowly: the cells show the new
@@ -181,9 +183,21 @@ void TstSlowTablesE2E::driveChangeShows_data()
 void TstSlowTablesE2E::driveChangeShows()
 {
     QFETCH(int, delayMs);
+    QFETCH(bool, versionSegmentLost);
+    if (versionSegmentLost) {
+        // The link opened again, and the first segment of the version text it reads never
+        // comes in time.
+        m_window->connectButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(Global::instance()->m_connectionState.load(), int(Closed), 10000);
+        sim(QStringLiteral("late 5000 100A00 segment 1"));
+    }
     sim(QStringLiteral("delay %1").arg(delayMs));
     sim(QStringLiteral("set 604100 0x0637"));
     sim(QStringLiteral("set 607100 330"));
+    if (versionSegmentLost) {
+        m_window->connectButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(Global::instance()->m_connectionState.load(), int(Opened), 10000);
+    }
     const int deadline = twoPassesMs(delayMs);
     QElapsedTimer clock;
     clock.start();
