@@ -3,6 +3,7 @@
 #include "core/global.h"
 #include "tests/comm/commtestutil.h"
 
+#include <QSemaphore>
 #include <QtEndian>
 #include <QtTest>
 
@@ -53,6 +54,8 @@ private slots:
     void formulaInputs();
     void formulaStrayAndAbort();
     void formulaEmptyList();
+    void formulaStartMeetsAnswer_data();
+    void formulaStartMeetsAnswer();
     void stringUpload_data();
     void stringUpload();
     void textReadsInARow_data();
@@ -285,6 +288,92 @@ void TstPoll::formulaEmptyList()
     m_engine->reply(answer(kA1, 1));
     QCOMPARE(g->m_protocolMode.load(), int(NormalMode));
     QCOMPARE(m_engine->lastSent().toHex(), readOf(kA0).toHex());
+}
+
+// Reading of the formula inputs starts (a link opened, a download ended) while the answer to
+// the first input's read of an earlier start arrives: the engine takes that answer before the
+// start reaches it. The engine thread is held while the GUI thread starts the reading, then
+// handed the answer, then the start. The drive answers each request in turn, supervision
+// repeats the request in flight when nothing is left to answer: the inputs are read and
+// polling begins.
+void TstPoll::formulaStartMeetsAnswer_data()
+{
+    QTest::addColumn<QList<uint>>("inputs");
+    QTest::addColumn<int>("starts");          // starts asked for while the engine is held
+    QTest::addColumn<QList<uint>>("readsAfter"); // objects read once the engine runs again
+    QTest::newRow("two inputs") << QList<uint>{I16, U8} << 1 << QList<uint>{U8, I16};
+    QTest::newRow("two inputs, started twice") << QList<uint>{I16, U8} << 2 << QList<uint>{U8, I16};
+    QTest::newRow("one input") << QList<uint>{I16} << 1 << QList<uint>{kA0, I16};
+}
+
+void TstPoll::formulaStartMeetsAnswer()
+{
+    QFETCH(QList<uint>, inputs);
+    QFETCH(int, starts);
+    QFETCH(QList<uint>, readsAfter);
+    Global *g = Global::instance();
+    resetPollState({kA0, kA1}, {kB0}, FormulaMode);
+    {
+        std::lock_guard<MySpinLock> lock(g->m_spinLock);
+        g->m_formulaODList = inputs;
+    }
+    g->m_connectionType = RS232;
+    g->setSerialEngine(m_engine.get());
+    const auto unregister = qScopeGuard([g] { g->setSerialEngine(nullptr); });
+    g->setODValue(I16, QStringLiteral("old"));
+    g->setODValue(U8, QStringLiteral("old"));
+    // The drive's answer to a read of od.
+    auto answerOf = [](uint od) {
+        if (od == I16)
+            return payload(0x4B, I16, 0xFFFE);
+        if (od == U8)
+            return payload(0x4F, U8, 200);
+        return answer(od, 1);
+    };
+    // An earlier start's read of the first input is in flight.
+    m_engine->request(I16, 0x40, 0);
+    m_engine->clearSent();
+
+    QSemaphore inside, go;
+    QMetaObject::invokeMethod(m_engine.get(), [&] {
+        inside.release();
+        go.acquire();
+        m_engine->reply(answerOf(I16));
+    });
+    inside.acquire();
+    for (int i = 0; i < starts; ++i)
+        g->updateFormulaODValue();
+    go.release();
+    m_engine->runOnEngineThread([] {});
+    QList<uint> reads;
+    for (const QByteArray &p : m_engine->sent())
+        reads << ProtocolEngine::odFromPayload(p);
+    QCOMPARE(reads, readsAfter);
+
+    // The drive answers every request, in order; supervision repeats when it is silent.
+    int answered = 0;
+    int repeats = 0;
+    auto polling = [&] {
+        return g->m_protocolMode.load() == NormalMode
+               && m_engine->lastSent() == readOf(kA0) && m_engine->sentCount() > answered;
+    };
+    while (!polling() && repeats < 10) {
+        const QList<QByteArray> sent = m_engine->sent();
+        if (answered < sent.size()) {
+            m_engine->reply(answerOf(ProtocolEngine::odFromPayload(sent.at(answered++))));
+        } else {
+            ++repeats;
+            m_engine->supervisionRepeat();
+        }
+    }
+    QVERIFY2(polling(), qPrintable(QStringLiteral("still reading the inputs after %1 repeats: index %2, mode %3")
+                                       .arg(repeats)
+                                       .arg(g->m_formulaIndex.load())
+                                       .arg(g->m_protocolMode.load())));
+    QCOMPARE(g->getODValue(I16), QStringLiteral("-2"));
+    if (inputs.contains(U8))
+        QCOMPARE(g->getODValue(U8), QStringLiteral("200"));
+    QCOMPARE(g->m_formulaIndex.load(), 0);
 }
 
 void TstPoll::stringUpload_data()
