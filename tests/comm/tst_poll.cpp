@@ -82,6 +82,10 @@ void TstPoll::initTestCase()
     addTestObject(STR, QStringLiteral("Visible String"));
     addTestObject(NOCMD, QStringLiteral("Visible String"));
     addTestObject(0x230007, QStringLiteral("Unsigned8"));
+    addTestObject(0x2FF001, QStringLiteral("Unsigned8"));
+    addTestObject(0x2FF003, QStringLiteral("Unsigned8"));
+    addTestObject(0x2FFF00, QStringLiteral("Unsigned16"));
+    addTestObject(0x101001, QStringLiteral("Unsigned32"));
     addTestObject(0x230010, QStringLiteral("Visible String"));
 }
 
@@ -628,26 +632,62 @@ void TstPoll::answerOfARepeatedRequest()
     QCOMPARE(got, told);
 }
 
-// A write that makes the drive act is sent once: supervision awaits its answer.
+// A write that makes the drive act is sent once, every one of them: supervision awaits its
+// answer, and bytes that could not be read in place of its answer send it no second time. A
+// write of a value is sent again either way.
 void TstPoll::commandSentOnce_data()
 {
     QTest::addColumn<uint>("od");
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<quint32>("value");
     QTest::addColumn<bool>("command");
-    QTest::newRow("recorder's start") << 0x230007u << true;
-    QTest::newRow("a value") << U8 << false;
+    QTest::addColumn<bool>("unreadable"); // the answers are bytes that cannot be read
+    const struct
+    {
+        const char *name;
+        uint od;
+        int cmd;
+        quint32 value;
+        bool command;
+    } writes[] = {
+        {"recorder's start", 0x230007, 0x2F, 1, true},
+        {"save control parameters", 0x2FF001, 0x2F, 1, true},
+        {"save motor parameters", 0x2FF003, 0x2F, 1, true},
+        {"reboot", 0x2FFF00, 0x2B, 0xAA55, true},
+        {"store parameters", 0x101001, 0x23, 0x65766173, true},
+        {"a value", U8, 0x2F, 1, false},
+    };
+    for (const auto &w : writes) {
+        for (bool unreadable : {false, true}) {
+            QTest::addRow("%s, %s", w.name, unreadable ? "unreadable answers" : "silent drive")
+                << w.od << w.cmd << w.value << w.command << unreadable;
+        }
+    }
 }
 
 void TstPoll::commandSentOnce()
 {
     QFETCH(uint, od);
+    QFETCH(int, cmd);
+    QFETCH(quint32, value);
     QFETCH(bool, command);
-    m_engine->request(od, 0x2F, 1);
-    m_engine->supervisionRepeat();
-    m_engine->supervisionRepeat();
-    QCOMPARE(m_engine->sentCount(), command ? 1 : 3);
+    QFETCH(bool, unreadable);
+    m_engine->request(od, quint8(cmd), value);
+    for (int i = 0; i < 2; ++i) {
+        if (unreadable)
+            m_engine->badInput();
+        else
+            m_engine->supervisionRepeat();
+    }
+    const QList<QByteArray> sent = m_engine->sent();
+    QCOMPARE(sent.size(), command ? 1 : 3);
+    for (const QByteArray &p : sent)
+        QCOMPARE(p.toHex(), payload(quint8(cmd), od, value).toHex());
+    if (unreadable)
+        return;
     // Its answer is taken when it comes.
     QSignalSpy writes(m_engine.get(), &EngineInterface::sigWriteReply);
-    m_engine->reply(payload(0x60, od, 1));
+    m_engine->reply(payload(0x60, od, value));
     QCOMPARE(writes.size(), 1);
     QCOMPARE(writes.at(0).at(2).toBool(), true);
 }
