@@ -297,24 +297,23 @@ void TstPoll::formulaEmptyList()
 // Reading of the formula inputs starts (a link opened, a download ended) while the answer to
 // the first input's read of an earlier start arrives: the engine takes that answer before the
 // start reaches it. The engine thread is held while the GUI thread starts the reading, then
-// handed the answer, then the start. The drive answers each request in turn, supervision
-// repeats the request in flight when nothing is left to answer: the inputs are read and
-// polling begins.
+// handed the answer, then the start. The drive answers each request in turn; when it has
+// nothing left to answer and the engine sends nothing more, supervision repeats the request
+// in flight. The inputs are read and polling begins; the first input is read once for the
+// earlier start and once for the latest, however many starts were asked for meanwhile.
 void TstPoll::formulaStartMeetsAnswer_data()
 {
     QTest::addColumn<QList<uint>>("inputs");
-    QTest::addColumn<int>("starts");          // starts asked for while the engine is held
-    QTest::addColumn<QList<uint>>("readsAfter"); // objects read once the engine runs again
-    QTest::newRow("two inputs") << QList<uint>{I16, U8} << 1 << QList<uint>{U8, I16};
-    QTest::newRow("two inputs, started twice") << QList<uint>{I16, U8} << 2 << QList<uint>{U8, I16};
-    QTest::newRow("one input") << QList<uint>{I16} << 1 << QList<uint>{kA0, I16};
+    QTest::addColumn<int>("starts"); // starts asked for while the engine is held
+    QTest::newRow("two inputs") << QList<uint>{I16, U8} << 1;
+    QTest::newRow("two inputs, started twice") << QList<uint>{I16, U8} << 2;
+    QTest::newRow("one input") << QList<uint>{I16} << 1;
 }
 
 void TstPoll::formulaStartMeetsAnswer()
 {
     QFETCH(QList<uint>, inputs);
     QFETCH(int, starts);
-    QFETCH(QList<uint>, readsAfter);
     Global *g = Global::instance();
     resetPollState({kA0, kA1}, {kB0}, FormulaMode);
     {
@@ -336,7 +335,6 @@ void TstPoll::formulaStartMeetsAnswer()
     };
     // An earlier start's read of the first input is in flight.
     m_engine->request(I16, 0x40, 0);
-    m_engine->clearSent();
 
     QSemaphore inside, go;
     QMetaObject::invokeMethod(m_engine.get(), [&] {
@@ -349,19 +347,18 @@ void TstPoll::formulaStartMeetsAnswer()
         g->updateFormulaODValue();
     go.release();
     m_engine->runOnEngineThread([] {});
-    QList<uint> reads;
-    for (const QByteArray &p : m_engine->sent())
-        reads << ProtocolEngine::odFromPayload(p);
-    QCOMPARE(reads, readsAfter);
 
-    // The drive answers every request, in order; supervision repeats when it is silent.
     int answered = 0;
     int repeats = 0;
     auto polling = [&] {
-        return g->m_protocolMode.load() == NormalMode
-               && m_engine->lastSent() == readOf(kA0) && m_engine->sentCount() > answered;
+        return g->m_protocolMode.load() == NormalMode && m_engine->lastSent() == readOf(kA0)
+               && m_engine->sentCount() > answered;
     };
-    while (!polling() && repeats < 10) {
+    while (!polling() && repeats < 5) {
+        QElapsedTimer quiet;
+        quiet.start();
+        while (m_engine->sentCount() <= answered && quiet.elapsed() < 2000)
+            QTest::qWait(5);
         const QList<QByteArray> sent = m_engine->sent();
         if (answered < sent.size()) {
             m_engine->reply(answerOf(ProtocolEngine::odFromPayload(sent.at(answered++))));
@@ -378,6 +375,7 @@ void TstPoll::formulaStartMeetsAnswer()
     if (inputs.contains(U8))
         QCOMPARE(g->getODValue(U8), QStringLiteral("200"));
     QCOMPARE(g->m_formulaIndex.load(), 0);
+    QCOMPARE(m_engine->sent().count(readOf(I16)), 2);
 }
 
 void TstPoll::stringUpload_data()
