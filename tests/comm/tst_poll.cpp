@@ -56,6 +56,7 @@ private slots:
     void formulaEmptyList();
     void formulaStartMeetsAnswer_data();
     void formulaStartMeetsAnswer();
+    void formulaStartBeforeReRead();
     void stringUpload_data();
     void stringUpload();
     void textReadsInARow_data();
@@ -376,6 +377,39 @@ void TstPoll::formulaStartMeetsAnswer()
         QCOMPARE(g->getODValue(U8), QStringLiteral("200"));
     QCOMPARE(g->m_formulaIndex.load(), 0);
     QCOMPARE(m_engine->sent().count(readOf(I16)), 2);
+}
+
+// Reading starts over from list A (reRead) while a start of the formula inputs is still on its
+// way to the engine: that start reads nothing, and polling begins from list A's head.
+void TstPoll::formulaStartBeforeReRead()
+{
+    Global *g = Global::instance();
+    resetPollState({kA0, kA1}, {kB0});
+    {
+        std::lock_guard<MySpinLock> lock(g->m_spinLock);
+        g->m_formulaODList = {I16};
+    }
+    g->m_connectionType = RS232;
+    g->setSerialEngine(m_engine.get());
+    Global::setReReadDelayOverride(20);
+    const auto restore = qScopeGuard([g] {
+        g->setSerialEngine(nullptr);
+        Global::setReReadDelayOverride(-1);
+    });
+    QSemaphore inside, go;
+    QMetaObject::invokeMethod(m_engine.get(), [&] {
+        inside.release();
+        go.acquire();
+    });
+    inside.acquire();
+    g->updateFormulaODValue();
+    g->reRead();
+    go.release();
+    QTRY_VERIFY(m_engine->sent().contains(readOf(kA0)));
+    QCOMPARE(m_engine->sent(), QList<QByteArray>{readOf(kA0)});
+    QCOMPARE(g->m_protocolMode.load(), int(NormalMode));
+    m_engine->reply(answer(kA0, 1));
+    QCOMPARE(m_engine->lastSent().toHex(), readOf(kA1).toHex());
 }
 
 void TstPoll::stringUpload_data()
