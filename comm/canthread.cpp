@@ -260,7 +260,6 @@ void CANThread::run()
             const VCI_CAN_OBJ &frame = frames[i];
             if (!isReply(frame, node))
                 continue;
-            g->m_replySeen = true;
             emit sigReceiveData(QByteArray(reinterpret_cast<const char *>(frame.data), 8));
         }
     }

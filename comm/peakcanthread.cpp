@@ -298,7 +298,6 @@ void PeakCanThread::receiveFrames()
         }
         if (!isReply(frame, node))
             continue;
-        g->m_replySeen = true;
         emit sigReceiveData(frame.payload());
     }
 }

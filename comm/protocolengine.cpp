@@ -33,9 +33,6 @@ const QString kVisibleString = QStringLiteral("Visible String");
 // Abort code of a text that differs at every read: data cannot be transferred.
 constexpr quint32 kAbortTransfer = 0x08000020;
 
-// A frame not answered within this long is taken as lost: past the slowest answer a drive
-// gives, and past the latest a segment given up may still land inside another read.
-constexpr qint64 kUnansweredMs = 10000;
 // Silent supervision ticks a text read awaits the answer to its request before it begins
 // the read again: a drive answering within the time supervision allows has its texts read.
 constexpr int kTextSilentTicks = 2;
@@ -126,6 +123,8 @@ void ProtocolEngine::setUploadLimitOverride(int bytes, int ms)
     s_uploadMsOverride = ms;
 }
 
+int ProtocolEngine::quietMs() { return qMax(50, int(Global::supervisionIntervalMs() * kQuietTicks)); }
+
 ProtocolEngine::ProtocolEngine(const QString &threadName, QObject *parent) : EngineInterface(parent)
 {
     m_thread = new QThread;
@@ -134,6 +133,9 @@ ProtocolEngine::ProtocolEngine(const QString &threadName, QObject *parent) : Eng
     m_paceTimer->setSingleShot(true);
     m_paceTimer->setTimerType(Qt::PreciseTimer);
     connect(m_paceTimer, &QTimer::timeout, this, &ProtocolEngine::onPaceTimeout);
+    m_quietTimer = new QTimer(this);
+    m_quietTimer->setSingleShot(true);
+    connect(m_quietTimer, &QTimer::timeout, this, [this] { releaseHeldRequest(false); });
 }
 
 ProtocolEngine::~ProtocolEngine()
@@ -157,6 +159,7 @@ void ProtocolEngine::stopThread()
         // Cannot wait for our own thread: release here and let the loop end.
         releaseOnThread();
         m_paceTimer->stop();
+        m_quietTimer->stop();
         stopDownloadClockHere();
         m_thread->quit();
         return;
@@ -166,6 +169,7 @@ void ProtocolEngine::stopThread()
         [this, caller] {
             releaseOnThread();
             m_paceTimer->stop();
+            m_quietTimer->stop();
             // A timer still running when the engine leaves its thread would be re-registered
             // by an event the ending thread never delivers.
             stopDownloadClockHere();
@@ -217,23 +221,74 @@ void ProtocolEngine::write(uint od, quint8 cmd, quint32 data)
         isString = Global::instance()->getODDataType(od) == kVisibleString;
     }
     m_segmentState = isString ? UploadRunning : NoUpload;
+    Global *g = Global::instance();
+    const int session = g->linkSession();
+    const bool download = g->m_protocolMode == DownloadMode;
+    // Copies of the request before that left and were not answered: their answers are due
+    // before this request may leave (a download awaits its own answers). A request sent
+    // once and not answered is owed when it was a segment request (its answer names no
+    // object and would land in the next upload); else a read begun afresh over it (the
+    // cycle started again) is told from its answer by object and kind.
+    const bool repeated = m_request.sent > 1 || isSegmentRequest(m_request.sentCmd);
+    const int unanswered = repeated ? m_request.sent - m_request.answered : 0;
+    bool hold = false;
+    if (download) {
+        m_owed = 0;
+        m_nextOwed = 0;
+        m_heldFrame.clear();
+        m_quietTimer->stop();
+    } else if (unanswered > 0 && m_request.session == session) {
+        if (m_owed > 0 && monotonicNs() >= m_quietDeadlineNs)
+            releaseHeldRequest(false);
+        if (m_owed > 0) {
+            // The answers of an earlier request are still due: this request's copies are
+            // owed from when those are done, and the next request waits for both.
+            m_nextOwedRequest = m_request;
+            m_nextOwed = unanswered;
+            hold = true;
+        } else {
+            setOwed(m_request, unanswered);
+        }
+    }
     Request request;
     request.cmd = cmd;
     request.sentCmd = cmd;
     request.od = od;
     request.data = data;
-    request.session = Global::instance()->linkSession();
+    request.session = session;
     request.command = isWriteCommand(cmd) && isCommandObject(od);
-    request.id = ++m_requestIds;
     m_request = request;
     m_requestFrame = encodeRequest(od, cmd, data);
     if (cmd == 0x40 && isString) {
         m_uploadDriveNs = 0;
-        // Segments an earlier read gave up may still land in this one.
-        m_textReadTainted = earlierAnswersDue(true);
+        m_textReadTainted = false;
     }
     m_rxBuffer.clear();
+    if (hold || !m_heldFrame.isEmpty() || (m_owed > 0 && mayTakeOwedAnswer(m_request))) {
+        if (m_heldFrame.isEmpty())
+            qDebug() << "request of" << hexText(od, 6) << "held: answers of" << hexText(m_owedRequest.od, 6)
+                     << "still due:" << m_owed;
+        m_heldFrame = m_requestFrame;
+        return;
+    }
     queueFrame(m_requestFrame);
+}
+
+void ProtocolEngine::setOwed(const Request &r, int count)
+{
+    m_owedRequest = r;
+    m_owed = count;
+    // The answer taken came this long after the first copy left (for a request given up,
+    // its answer came before it left: the line has been quiet since).
+    const qint64 driveNs = r.answered > 0 ? qMax<qint64>(0, m_lastAnswerNs - r.firstSentNs) : 0;
+    m_quietDeadlineNs = qMax(m_lastAnswerNs, r.lastSentNs + driveNs) + qint64(quietMs()) * 1000000;
+    startQuietTimer();
+}
+
+bool ProtocolEngine::mayTakeOwedAnswer(const Request &r) const
+{
+    // A segment's answer names no object; any other answer names the object asked for.
+    return isSegmentRequest(m_owedRequest.sentCmd) || r.od == m_owedRequest.od;
 }
 
 void ProtocolEngine::writeArray(const QByteArray &bytes)
@@ -304,8 +359,13 @@ void ProtocolEngine::sendNow(const QByteArray &bytes)
 {
     transmit(bytes);
     // Awaited even when the link refused it: a repeat then asks the same.
-    if (bytes == m_requestFrame && Global::instance()->m_protocolMode != DownloadMode)
-        noteSent(monotonicNs());
+    if (bytes == m_requestFrame && Global::instance()->m_protocolMode != DownloadMode) {
+        const qint64 now = monotonicNs();
+        if (m_request.sent == 0)
+            m_request.firstSentNs = now;
+        m_request.lastSentNs = now;
+        ++m_request.sent;
+    }
     // Stamped before the pacing clock starts: a thread paused between the two then makes
     // the next gap look longer, never shorter, than the pacing the clock kept.
     m_sendTimes.append(monotonicNs());
@@ -319,7 +379,12 @@ void ProtocolEngine::clearPendingFrames()
     m_outQueue.clear();
     m_paceTimer->stop();
     // The link closes or opens anew: nothing sent on it before is answered any more.
-    m_unanswered.clear();
+    m_owed = 0;
+    m_nextOwed = 0;
+    m_heldFrame.clear();
+    m_quietTimer->stop();
+    m_request.sent = 0;
+    m_request.answered = 0;
 }
 
 // ---- codec --------------------------------------------------------------------------------
@@ -459,20 +524,14 @@ void ProtocolEngine::handleReply(const QByteArray &payload, const QByteArray &ra
     const uint recvOD = odFromPayload(payload);
     // Replies to reads are checked alike in polling and in sampling by the PC.
     const bool checked = mode == NormalMode || mode == FormulaMode || mode == PcScopeMode;
-    if (checked && dropEarlierAnswer(payload)) {
+    if (drainOwedAnswer(payload)) {
         m_rxBuffer.clear();
         return;
     }
-    if (mode == DriverScopeMode) {
-        // The recording's upload judges its replies itself; the frames they answer are
-        // no longer awaited.
-        forgetLostFrames();
-        for (int i = 0; i < m_unanswered.size(); ++i) {
-            if (answers(m_unanswered.at(i), payload)) {
-                m_unanswered.removeAt(i);
-                break;
-            }
-        }
+    if (mode == DriverScopeMode && fitsRequest(m_request, payload) && m_request.sent > m_request.answered) {
+        // The recording's upload judges its replies itself; one that fits the request in
+        // flight is the drive's answer.
+        takeAnswerFrame();
     }
     // A reply for another object answers no outstanding request: drop it before it can
     // touch the upload state (segment replies carry data where the object key would be).
@@ -494,6 +553,11 @@ void ProtocolEngine::handleReply(const QByteArray &payload, const QByteArray &ra
         // No text upload runs: the request was a segment request of the drive's recording,
         // sent again after its upload ended. Whatever answers it is no value; reading goes on.
         if (m_segmentState != UploadRunning) {
+            if (!takeAnswerFrame()) {
+                qDebug() << "reply before its request left, dropped:" << hexText(recvOD, 6);
+                m_rxBuffer.clear();
+                return;
+            }
             qDebug() << "reply to a segment request of no running upload dropped:" << hexText(m_request.od, 6);
             m_rxBuffer.clear();
             m_uploadBuffer.clear();
@@ -509,9 +573,16 @@ void ProtocolEngine::handleReply(const QByteArray &payload, const QByteArray &ra
         // answers an earlier one, never this one.
         if (!takeAnswerFrame()) {
             qDebug() << "reply before its request left, dropped:" << hexText(recvOD, 6);
+            // A segment more than this text read asked for (other than a copy of the one
+            // just taken): a segment given up earlier may have come in place of its own.
+            if (m_segmentState == UploadRunning && isSegmentRequest(requestCmd) && payload != m_lastTakenReply) {
+                qDebug() << "text of" << hexText(m_request.od, 6) << "got a segment too many: not counted";
+                m_textReadTainted = true;
+            }
             m_rxBuffer.clear();
             return;
         }
+        m_lastTakenReply = payload;
         quint32 code = 0;
         const char *why = "";
         if (!checkReadReply(payload, requestCmd, &code, &why)) {
@@ -727,9 +798,18 @@ void ProtocolEngine::repeatAfterBadInput()
         queueFrame(m_lastFrame);
         return;
     }
-    // The bytes came in place of answers: the frames they answered are not awaited.
-    forgetOldestUnanswered(m_requestFrame.isEmpty() ? 1 : qMax(1, int(m_rxBuffer.size() / m_requestFrame.size())));
+    // The bytes came in place of answers: of copies owed while a request is held, else of
+    // the request in flight (it is asked again below).
+    const int count = m_requestFrame.isEmpty() ? 1 : qMax(1, int(m_rxBuffer.size() / m_requestFrame.size()));
     m_rxBuffer.clear();
+    if (!m_heldFrame.isEmpty()) {
+        m_owed = qMax(0, m_owed - count);
+        if (m_owed == 0)
+            releaseHeldRequest(true);
+        return;
+    }
+    m_request.answered = qMin(m_request.sent, m_request.answered + count);
+    m_lastAnswerNs = monotonicNs();
     if (m_request.command) {
         qDebug() << "command to" << hexText(m_request.od, 6) << "is not sent again";
         return;
@@ -748,6 +828,10 @@ void ProtocolEngine::repeatLastRequest()
 {
     m_rxBuffer.clear();
     if (m_requestFrame.isEmpty())
+        return;
+    // The request waits for the answers of copies owed: it has not left, and the quiet
+    // time lets it go.
+    if (!m_heldFrame.isEmpty())
         return;
     ++m_request.silentTicks;
     // A command makes the drive act: its answer is awaited, the five-tick rule still holds.
@@ -776,140 +860,100 @@ void ProtocolEngine::repeatLastRequest()
         return;
     }
     ++m_uploadRestarts;
+    // The segment request given up is owed: the read leaves once it was answered, or, when
+    // the line stays quiet, taken as one a late segment may land in.
     readTextAgain();
-    // The request given up may still be answered, inside the new read.
-    m_textReadTainted = true;
 }
 
-// ---- answers held against the frames sent ---------------------------------------------------
+// ---- answers held against the request in flight and the copies still owed ------------------
 
-bool ProtocolEngine::answers(const SentFrame &f, const QByteArray &reply) const
+bool ProtocolEngine::fitsRequest(const Request &r, const QByteArray &reply)
 {
     if (reply.size() < 8)
         return false;
     const quint8 c = byteAt(reply, 0);
-    const uint od = odFromPayload(reply);
-    if (isSegmentRequest(f.cmd)) {
-        if (c == 0x80)
-            return od == f.od;
-        return (c & 0xE0) == 0 && (!isCanEngine() || ((c >> 4) & 1) == ((f.cmd >> 4) & 1));
-    }
-    if (od != f.od)
+    // A segment reply carries data where the object key would be: any refusal ends the
+    // upload, whichever key the drive names in it.
+    if (isSegmentRequest(r.sentCmd))
+        return c == 0x80 || (c & 0xE0) == 0;
+    if (odFromPayload(reply) != r.od)
         return false;
     if (c == 0x80)
         return true;
-    if (f.cmd == 0x40)
+    if (r.sentCmd == 0x40)
         return (c & 0xE0) == 0x40;
-    if (isWriteCommand(f.cmd)) {
-        // No data (the standard acknowledgement) or the value written, at the object's width.
-        return c == 0x60
-               && (le32(reply, 4) == 0
-                   || decodeReply(reply, f.cmd) == decodeReply(buildPayload(f.od, 0x60, f.data), f.cmd));
-    }
+    // Whatever a write's acknowledgement carries: no data, the value written, or the value
+    // the drive holds in its place.
+    if (isWriteCommand(r.sentCmd))
+        return c == 0x60;
     return false;
 }
 
-bool ProtocolEngine::asksAsInFlight(const SentFrame &f) const
+bool ProtocolEngine::drainOwedAnswer(const QByteArray &reply)
 {
-    if (f.requestId == m_request.id)
+    if (m_owed <= 0)
+        return false;
+    if (!fitsRequest(m_owedRequest, reply)) {
+        // Nothing has left that it could answer.
+        if (m_heldFrame.isEmpty())
+            return false;
+        qDebug() << "reply while" << hexText(m_request.od, 6) << "waits to leave, dropped:"
+                 << hexText(odFromPayload(reply), 6);
         return true;
-    // A segment request's answer depends on the upload it belongs to.
-    return !isSegmentRequest(f.cmd) && f.cmd == m_request.sentCmd && f.od == m_request.od
-           && f.data == m_request.data;
+    }
+    qDebug() << "answer of a copy of" << hexText(m_owedRequest.od, 6) << "dropped";
+    --m_owed;
+    noteDriveAnswered();
+    if (m_owed <= 0)
+        releaseHeldRequest(true);
+    return true;
 }
 
-void ProtocolEngine::forgetLostFrames()
+void ProtocolEngine::releaseHeldRequest(bool drained)
 {
-    const int session = Global::instance()->linkSession();
-    if (session != m_unansweredSession) {
-        m_unanswered.clear();
-        m_unansweredSession = session;
+    m_quietTimer->stop();
+    if (!drained && m_owed > 0) {
+        qDebug() << "line quiet:" << m_owed << "answers of" << hexText(m_owedRequest.od, 6) << "taken as lost";
+        // A segment given up may yet come, inside the text read that leaves now.
+        if (isSegmentRequest(m_owedRequest.sentCmd) && !m_heldFrame.isEmpty() && m_request.sentCmd == 0x40
+            && m_segmentState == UploadRunning)
+            m_textReadTainted = true;
+    }
+    m_owed = 0;
+    if (m_nextOwed > 0) {
+        const int count = m_nextOwed;
+        m_nextOwed = 0;
+        setOwed(m_nextOwedRequest, count);
+    }
+    if (m_heldFrame.isEmpty() || (m_owed > 0 && mayTakeOwedAnswer(m_request)))
         return;
-    }
-    const qint64 oldest = monotonicNs() - kUnansweredMs * 1000000;
-    while (!m_unanswered.isEmpty() && m_unanswered.first().sentNs < oldest)
-        m_unanswered.removeFirst();
+    const QByteArray frame = m_heldFrame;
+    m_heldFrame.clear();
+    if (frame == m_requestFrame)
+        queueFrame(frame);
 }
 
-bool ProtocolEngine::dropEarlierAnswer(const QByteArray &reply)
+void ProtocolEngine::startQuietTimer()
 {
-    forgetLostFrames();
-    for (int i = 0; i < m_unanswered.size(); ++i) {
-        const SentFrame &f = m_unanswered.at(i);
-        if (isSegmentRequest(f.cmd) || asksAsInFlight(f) || !answers(f, reply))
-            continue;
-        qDebug() << "answer to an earlier request dropped:" << hexText(f.od, 6) << "command" << hexText(f.cmd, 2)
-                 << "awaiting" << hexText(m_request.od, 6);
-        m_unanswered.removeAt(i);
-        return true;
-    }
-    return false;
+    const qint64 leftMs = (m_quietDeadlineNs - monotonicNs()) / 1000000;
+    m_quietTimer->start(int(qBound<qint64>(0, leftMs, 60000)));
 }
 
 bool ProtocolEngine::takeAnswerFrame()
 {
-    forgetLostFrames();
-    int first = -1;
-    for (int i = 0; i < m_unanswered.size(); ++i) {
-        if (m_unanswered.at(i).requestId == m_request.id) {
-            first = i;
-            break;
-        }
-    }
-    if (first < 0)
+    if (m_request.sent <= m_request.answered)
         return false;
-    // An earlier frame asking the same has its answer due first: this is that answer, and
-    // the request in flight's own answer comes later (dropped then as an earlier one's).
-    int taken = first;
-    for (int i = 0; i < first; ++i) {
-        if (asksAsInFlight(m_unanswered.at(i))) {
-            taken = i;
-            break;
-        }
-    }
-    const qint64 firstSentNs = m_unanswered.at(first).sentNs;
-    m_unanswered.removeAt(taken);
+    ++m_request.answered;
+    m_lastAnswerNs = monotonicNs();
+    noteDriveAnswered();
     // Frames of it still waiting to leave ask what is answered now.
     m_outQueue.removeAll(m_requestFrame);
     if (m_segmentState == UploadRunning)
-        m_uploadDriveNs += qMax<qint64>(0, monotonicNs() - firstSentNs);
+        m_uploadDriveNs += qMax<qint64>(0, m_lastAnswerNs - m_request.firstSentNs);
     return true;
 }
 
-bool ProtocolEngine::earlierAnswersDue(bool segmentsOnly) const
-{
-    const qint64 oldest = monotonicNs() - kUnansweredMs * 1000000;
-    for (const SentFrame &f : m_unanswered) {
-        if (f.requestId != m_request.id && f.sentNs >= oldest && (!segmentsOnly || isSegmentRequest(f.cmd)))
-            return true;
-    }
-    return false;
-}
-
-void ProtocolEngine::noteSent(qint64 ns)
-{
-    const int session = Global::instance()->linkSession();
-    if (session != m_unansweredSession) {
-        m_unanswered.clear();
-        m_unansweredSession = session;
-    }
-    SentFrame f;
-    f.requestId = m_request.id;
-    f.cmd = m_request.sentCmd;
-    f.od = m_request.od;
-    f.data = m_request.data;
-    f.sentNs = ns;
-    m_unanswered.append(f);
-    // A link that never answers keeps no endless list.
-    if (m_unanswered.size() > kSendTimesKept)
-        m_unanswered.removeFirst();
-}
-
-void ProtocolEngine::forgetOldestUnanswered(int count)
-{
-    for (int i = 0; i < count && !m_unanswered.isEmpty(); ++i)
-        m_unanswered.removeFirst();
-}
+void ProtocolEngine::noteDriveAnswered() { Global::instance()->m_replySeen = true; }
 
 // The scope modes (handleScopeComputerState, handleScopeDriverState) are in enginescope.cpp.
 // The firmware download (handleDownloadReply) is in enginedownload.cpp.

@@ -62,11 +62,15 @@ public:
     // ones read the text again from its start, at most kMaxUploadRestarts times, and then
     // the read ends as failed and the cycle goes on.
     static constexpr int kMaxUploadRestarts = 3;
+    // The answers of a request's copies still due hold the next request until the last
+    // copy's answer was due and this part of a supervision tick more (the drive's jitter).
+    static constexpr double kQuietTicks = 0.5;
+    static int quietMs();
     // A segment reply names neither its object nor its place in the text, and a segment
     // request given up (a repeat read the text again, a read failed) may be answered at any
     // time later, inside another upload. So a text is taken only when two consecutive reads
-    // of its object on the link give the same bytes, and neither read began while a segment
-    // given up was still due (such a read counts as one that differs). A polled text waits
+    // of its object on the link give the same bytes, and neither read left while a segment
+    // given up was still unanswered (such a read counts as one that differs). A polled text waits
     // for its next read in the cycle (no request more); a text read otherwise is read once
     // more at once. The kMaxTextReads'th read in a row that differs from the one before is
     // a failed read.
@@ -302,58 +306,63 @@ protected:
         // A write that makes the drive act (record, save, initialise, reboot, store): sent
         // once; supervision awaits its answer and never sends it again.
         bool command = false;
-        // Tells the frames of this request from those of earlier ones; the command byte its
-        // frame carries (cmd moves on to the next segment request once a segment came).
-        quint32 id = 0;
+        // The command byte its frame carries (cmd moves on to the next segment request once
+        // a segment came).
         quint8 sentCmd = 0;
+        // Copies of its frame that have left, answers taken for them (input that could not
+        // be read counts as an answer it replaced), and when the first and the last copy left.
+        int sent = 0;
+        int answered = 0;
+        qint64 firstSentNs = 0;
+        qint64 lastSentNs = 0;
     };
     Request m_request;
-    // Frames sent whose answers have not come, oldest first. A drive answers each frame it
-    // is sent, in the order sent: a request sent again by supervision is answered once more
-    // after the answer taken for it. Such an answer is dropped when it comes, never taken
-    // for a later request it could be mistaken for (a write's acknowledgement for the read
-    // of the object that follows, the echo of one value for the write of the next, a
-    // segment of one text inside another). A frame that is never answered (lost on the
-    // line, sent while the drive was silent) is forgotten after kOwedAnswerMs, or as soon as
-    // the request in flight sends the same frame (the same bytes ask the same question).
-    struct SentFrame
-    {
-        quint32 requestId = 0;
-        quint8 cmd = 0;
-        uint od = 0;
-        quint32 data = 0;
-        qint64 sentNs = 0;
-    };
-    QList<SentFrame> m_unanswered;
-    int m_unansweredSession = -1;
-    // Whether reply is the answer to frame f: a refusal of its object, a read reply to a
-    // read, a write acknowledgement (no data or the value written) to a write, a segment to
-    // a segment request (on CAN with the toggle asked for).
-    bool answers(const SentFrame &f, const QByteArray &reply) const;
-    // Whether f asks what the request in flight asks (the same read or write): the drive
-    // answers both alike, so either answer is the request's.
-    bool asksAsInFlight(const SentFrame &f) const;
-    // The frames of another link session, and those past kUnansweredMs, are forgotten.
-    void forgetLostFrames();
-    // A reply that answers a frame of an earlier request (a read or write sent again, whose
-    // first answer was taken) is dropped, and the frame forgotten: true. Segments are never
-    // dropped here: they name neither object nor place, so a read they may land in is kept
-    // from counting instead (m_textReadTainted).
-    bool dropEarlierAnswer(const QByteArray &reply);
-    // The reply is taken for the request in flight: the oldest of its frames is forgotten,
-    // frames of it still waiting to leave are not sent, and the drive's answer time is
-    // noted. False when none of its frames has left yet (the reply answers an earlier one).
+    // A drive answers every frame it gets, in the order it got them; the serial frame has no
+    // sequence number. So once a request was sent more than once (supervision, unreadable
+    // input), or a segment request was given up before its answer came, the answers of its
+    // copies are still due (m_owed of m_owedRequest): they are dropped as they come, until
+    // every copy was answered or the line has been quiet past the time the last copy's
+    // answer was due (m_quietDeadlineNs). Then nothing is owed. A request that could take
+    // one of them for its own (of the same object; any, after a segment request) is held
+    // (m_heldFrame) until then; a request of another object leaves at once, its answer told
+    // apart by the object it names. Whatever arrives before a request has left answers
+    // nothing and is dropped.
+    Request m_owedRequest;
+    int m_owed = 0;
+    // Copies of the request after it, owed once those are done (m_owed is one request's).
+    Request m_nextOwedRequest;
+    int m_nextOwed = 0;
+    void setOwed(const Request &r, int count);
+    // Whether an answer owed could be taken for request r's own.
+    bool mayTakeOwedAnswer(const Request &r) const;
+    QByteArray m_heldFrame;
+    QTimer *m_quietTimer = nullptr;
+    // When an answer (taken, or of a copy owed) last came (monotonic nanoseconds).
+    qint64 m_lastAnswerNs = 0;
+    // The reply last taken for a request in polling or PC sampling.
+    QByteArray m_lastTakenReply;
+    // Whether reply may answer a frame of request r (loosely: the value is not looked at): a
+    // refusal of its object or, for a segment request, any refusal; a read reply to a read;
+    // a write acknowledgement of its object to a write; a segment to a segment request.
+    static bool fitsRequest(const Request &r, const QByteArray &reply);
+    // A reply came while a request is held: it answers a copy owed (dropped; the held
+    // request leaves once none is owed) or nothing (dropped). True when it was handled so.
+    bool drainOwedAnswer(const QByteArray &reply);
+    // The held request leaves: every copy was answered (drained), or the line was quiet.
+    void releaseHeldRequest(bool drained);
+    // Starts the quiet time: the last copy's answer is due as long after it left as the
+    // answer taken came after the first copy (the drive's own time, at most), and kQuietTicks
+    // of a supervision tick more.
+    void startQuietTimer();
+    qint64 m_quietDeadlineNs = 0;
+    // The reply is taken for the request in flight: frames of it still waiting to leave are
+    // not sent, and the drive's answer time is noted. False when it has no copy left
+    // unanswered (it has not left yet, or the reply is one answer too many).
     bool takeAnswerFrame();
-    // Frames of earlier requests still awaiting answers: segment requests only, or any.
-    bool earlierAnswersDue(bool segmentsOnly) const;
-    // The frame of the request in flight has left.
-    void noteSent(qint64 ns);
-    // Input that could not be read came in place of count answers: the oldest frames
-    // awaiting one are taken as answered.
-    void forgetOldestUnanswered(int count);
-    // The encoded frame of the request in flight, and the count of requests made.
+    // The reply counts for supervision as the drive's answer to what was asked.
+    static void noteDriveAnswered();
+    // The encoded frame of the request in flight.
     QByteArray m_requestFrame;
-    quint32 m_requestIds = 0;
     // The drive's own time in answering the frames of the running text read (nanoseconds):
     // a slow drive's read is not cut short by the bound on the upload's time.
     qint64 m_uploadDriveNs = 0;
@@ -369,9 +378,9 @@ protected:
     int m_readBytes = 0;
     // The running text read: times supervision began it again.
     int m_uploadRestarts = 0;
-    // The running text read began while segments of an earlier read were still due, or was
-    // begun again by supervision: one of those segments may have landed in it, so it is not
-    // one of the two reads of the text that must agree.
+    // The running text read left while a segment request given up was still unanswered (the
+    // line fell quiet first): that segment may yet land in it, so it is not one of the two
+    // reads of the text that must agree.
     bool m_textReadTainted = false;
     // Per text object, on the link session m_textsSession: the text its last complete read
     // gave, and how many reads in a row gave a text the read before did not.

@@ -174,8 +174,7 @@ void RS232Protocol::receiveBytes(const QByteArray &bytes) { processBytes(bytes);
 
 void RS232Protocol::processBytes(const QByteArray &bytes)
 {
-    Global *g = Global::instance();
-    g->m_replySeen = true;
+    // Bytes count for supervision once the engine takes them as an answer to what it asked.
     m_rxBuffer.append(bytes);
     if (m_rxBuffer.size() < kFrameLength)
         return;

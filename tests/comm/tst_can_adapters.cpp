@@ -280,7 +280,8 @@ void TstCanAdapters::receiveFilter()
     // Two more receive calls after the frame was taken: the loop has looked at it.
     QTRY_VERIFY(m_lib->pendingFrames() == 0 && m_lib->receiveCalls() > calls + 1);
     QCOMPARE(spy.size(), passed ? 1 : 0);
-    QCOMPARE(Global::instance()->m_replySeen.load(), passed); // only replies mark the link alive
+    // The engine, not the adapter, judges whether a reply answers what was asked.
+    QVERIFY(!Global::instance()->m_replySeen.load());
     if (passed)
         QCOMPARE(spy.first().at(0).toByteArray(), frameData(frame));
 }
@@ -304,7 +305,6 @@ void TstCanAdapters::badReceiveCounts()
     // No record is read for the bad count; the loop goes on and passes the next reply.
     QTRY_COMPARE(spy.size(), 1);
     QCOMPARE(spy.at(0).at(0).toByteArray(), frameData(reply));
-    QVERIFY(Global::instance()->m_replySeen.load());
 }
 
 void TstCanAdapters::boardInfoPassedOn()

@@ -64,6 +64,10 @@ private slots:
     void supervisionRepeat();
     void answerOfARepeatedRequest_data();
     void answerOfARepeatedRequest();
+    void onlyAnAnswerCounts_data();
+    void onlyAnAnswerCounts();
+    void lostAnswerOfACopy_data();
+    void lostAnswerOfACopy();
     void commandSentOnce_data();
     void commandSentOnce();
     void scopeRecordingDone_data();
@@ -578,12 +582,14 @@ void TstPoll::supervisionRepeat()
     m_engine->request(U32, 0x23, 9);
     m_engine->supervisionRepeat();
     QCOMPARE(m_engine->sent(), (QList<QByteArray>{payload(0x23, U32, 9), payload(0x23, U32, 9)}));
-    // The drive answers both: the first answer is the write's, the poll goes on, and the
-    // other answer is dropped.
+    // The drive answers both: the first answer is the write's, the poll goes on with another
+    // object at once, and the other answer is dropped.
+    QSignalSpy replies(m_engine.get(), &EngineInterface::sigReply);
     m_engine->reply(payload(0x60, U32, 9));
     QCOMPARE(m_engine->lastSent().toHex(), readOf(kA1).toHex());
     m_engine->reply(payload(0x60, U32, 9));
     QCOMPARE(m_engine->sentCount(), 3);
+    QCOMPARE(replies.size(), 1);
     // During a string upload the repeat starts the upload over.
     m_engine->request(STR, 0x40, 0);
     m_engine->reply(payload(0x41, STR, 20));
@@ -596,15 +602,16 @@ void TstPoll::supervisionRepeat()
     m_engine->supervisionRepeat();
     QCOMPARE(m_engine->sentCount(), sent);
     m_engine->supervisionRepeat();
-    QCOMPARE(m_engine->sentCount(), sent + 1);
+    // (The segment given up is owed: the read leaves once the line has been quiet.)
+    QTRY_COMPARE(m_engine->sentCount(), sent + 1);
     QCOMPARE(m_engine->lastSent().toHex(), readOf(STR).toHex());
     QVERIFY(m_engine->onEngine<bool>([this] { return m_engine->uploadBuffer().isEmpty(); }));
 }
 
-// A request sent again by supervision is answered twice. Its other answer comes while the
-// next request is in flight and is dropped, however much it resembles that request's own
-// answer; the next request takes only its own. Each row: a request sent twice and answered
-// once, the request that follows, then the other answer and the follower's own.
+// A request sent again by supervision is answered twice. The next request leaves once the
+// other answer came, which is dropped, however much it resembles that request's own answer;
+// the next request takes only its own. Each row: a request sent twice and answered once, the
+// request that follows, then the other answer and the follower's own.
 void TstPoll::answerOfARepeatedRequest_data()
 {
     QTest::addColumn<QByteArray>("repeated"); // the request supervision sent again
@@ -626,6 +633,10 @@ void TstPoll::answerOfARepeatedRequest_data()
     QTest::newRow("write, then the next value: both acknowledged without data")
         << payload(0x23, U32, 101) << payload(0x23, U32, 102) << payload(0x60, U32, 0) << payload(0x60, U32, 0)
         << "102 ok write";
+    // A drive that holds another value than the one written echoes it for both copies.
+    QTest::newRow("write clamped, then the next value")
+        << payload(0x23, U32, 400) << payload(0x23, U32, 401) << payload(0x60, U32, 330) << payload(0x60, U32, 330)
+        << "330 ok write";
     QTest::newRow("write refused, then a read: the refusal is the write's")
         << payload(0x23, U32, 9) << readOf(U32) << ProtocolEngine::buildPayload(U32, 0x80, 0x06010002)
         << answer(U32, 10) << "10 ok";
@@ -650,18 +661,86 @@ void TstPoll::answerOfARepeatedRequest()
     else
         resetPollState({od}, {});
     m_engine->reply(otherAnswer);
-    QCOMPARE(m_engine->lastSent().toHex(), follower.toHex());
+    // The follower waits for the other copy's answer.
+    QCOMPARE(m_engine->sentCount(), 2);
     QSignalSpy replies(m_engine.get(), &EngineInterface::sigReply);
     QSignalSpy writes(m_engine.get(), &EngineInterface::sigWriteReply);
     m_engine->reply(otherAnswer);
     QCOMPARE(replies.size(), 0);
     QCOMPARE(writes.size(), 0);
-    QCOMPARE(m_engine->sentCount(), 3); // the follower still awaits its answer
+    QCOMPARE(m_engine->sentCount(), 3);
+    QCOMPARE(m_engine->lastSent().toHex(), follower.toHex());
     m_engine->reply(ownAnswer);
     QCOMPARE(replies.size(), 1);
     const QString got = replies.at(0).at(1).toString() + (replies.at(0).at(3).toBool() ? " ok" : " failed")
                         + (writes.isEmpty() ? QString() : QStringLiteral(" write"));
     QCOMPARE(got, told);
+}
+
+// Supervision hears from the drive only through answers to what was asked: another client's
+// replies or a drive's own messages neither keep a silent link alive nor hold up a repeat.
+void TstPoll::onlyAnAnswerCounts_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("counts");
+    QTest::newRow("the answer of the read") << answer(kA0, 5) << true;
+    QTest::newRow("the drive's refusal of the read") << abortOf(kA0, 0x06020000) << true;
+    QTest::newRow("a reply of another object") << answer(kA2, 5) << false;
+    QTest::newRow("a refusal of another object") << abortOf(kA2, 0x06020000) << false;
+    QTest::newRow("an upload segment") << segment(0x00, "ABCDEFG") << false;
+}
+
+void TstPoll::onlyAnAnswerCounts()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(bool, counts);
+    Global *g = Global::instance();
+    m_engine->request(kA0, 0x40, 0);
+    g->m_replySeen = false;
+    m_engine->reply(input);
+    QCOMPARE(g->m_replySeen.load(), counts);
+    // What did not count leaves the read awaited: supervision's repeat asks it again.
+    if (!counts) {
+        m_engine->supervisionRepeat();
+        QCOMPARE(m_engine->lastSent().toHex(), readOf(kA0).toHex());
+        QCOMPARE(m_engine->sentCount(), 2);
+    }
+}
+
+// A request sent twice whose other answer never comes holds the next request until the
+// line has been quiet, no longer; what comes meanwhile and answers neither is dropped and
+// does not let it go early. Then nothing is owed: the next request takes its own answer.
+void TstPoll::lostAnswerOfACopy_data()
+{
+    QTest::addColumn<QByteArray>("meanwhile");
+    QTest::newRow("nothing") << QByteArray();
+    QTest::newRow("another object's reply") << answer(kA0, 5);
+    QTest::newRow("a write acknowledgement of the object") << payload(0x60, U32, 0);
+}
+
+void TstPoll::lostAnswerOfACopy()
+{
+    QFETCH(QByteArray, meanwhile);
+    Global::setSupervisionIntervalOverride(40);
+    resetPollState({U32}, {});
+    m_engine->request(U32, 0x40, 0);
+    m_engine->supervisionRepeat();
+    QSignalSpy replies(m_engine.get(), &EngineInterface::sigReply);
+    m_engine->reply(answer(U32, 7));
+    QCOMPARE(replies.size(), 1);
+    QCOMPARE(m_engine->sentCount(), 2);
+    if (!meanwhile.isEmpty()) {
+        m_engine->reply(meanwhile);
+        QCOMPARE(m_engine->sentCount(), 2);
+    }
+    QTRY_COMPARE(m_engine->sentCount(), 3);
+    QCOMPARE(m_engine->lastSent().toHex(), readOf(U32).toHex());
+    QCOMPARE(replies.size(), 1);
+    m_engine->reply(answer(U32, 8));
+    QCOMPARE(replies.size(), 2);
+    QCOMPARE(replies.at(1).at(1).toUInt(), 8u);
+    QVERIFY(replies.at(1).at(3).toBool());
+    Global::setSupervisionIntervalOverride(0);
 }
 
 // A write that makes the drive act is sent once, every one of them: supervision awaits its

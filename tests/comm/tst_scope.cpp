@@ -398,6 +398,11 @@ void TstScope::strayReplyDuringUpload()
     m_engine->supervisionRepeat();
     QCOMPARE(m_engine->lastSent(), payload(0x70, 0x230070, 0));
     m_engine->reply(segment(buffer, 1));
+    // The first request's answer never came: the next segment is asked for once the line
+    // has been quiet.
+    QCOMPARE(m_engine->sentCount(), sent + 1);
+    QTRY_COMPARE(m_engine->sentCount(), sent + 2);
+    QCOMPARE(m_engine->lastSent(), payload(0x60, 0x230060, 0));
     m_engine->reply(segment(buffer, 2));
     QCOMPARE(m_finished->size(), 1);
     QCOMPARE(samples().size(), 8);
@@ -436,9 +441,10 @@ void TstScope::repeatedSegmentReply()
     m_engine->reply(segment(buffer, atSegment));
     const int sent = m_engine->sentCount();
     const int finished = m_finished->size();
-    // The copy answers no request outstanding: no sample, no request, no second end.
+    // The copy answers no request outstanding: no sample, no second end. After a repeat it
+    // is the answer the next request waited for, which leaves then.
     m_engine->reply(segment(buffer, atSegment));
-    QCOMPARE(m_engine->sentCount(), sent);
+    QCOMPARE(m_engine->sentCount(), sent + (afterRepeat ? 1 : 0));
     QCOMPARE(m_finished->size(), finished);
     if (atSegment < 4)
         QCOMPARE(feedSegments(buffer, atSegment + 1), 4 - atSegment);

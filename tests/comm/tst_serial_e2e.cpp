@@ -260,8 +260,9 @@ void TstSerialE2E::faults()
         QTRY_VERIFY_WITH_TIMEOUT(seen(), 10000);
     }
     m_sim->command(QStringLiteral("clear"));
+    // Twelve requests after the write: those judged below are the poll's alone.
     const int before = requests().size();
-    QTRY_VERIFY_WITH_TIMEOUT(requests().size() - before >= 8, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(requests().size() - before >= 12, 10000);
     QCOMPARE(g->m_connectionState.load(), int(Opened));
     const QList<Request> log = requests();
     QString why;
