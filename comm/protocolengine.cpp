@@ -316,6 +316,11 @@ void ProtocolEngine::postSelectListA()
     post([this] { m_pollListSelector = 0; });
 }
 
+void ProtocolEngine::postReadFormulaInputs(quint32 start)
+{
+    post([this, start] { readFormulaInputs(start); });
+}
+
 void ProtocolEngine::queueFrame(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
@@ -1107,6 +1112,37 @@ void ProtocolEngine::restartPolling()
     }
     if (found)
         write(od, 0x40, 0);
+}
+
+void ProtocolEngine::readFormulaInputs(quint32 start)
+{
+    Global *g = Global::instance();
+    if (start != g->m_formulaStart.load()) {
+        qDebug() << "formula inputs: a later start reads them";
+        return;
+    }
+    const int mode = g->m_protocolMode;
+    if (mode != FormulaMode && mode != NormalMode)
+        return;
+    uint first = 0;
+    bool found = false;
+    {
+        std::lock_guard<MySpinLock> lock(g->m_spinLock);
+        if (!g->m_formulaODList.isEmpty()) {
+            first = g->m_formulaODList.first();
+            found = true;
+        }
+    }
+    // The position and the read in flight move together: an answer of an earlier read taken
+    // before this point moved a position this start sets back.
+    g->m_formulaIndex = 0;
+    if (!found) {
+        g->m_protocolMode = NormalMode;
+        restartPolling();
+        return;
+    }
+    g->m_protocolMode = FormulaMode;
+    write(first, 0x40, 0);
 }
 
 void ProtocolEngine::handleFormulaState(uint recvOD, quint32 data, bool ok)

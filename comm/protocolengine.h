@@ -90,6 +90,7 @@ public:
     void postResend() override;
     void postSelectListA() override;
     void postResetScopeBuffers() override { resetScopeBuffers(); }
+    void postReadFormulaInputs(quint32 start) override;
 
     // Runs f on the engine's thread and waits for it (directly when already there).
     // Used by open/close of a link and by tests to look at the engine's state.
@@ -232,6 +233,9 @@ protected:
     // ---- poll cycle (protocol modes 0 and 1) -----------------------------------------------
     void handleNormalState(uint recvOD, quint32 data, bool ok);
     void handleFormulaState(uint recvOD, quint32 data, bool ok);
+    // Starts reading the formula inputs from the first (engine thread), unless start is
+    // not the latest start or a scope capture or download owns the link meanwhile.
+    void readFormulaInputs(quint32 start);
     // Reads the next object of poll list A or B in turn; false when both are empty.
     bool pollNextOD();
     // Sends the oldest queued write (writes of the objects in held stay queued); false when

@@ -21,6 +21,12 @@ public:
     // Empty the buffers of a drive-recorded scope upload (after its end), before any
     // request asked for after this call.
     virtual void postResetScopeBuffers() = 0;
+    // Read the unit formulas' inputs from the first on (protocol mode 1). The position in
+    // the input list and the read of that input move together on the engine's thread, so
+    // an answer taken meanwhile can never leave them apart. start is the value of
+    // Global::m_formulaStart when reading was asked for: a start asked for before a later
+    // one does nothing.
+    virtual void postReadFormulaInputs(quint32 start) = 0;
 
 signals:
     // One parsed reply: the object, the raw value (the abort code when ok is false), the

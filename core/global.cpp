@@ -470,21 +470,19 @@ void Global::readFirstOfListA()
 void Global::updateFormulaODValue()
 {
     m_versionChecked = false;
-    m_formulaIndex = 0;
     m_protocolMode = FormulaMode;
+    const quint32 start = ++m_formulaStart;
 
     bool haveInput = false;
-    uint first = 0;
     {
         std::lock_guard<MySpinLock> guard(m_spinLock);
-        if (!m_formulaODList.isEmpty()) {
-            haveInput = true;
-            first = m_formulaODList.first();
-        }
+        haveInput = !m_formulaODList.isEmpty();
     }
     if (haveInput) {
+        // The engine resets the input position and reads the first input in one step: the
+        // answer of an earlier start's read may be taken until then.
         if (EngineInterface *engine = engineFor(m_connectionType.load()))
-            engine->postWrite(first, kReadCommand, 0);
+            engine->postReadFormulaInputs(start);
     } else {
         // No formula inputs: normal polling from the head of list A at once.
         m_pollIndexA = 0;
@@ -497,6 +495,8 @@ void Global::updateFormulaODValue()
 
 void Global::reRead()
 {
+    // A start of the formula inputs still on its way to the engine reads nothing.
+    ++m_formulaStart;
     m_formulaIndex = 0;
     m_pollIndexA = 0;
     m_pollIndexB = 0;

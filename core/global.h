@@ -132,7 +132,12 @@ public:
     QStringList m_odTextList;
     QList<uint> m_formulaODList;
     QList<uint> m_formulaReadList;
+    // Position of the formula input being read; the engine of the link owns it while the
+    // inputs are read (EngineInterface::postReadFormulaInputs).
     std::atomic<int> m_formulaIndex{0};
+    // Counts the starts of the formula-input reading (updateFormulaODValue, reRead): a start
+    // still on its way to the engine when a later one is asked for is dropped there.
+    std::atomic<quint32> m_formulaStart{0};
     std::atomic<bool> m_isDevMode{false};
     QList<uint> m_pollListA;
     std::atomic<int> m_pollIndexA{0};

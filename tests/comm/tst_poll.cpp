@@ -3,6 +3,7 @@
 #include "core/global.h"
 #include "tests/comm/commtestutil.h"
 
+#include <QSemaphore>
 #include <QtEndian>
 #include <QtTest>
 
@@ -53,6 +54,9 @@ private slots:
     void formulaInputs();
     void formulaStrayAndAbort();
     void formulaEmptyList();
+    void formulaStartMeetsAnswer_data();
+    void formulaStartMeetsAnswer();
+    void formulaStartBeforeReRead();
     void stringUpload_data();
     void stringUpload();
     void textReadsInARow_data();
@@ -84,6 +88,10 @@ void TstPoll::initTestCase()
     addTestObject(STR, QStringLiteral("Visible String"));
     addTestObject(NOCMD, QStringLiteral("Visible String"));
     addTestObject(0x230007, QStringLiteral("Unsigned8"));
+    addTestObject(0x2FF001, QStringLiteral("Unsigned8"));
+    addTestObject(0x2FF003, QStringLiteral("Unsigned8"));
+    addTestObject(0x2FFF00, QStringLiteral("Unsigned16"));
+    addTestObject(0x101001, QStringLiteral("Unsigned32"));
     addTestObject(0x230010, QStringLiteral("Visible String"));
 }
 
@@ -290,6 +298,123 @@ void TstPoll::formulaEmptyList()
     m_engine->reply(answer(kA1, 1));
     QCOMPARE(g->m_protocolMode.load(), int(NormalMode));
     QCOMPARE(m_engine->lastSent().toHex(), readOf(kA0).toHex());
+}
+
+// Reading of the formula inputs starts (a link opened, a download ended) while the answer to
+// the first input's read of an earlier start arrives: the engine takes that answer before the
+// start reaches it. The engine thread is held while the GUI thread starts the reading, then
+// handed the answer, then the start. The drive answers each request in turn; when it has
+// nothing left to answer and the engine sends nothing more, supervision repeats the request
+// in flight. The inputs are read and polling begins; the first input is read once for the
+// earlier start and once for the latest, however many starts were asked for meanwhile.
+void TstPoll::formulaStartMeetsAnswer_data()
+{
+    QTest::addColumn<QList<uint>>("inputs");
+    QTest::addColumn<int>("starts"); // starts asked for while the engine is held
+    QTest::newRow("two inputs") << QList<uint>{I16, U8} << 1;
+    QTest::newRow("two inputs, started twice") << QList<uint>{I16, U8} << 2;
+    QTest::newRow("one input") << QList<uint>{I16} << 1;
+}
+
+void TstPoll::formulaStartMeetsAnswer()
+{
+    QFETCH(QList<uint>, inputs);
+    QFETCH(int, starts);
+    Global *g = Global::instance();
+    resetPollState({kA0, kA1}, {kB0}, FormulaMode);
+    {
+        std::lock_guard<MySpinLock> lock(g->m_spinLock);
+        g->m_formulaODList = inputs;
+    }
+    g->m_connectionType = RS232;
+    g->setSerialEngine(m_engine.get());
+    const auto unregister = qScopeGuard([g] { g->setSerialEngine(nullptr); });
+    g->setODValue(I16, QStringLiteral("old"));
+    g->setODValue(U8, QStringLiteral("old"));
+    // The drive's answer to a read of od.
+    auto answerOf = [](uint od) {
+        if (od == I16)
+            return payload(0x4B, I16, 0xFFFE);
+        if (od == U8)
+            return payload(0x4F, U8, 200);
+        return answer(od, 1);
+    };
+    // An earlier start's read of the first input is in flight.
+    m_engine->request(I16, 0x40, 0);
+
+    QSemaphore inside, go;
+    QMetaObject::invokeMethod(m_engine.get(), [&] {
+        inside.release();
+        go.acquire();
+        m_engine->reply(answerOf(I16));
+    });
+    inside.acquire();
+    for (int i = 0; i < starts; ++i)
+        g->updateFormulaODValue();
+    go.release();
+    m_engine->runOnEngineThread([] {});
+
+    int answered = 0;
+    int repeats = 0;
+    auto polling = [&] {
+        return g->m_protocolMode.load() == NormalMode && m_engine->lastSent() == readOf(kA0)
+               && m_engine->sentCount() > answered;
+    };
+    while (!polling() && repeats < 5) {
+        QElapsedTimer quiet;
+        quiet.start();
+        while (m_engine->sentCount() <= answered && quiet.elapsed() < 2000)
+            QTest::qWait(5);
+        const QList<QByteArray> sent = m_engine->sent();
+        if (answered < sent.size()) {
+            m_engine->reply(answerOf(ProtocolEngine::odFromPayload(sent.at(answered++))));
+        } else {
+            ++repeats;
+            m_engine->supervisionRepeat();
+        }
+    }
+    QVERIFY2(polling(), qPrintable(QStringLiteral("still reading the inputs after %1 repeats: index %2, mode %3")
+                                       .arg(repeats)
+                                       .arg(g->m_formulaIndex.load())
+                                       .arg(g->m_protocolMode.load())));
+    QCOMPARE(g->getODValue(I16), QStringLiteral("-2"));
+    if (inputs.contains(U8))
+        QCOMPARE(g->getODValue(U8), QStringLiteral("200"));
+    QCOMPARE(g->m_formulaIndex.load(), 0);
+    QCOMPARE(m_engine->sent().count(readOf(I16)), 2);
+}
+
+// Reading starts over from list A (reRead) while a start of the formula inputs is still on its
+// way to the engine: that start reads nothing, and polling begins from list A's head.
+void TstPoll::formulaStartBeforeReRead()
+{
+    Global *g = Global::instance();
+    resetPollState({kA0, kA1}, {kB0});
+    {
+        std::lock_guard<MySpinLock> lock(g->m_spinLock);
+        g->m_formulaODList = {I16};
+    }
+    g->m_connectionType = RS232;
+    g->setSerialEngine(m_engine.get());
+    Global::setReReadDelayOverride(20);
+    const auto restore = qScopeGuard([g] {
+        g->setSerialEngine(nullptr);
+        Global::setReReadDelayOverride(-1);
+    });
+    QSemaphore inside, go;
+    QMetaObject::invokeMethod(m_engine.get(), [&] {
+        inside.release();
+        go.acquire();
+    });
+    inside.acquire();
+    g->updateFormulaODValue();
+    g->reRead();
+    go.release();
+    QTRY_VERIFY(m_engine->sent().contains(readOf(kA0)));
+    QCOMPARE(m_engine->sent(), QList<QByteArray>{readOf(kA0)});
+    QCOMPARE(g->m_protocolMode.load(), int(NormalMode));
+    m_engine->reply(answer(kA0, 1));
+    QCOMPARE(m_engine->lastSent().toHex(), readOf(kA1).toHex());
 }
 
 void TstPoll::stringUpload_data()
@@ -619,26 +744,62 @@ void TstPoll::lostAnswerOfACopy()
     Global::setSupervisionIntervalOverride(0);
 }
 
-// A write that makes the drive act is sent once: supervision awaits its answer.
+// A write that makes the drive act is sent once, every one of them: supervision awaits its
+// answer, and bytes that could not be read in place of its answer send it no second time. A
+// write of a value is sent again either way.
 void TstPoll::commandSentOnce_data()
 {
     QTest::addColumn<uint>("od");
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<quint32>("value");
     QTest::addColumn<bool>("command");
-    QTest::newRow("recorder's start") << 0x230007u << true;
-    QTest::newRow("a value") << U8 << false;
+    QTest::addColumn<bool>("unreadable"); // the answers are bytes that cannot be read
+    const struct
+    {
+        const char *name;
+        uint od;
+        int cmd;
+        quint32 value;
+        bool command;
+    } writes[] = {
+        {"recorder's start", 0x230007, 0x2F, 1, true},
+        {"save control parameters", 0x2FF001, 0x2F, 1, true},
+        {"save motor parameters", 0x2FF003, 0x2F, 1, true},
+        {"reboot", 0x2FFF00, 0x2B, 0xAA55, true},
+        {"store parameters", 0x101001, 0x23, 0x65766173, true},
+        {"a value", U8, 0x2F, 1, false},
+    };
+    for (const auto &w : writes) {
+        for (bool unreadable : {false, true}) {
+            QTest::addRow("%s, %s", w.name, unreadable ? "unreadable answers" : "silent drive")
+                << w.od << w.cmd << w.value << w.command << unreadable;
+        }
+    }
 }
 
 void TstPoll::commandSentOnce()
 {
     QFETCH(uint, od);
+    QFETCH(int, cmd);
+    QFETCH(quint32, value);
     QFETCH(bool, command);
-    m_engine->request(od, 0x2F, 1);
-    m_engine->supervisionRepeat();
-    m_engine->supervisionRepeat();
-    QCOMPARE(m_engine->sentCount(), command ? 1 : 3);
+    QFETCH(bool, unreadable);
+    m_engine->request(od, quint8(cmd), value);
+    for (int i = 0; i < 2; ++i) {
+        if (unreadable)
+            m_engine->badInput();
+        else
+            m_engine->supervisionRepeat();
+    }
+    const QList<QByteArray> sent = m_engine->sent();
+    QCOMPARE(sent.size(), command ? 1 : 3);
+    for (const QByteArray &p : sent)
+        QCOMPARE(p.toHex(), payload(quint8(cmd), od, value).toHex());
+    if (unreadable)
+        return;
     // Its answer is taken when it comes.
     QSignalSpy writes(m_engine.get(), &EngineInterface::sigWriteReply);
-    m_engine->reply(payload(0x60, od, 1));
+    m_engine->reply(payload(0x60, od, value));
     QCOMPARE(writes.size(), 1);
     QCOMPARE(writes.at(0).at(2).toBool(), true);
 }

@@ -2,7 +2,8 @@
 // drive: supervision sends a request again while the drive is still answering it, so the
 // drive answers it twice. The other answer is never taken for the next request: writes in a
 // row to one object, each followed by a read of it, are each told with their own value and
-// no read fails; a text of several segments is read; a command is sent once.
+// no read fails; a text of several segments is read, one that takes the drive longer than the
+// upload's time bound too; a command is sent once, also when its answer cannot be read.
 #include "tests/comm/latetexts.h"
 #include "tests/comm/simlinktest.h"
 
@@ -10,6 +11,9 @@ using namespace latetexts;
 
 namespace {
 const uint kSamples = 0x23000A; // Unsigned16, read and written
+// 40 bytes: six segments (7 7 7 7 7 5). Read and six segment requests answered 450 ms each
+// take the drive longer than the 3 s an upload may take on the program's side.
+const QString kLongText = QStringLiteral("EKFGPITMGXQISJAQVBXGYSGZCNPWVPLRHDUOYTBN");
 } // namespace
 
 class TstSlowDriveE2E : public SimLinkTest
@@ -27,6 +31,8 @@ private slots:
     void textOfSeveralSegments();
     void commandSentOnce_data();
     void commandSentOnce();
+    void commandAnsweredUnreadably_data();
+    void commandAnsweredUnreadably();
 
 private:
     static void linkAndDelayRows()
@@ -134,22 +140,34 @@ void TstSlowDriveE2E::writesInARow()
     QCOMPARE(g->m_connectionState.load(), int(Opened));
 }
 
-// A text of five segments from a drive that takes up to 450 ms for each answer: read, as the
-// drive holds it, with no failed read.
-void TstSlowDriveE2E::textOfSeveralSegments_data() { linkAndDelayRows(); }
+// A text of five segments from a drive that takes up to 450 ms for each answer, and one of six
+// segments from a drive that takes 450 ms: read, as the drive holds it, with no failed read.
+void TstSlowDriveE2E::textOfSeveralSegments_data()
+{
+    QTest::addColumn<int>("link");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<QString>("text");
+    for (int link : {int(RS232), int(ChuangxinCAN)}) {
+        const char *name = link == RS232 ? "serial" : "CAN";
+        for (int delay : {0, 250, 450})
+            QTest::addRow("%s, %d ms", name, delay) << link << delay << kNameText;
+        QTest::addRow("%s, 450 ms, six segments", name) << link << 450 << kLongText;
+    }
+}
 
 void TstSlowDriveE2E::textOfSeveralSegments()
 {
     QFETCH(int, link);
     QFETCH(int, delayMs);
+    QFETCH(QString, text);
     Global *g = Global::instance();
-    QVERIFY(command(QStringLiteral("set 100800 \"%1\"").arg(kNameText)));
+    QVERIFY(command(QStringLiteral("set 100800 \"%1\"").arg(text)));
     g->setODValue(kName, kMarker);
     QVERIFY(startPolling(link, delayMs, kPos, {kName}));
-    QTRY_VERIFY_WITH_TIMEOUT(count(kName, true) >= 1, 30000);
-    QCOMPARE(count(kName, false), 0);
-    verifyText(kName, kNameText, kMarker);
-    QCOMPARE(g->getODValue(kName), kNameText);
+    QTRY_VERIFY_WITH_TIMEOUT(count(kName, true) + count(kName, false) >= 1, 40000);
+    QVERIFY2(count(kName, false) == 0, qPrintable(relayedText(kName)));
+    verifyText(kName, text, kMarker);
+    QCOMPARE(g->getODValue(kName), text);
     QCOMPARE(g->m_connectionState.load(), int(Opened));
 }
 
@@ -181,6 +199,51 @@ void TstSlowDriveE2E::commandSentOnce()
     for (const QList<QVariant> &args : told)
         QCOMPARE(args.at(2).toBool(), true);
     QCOMPARE(g->m_connectionState.load(), int(Opened));
+}
+
+// A command whose answer cannot be read (a frame with a wrong checksum on the serial link, a
+// payload of seven bytes on CAN) is sent once, whatever follows: the drive may have acted.
+void TstSlowDriveE2E::commandAnsweredUnreadably_data()
+{
+    QTest::addColumn<int>("link");
+    QTest::addColumn<uint>("od");
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<quint32>("value");
+    const struct
+    {
+        const char *name;
+        uint od;
+        int cmd;
+        quint32 value;
+    } commands[] = {
+        {"recorder's start", 0x230007, 0x2F, 1},
+        {"save control parameters", 0x2FF001, 0x2F, 1},
+        {"save motor parameters", 0x2FF003, 0x2F, 1},
+        {"reboot", 0x2FFF00, 0x2B, 0xAA55},
+        {"store parameters", 0x101001, 0x23, 0x65766173},
+    };
+    for (int link : {int(RS232), int(ChuangxinCAN)}) {
+        for (const auto &c : commands)
+            QTest::addRow("%s, %s", link == RS232 ? "serial" : "CAN", c.name) << link << c.od << c.cmd << c.value;
+    }
+}
+
+void TstSlowDriveE2E::commandAnsweredUnreadably()
+{
+    QFETCH(int, link);
+    QFETCH(uint, od);
+    QFETCH(int, cmd);
+    QFETCH(quint32, value);
+    Global *g = Global::instance();
+    QVERIFY(openLink(link));
+    resetPollState({kPos}, {});
+    const int first = requests().size();
+    QVERIFY(command(QStringLiteral("corrupt 1")));
+    engine()->postWrite(od, quint8(cmd), value);
+    g->startConnectCheck();
+    // Supervision has given up on the link, or reading went on past the command.
+    QTRY_VERIFY_WITH_TIMEOUT(g->m_connectionState.load() != Opened || count(kPos, true) >= 2, 15000);
+    QCOMPARE(writeRequests(od, value, first), 1);
 }
 
 QTEST_MAIN(TstSlowDriveE2E)

@@ -13,6 +13,7 @@ Q_DECLARE_METATYPE(QList<uint>)
 namespace {
 Request read(uint od) { return Request{Request::Write, od, 0x40, 0}; }
 Request selectA() { return Request{Request::SelectListA, 0, 0, 0}; }
+Request readFormulaInputs(quint32 start) { return Request{Request::ReadFormulaInputs, 0, 0, start}; }
 QList<Request> resends(int n) { return QList<Request>() << QVector<Request>(n, Request{Request::Resend, 0, 0, 0}).toList(); }
 
 void writeFile(const QString &path, const QByteArray &content)
@@ -404,7 +405,7 @@ private slots:
         QCOMPARE(g->writeQueueSize(), 2);
     }
 
-    // Start of reading after a link opens: the first formula input on the link's engine.
+    // Start of reading after a link opens: the formula inputs, read by the link's engine.
     void updateFormulaODValue_data()
     {
         QTest::addColumn<int>("type");
@@ -423,13 +424,14 @@ private slots:
         QFETCH(bool, can);
         g->m_connectionType = type;
         g->m_versionChecked = true;
-        g->m_formulaIndex = 3;
+        const quint32 before = g->m_formulaStart;
         g->updateFormulaODValue();
         QCOMPARE(g->m_protocolMode.load(), int(FormulaMode));
-        QCOMPARE(g->m_formulaIndex.load(), 0);
         QVERIFY(!g->m_versionChecked);
         QVERIFY(g->m_connectTimer->isActive());
-        const QList<Request> expected{read(0x200900)};
+        // Each start is a new one: the engine drops a start of before when it comes late.
+        QCOMPARE(g->m_formulaStart.load(), before + 1);
+        const QList<Request> expected{readFormulaInputs(before + 1)};
         QCOMPARE(m_serial.requests(), serial ? expected : QList<Request>());
         QCOMPARE(m_can.requests(), can ? expected : QList<Request>());
     }

@@ -706,13 +706,17 @@ void TstMainWindow::dictionarySwitchRestartsReading()
         return;
     }
     QCOMPARE(g->m_protocolMode.load(), int(FormulaMode));
-    QVERIFY(!engine.writes().isEmpty());
-    uint firstInput = 0;
+    bool haveInputs = false;
     {
         std::lock_guard<MySpinLock> guard(g->m_spinLock);
-        firstInput = g->m_formulaODList.value(0);
+        haveInputs = !g->m_formulaODList.isEmpty();
     }
-    QCOMPARE(engine.writes().first().od, firstInput);
+    QVERIFY(haveInputs);
+    // The engine reads the new dictionary's inputs from the first: the latest start.
+    const QList<FakeEngine::Request> requests = engine.requests();
+    QVERIFY(!requests.isEmpty());
+    QCOMPARE(requests.last().kind, FakeEngine::Request::ReadFormulaInputs);
+    QCOMPARE(requests.last().data, g->m_formulaStart.load());
     QVERIFY(g->m_connectTimer->isActive());
     g->m_replySeen = false;
     for (int i = 0; i <= Global::kMaxResends; ++i)

@@ -102,11 +102,18 @@ void TstInitSaveReboot::commands()
         QVERIFY(b->isEnabled());
     QVERIFY(SupervisedPrompts::supervisionRunning());
     QCOMPARE(g->m_protocolMode.load(), int(reboot ? FormulaMode : NormalMode));
+    // After a reboot reading starts again: the formula inputs from the first (the engine
+    // reads them), or without inputs list A's first object.
     const QList<FakeEngine::Request> reads = f->engine.writes();
-    QCOMPARE(reads.size(), reboot ? 1 : 0);
-    if (reboot) {
+    const int starts = f->engine.count(FakeEngine::Request::ReadFormulaInputs);
+    if (!reboot) {
+        QCOMPARE(reads.size() + starts, 0);
+    } else if (g->m_formulaODList.isEmpty()) {
+        QCOMPARE(reads.size(), 1);
         QCOMPARE(reads.first().cmd, quint8(0x40));
-        QVERIFY(g->m_formulaODList.isEmpty() || reads.first().od == g->m_formulaODList.first());
+    } else {
+        QCOMPARE(reads.size(), 0);
+        QCOMPARE(starts, 1);
     }
     g->m_protocolMode = NormalMode;
 }
@@ -203,7 +210,7 @@ void TstInitSaveReboot::overlappingPauses()
     QVERIFY(last.supervision);
     // The formula inputs are read once, when supervision resumes.
     QCOMPARE(f->engine.requests().size(), 1);
-    QCOMPARE(f->engine.requests().first().od, 0x607A00u);
+    QCOMPARE(f->engine.requests().first().kind, FakeEngine::Request::ReadFormulaInputs);
     QCOMPARE(g->m_protocolMode.load(), int(FormulaMode));
     g->m_protocolMode = NormalMode;
     g->m_formulaODList.clear();

@@ -741,7 +741,11 @@ void TstTransferSettings::writeCommands()
     g->startConnectCheck();
 
     f->prompts.answers << (yes ? QMessageBox::Yes : QMessageBox::No);
-    const int readsBefore = f->engine.writes().size();
+    // Requests that start reading: a read, or the start of the formula inputs' reading.
+    auto readStarts = [this] {
+        return f->engine.writes().size() + f->engine.count(FakeEngine::Request::ReadFormulaInputs);
+    };
+    const int readsBefore = readStarts();
     b->click();
     QCOMPARE(f->prompts.texts().last(), reboot ? QStringLiteral("Are you sure about rebooting?")
                                                : QStringLiteral("Are you sure about saving parameters to EEPROM?"));
@@ -766,7 +770,7 @@ void TstTransferSettings::writeCommands()
     QVERIFY(SupervisedPrompts::supervisionRunning());
     // After a reboot the formula inputs are read again: a read request goes out.
     QCOMPARE(g->m_protocolMode.load(), int(reboot ? FormulaMode : NormalMode));
-    QCOMPARE(f->engine.writes().size() > readsBefore, reboot);
+    QCOMPARE(readStarts() > readsBefore, reboot);
     g->m_protocolMode = NormalMode;
 }
 

@@ -41,6 +41,14 @@ void FakeEngine::postResetScopeBuffers()
     record(r);
 }
 
+void FakeEngine::postReadFormulaInputs(quint32 start)
+{
+    Request r;
+    r.kind = Request::ReadFormulaInputs;
+    r.data = start;
+    record(r);
+}
+
 QList<FakeEngine::Request> FakeEngine::requests() const
 {
     QMutexLocker locker(&m_mutex);

@@ -12,11 +12,11 @@ class FakeEngine : public EngineInterface
 public:
     struct Request
     {
-        enum Kind { Write, Resend, SelectListA, ResetScopeBuffers };
+        enum Kind { Write, Resend, SelectListA, ResetScopeBuffers, ReadFormulaInputs };
         Kind kind = Write;
         uint od = 0;
         quint8 cmd = 0;
-        quint32 data = 0;
+        quint32 data = 0; // ReadFormulaInputs: the start it belongs to
         bool operator==(const Request &o) const
         {
             return kind == o.kind && od == o.od && cmd == o.cmd && data == o.data;
@@ -29,6 +29,7 @@ public:
     void postResend() override;
     void postSelectListA() override;
     void postResetScopeBuffers() override;
+    void postReadFormulaInputs(quint32 start) override;
 
     // Everything posted so far, in order.
     QList<Request> requests() const;
