@@ -1010,10 +1010,16 @@ void ProtocolEngine::handleNormalState(uint recvOD, quint32 data, bool ok)
         break;
     }
     case NoUpload:
-        // An abort leaves the previous value text in place.
-        if (ok)
-            g->setODValue(recvOD, Formula::valueToString(recvOD, data, m_uploadBuffer), m_request.session);
-        emitReply(m_request.od, data, m_uploadBuffer, ok);
+        if (ok && m_request.sentCmd == 0x40 && g->writeQueued(recvOD)) {
+            // Read before a write of the object asked for since, still queued: the drive is
+            // about to hold that value, which the write's answer tells; this one is the old.
+            qDebug() << "value of" << hexText(recvOD, 6) << "read before its write, not passed on";
+        } else {
+            // An abort leaves the previous value text in place.
+            if (ok)
+                g->setODValue(recvOD, Formula::valueToString(recvOD, data, m_uploadBuffer), m_request.session);
+            emitReply(m_request.od, data, m_uploadBuffer, ok);
+        }
         // The CAN engine notes each queued write it turns to (not every poll).
         if (isCanEngine() && g->hasPendingWrite())
             qDebug() << "---------------------writeNextOD()";

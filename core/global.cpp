@@ -204,6 +204,13 @@ void Global::writeAnswered(uint od)
     m_lastWritten.remove(od);
 }
 
+bool Global::writeQueued(uint od) const
+{
+    std::lock_guard<MySpinLock> guard(m_spinLock);
+    return std::any_of(m_writeQueue.cbegin(), m_writeQueue.cend(),
+                       [od](const QPair<uint, quint32> &w) { return w.first == od; });
+}
+
 bool Global::hasPendingWrite(const QList<uint> &held) const
 {
     std::lock_guard<MySpinLock> guard(m_spinLock);

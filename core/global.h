@@ -217,6 +217,8 @@ public:
     // The drive answered a write of od (or refused it): once no write of od is queued or
     // on its way, the value it reported is the base again.
     void writeAnswered(uint od);
+    // A write of od waits in the queue (the engine has not taken it yet).
+    bool writeQueued(uint od) const;
 
     // ---- poll-list runs (take the lock; list and cursor change together) ---------------
     // The poll cycle reads the element after the cursor (m_pollIndexA/B) next; the

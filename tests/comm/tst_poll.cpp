@@ -71,6 +71,8 @@ private slots:
     void commandSentOnce_data();
     void commandSentOnce();
     void commandAnswerAfterUnreadableBytes();
+    void readBeforeAQueuedWrite_data();
+    void readBeforeAQueuedWrite();
     void scopeRecordingDone_data();
     void scopeRecordingDone();
 
@@ -815,6 +817,39 @@ void TstPoll::commandAnswerAfterUnreadableBytes()
     m_engine->reply(payload(0x60, 0x230007, 1));
     QCOMPARE(writes.size(), 1);
     QVERIFY(writes.at(0).at(2).toBool());
+}
+
+// A value read while the user's write of the object waits in the queue is the old one: it is
+// not passed on, so what was typed stays shown until the write's answer tells the new value.
+// A read of another object, or one after the write has left, is passed on as ever.
+void TstPoll::readBeforeAQueuedWrite_data()
+{
+    QTest::addColumn<uint>("written");
+    QTest::addColumn<bool>("passedOn");
+    QTest::newRow("write of the object read queued") << kA0 << false;
+    QTest::newRow("write of another object queued") << kA1 << true;
+}
+
+void TstPoll::readBeforeAQueuedWrite()
+{
+    QFETCH(uint, written);
+    QFETCH(bool, passedOn);
+    resetPollState({kA0, kA1}, {});
+    m_engine->request(kA0, 0x40, 0);
+    Global::instance()->enqueueWrite(written, 111);
+    QSignalSpy replies(m_engine.get(), &EngineInterface::sigReply);
+    QSignalSpy writes(m_engine.get(), &EngineInterface::sigWriteReply);
+    m_engine->reply(answer(kA0, 110));
+    QCOMPARE(replies.size(), passedOn ? 1 : 0);
+    QCOMPARE(m_engine->lastSent().toHex(), payload(0x23, written, 111).toHex());
+    m_engine->reply(payload(0x60, written, 111));
+    QCOMPARE(writes.size(), 1);
+    QCOMPARE(writes.at(0).at(1).toUInt(), 111u);
+    // The reads after it are passed on.
+    const int before = replies.size();
+    const uint next = ProtocolEngine::odFromPayload(m_engine->lastSent());
+    m_engine->reply(answer(next, 111));
+    QCOMPARE(replies.size(), before + 1);
 }
 
 void TstPoll::scopeRecordingDone_data()
