@@ -224,11 +224,11 @@ void ProtocolEngine::write(uint od, quint8 cmd, quint32 data)
     Global *g = Global::instance();
     const int session = g->linkSession();
     const bool download = g->m_protocolMode == DownloadMode;
-    // Copies of the request before that left and were not answered: their answers are due
-    // before this request may leave (a download awaits its own answers). A request sent
-    // once and not answered is owed when it was a segment request (its answer names no
-    // object and would land in the next upload); else a read begun afresh over it (the
-    // cycle started again) is told from its answer by object and kind.
+    // Copies of the request before that left and were not answered: their answers are
+    // still due (a download awaits its own answers). A request sent once and not answered
+    // is owed when it was a segment request (its answer names no object and would land in
+    // the next upload); else a read begun afresh over it (the cycle started again) is told
+    // from its answer by object and kind.
     const bool repeated = m_request.sent > 1 || isSegmentRequest(m_request.sentCmd);
     const int unanswered = repeated ? m_request.sent - m_request.answered : 0;
     bool hold = false;
