@@ -528,7 +528,7 @@ void ProtocolEngine::handleReply(const QByteArray &payload, const QByteArray &ra
         m_rxBuffer.clear();
         return;
     }
-    if (mode == DriverScopeMode && fitsRequest(m_request, payload) && m_request.sent > m_request.answered) {
+    if (mode == DriverScopeMode && fitsRequest(m_request, payload)) {
         // The recording's upload judges its replies itself; one that fits the request in
         // flight is the drive's answer.
         takeAnswerFrame();
@@ -763,12 +763,7 @@ bool ProtocolEngine::textAccepted()
         failRead(kAbortTransfer, "the text differs at every read");
         return false;
     }
-    bool polled = false;
-    if (g->m_protocolMode == NormalMode) {
-        std::lock_guard<MySpinLock> lock(g->m_spinLock);
-        polled = g->m_pollListA.contains(m_request.od) || g->m_pollListB.contains(m_request.od);
-    }
-    if (!polled) {
+    if (g->m_protocolMode != NormalMode || !isPolled(m_request.od)) {
         qDebug() << "text of" << hexText(m_request.od, 6) << "not yet given by two reads in a row: read again";
         readTextAgain();
         return false;
@@ -780,6 +775,13 @@ bool ProtocolEngine::textAccepted()
     m_segmentState = NoUpload;
     pollNextOD();
     return false;
+}
+
+bool ProtocolEngine::isPolled(uint od)
+{
+    Global *g = Global::instance();
+    std::lock_guard<MySpinLock> lock(g->m_spinLock);
+    return g->m_pollListA.contains(od) || g->m_pollListB.contains(od);
 }
 
 void ProtocolEngine::readTextAgain()
@@ -1010,9 +1012,10 @@ void ProtocolEngine::handleNormalState(uint recvOD, quint32 data, bool ok)
         break;
     }
     case NoUpload:
-        if (ok && m_request.sentCmd == 0x40 && g->writeQueued(recvOD)) {
+        if (ok && m_request.sentCmd == 0x40 && g->writeQueued(recvOD) && isPolled(recvOD)) {
             // Read before a write of the object asked for since, still queued: the drive is
             // about to hold that value, which the write's answer tells; this one is the old.
+            // A polled object is read again anyway; a read asked for once is passed on.
             qDebug() << "value of" << hexText(recvOD, 6) << "read before its write, not passed on";
         } else {
             // An abort leaves the previous value text in place.

@@ -821,20 +821,24 @@ void TstPoll::commandAnswerAfterUnreadableBytes()
 
 // A value read while the user's write of the object waits in the queue is the old one: it is
 // not passed on, so what was typed stays shown until the write's answer tells the new value.
-// A read of another object, or one after the write has left, is passed on as ever.
+// A read of another object, one after the write has left, or one asked for once (not polled,
+// so not read again) is passed on as ever.
 void TstPoll::readBeforeAQueuedWrite_data()
 {
+    QTest::addColumn<QList<uint>>("polled");
     QTest::addColumn<uint>("written");
     QTest::addColumn<bool>("passedOn");
-    QTest::newRow("write of the object read queued") << kA0 << false;
-    QTest::newRow("write of another object queued") << kA1 << true;
+    QTest::newRow("write of the object read queued") << QList<uint>{kA0, kA1} << kA0 << false;
+    QTest::newRow("write of another object queued") << QList<uint>{kA0, kA1} << kA1 << true;
+    QTest::newRow("write of an object read once queued") << QList<uint>{kA1} << kA0 << true;
 }
 
 void TstPoll::readBeforeAQueuedWrite()
 {
+    QFETCH(QList<uint>, polled);
     QFETCH(uint, written);
     QFETCH(bool, passedOn);
-    resetPollState({kA0, kA1}, {});
+    resetPollState(polled, {});
     m_engine->request(kA0, 0x40, 0);
     Global::instance()->enqueueWrite(written, 111);
     QSignalSpy replies(m_engine.get(), &EngineInterface::sigReply);
