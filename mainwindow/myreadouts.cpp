@@ -54,7 +54,7 @@ MyReadOuts::MyReadOuts(QObject *parent, Freshness freshness) : QObject(parent), 
     connect(m_ageCheck, &QTimer::timeout, this, &MyReadOuts::markValuesNoLongerRead);
 }
 
-void MyReadOuts::add(uint od, QWidget *widget)
+void MyReadOuts::add(uint od, QWidget *widget, Joining joining)
 {
     if (!widget)
         return;
@@ -62,6 +62,25 @@ void MyReadOuts::add(uint od, QWidget *widget)
     ReadOut r;
     r.od = od;
     r.widget = widget;
+    if (joining == TakesObjectsLook) {
+        auto *edit = qobject_cast<MyLineEdit *>(widget);
+        const auto reply = m_lastReply.constFind(od);
+        // A refused read gives a lamp or a toggle nothing to show (freshValue's rule).
+        if (reply != m_lastReply.constEnd())
+            r.lastRead = edit ? reply->at : reply->okAt;
+        if (r.lastRead.isValid()) {
+            r.stale = r.lastRead.elapsed() > staleMs();
+            if (edit)
+                edit->setReadFailed(!reply->ok);
+            widget->setEnabled(true);
+            if (r.stale)
+                setStaleLook(widget, true);
+            else if (!m_ageCheck->isActive())
+                m_ageCheck->start(qMax(50, staleMs() / 8));
+        } else if (m_service != Service::Unset) {
+            widget->setEnabled(m_service == Service::Current);
+        }
+    }
     m_entries.insert(widget, r);
     m_byOD.insert(od, widget);
     connect(widget, &QObject::destroyed, this, &MyReadOuts::remove, Qt::UniqueConnection);
@@ -94,6 +113,8 @@ void MyReadOuts::setCurrent(bool current)
         shown->setEnabled(current);
     }
     m_ageCheck->stop();
+    m_lastReply.clear();
+    m_service = current ? Service::Current : Service::NotCurrent;
 }
 
 void MyReadOuts::linkChanged()
@@ -104,6 +125,11 @@ void MyReadOuts::linkChanged()
 
 void MyReadOuts::freshValue(uint od, bool ok)
 {
+    Reply &last = m_lastReply[od];
+    last.at.start();
+    if (ok)
+        last.okAt.start();
+    last.ok = ok;
     const auto end = m_byOD.constEnd();
     for (auto it = m_byOD.constFind(od); it != end && it.key() == od; ++it) {
         const auto entry = m_entries.find(it.value());

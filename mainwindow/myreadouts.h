@@ -39,9 +39,13 @@ public:
     enum Freshness { EveryReply, TakenByOwner };
     explicit MyReadOuts(QObject *parent = nullptr, Freshness freshness = EveryReply);
 
-    // widget shows object od; it keeps its look until setCurrent or od's next reply. A
-    // widget added again moves to the new object.
-    void add(uint od, QWidget *widget);
+    // How a widget added looks: as it is until setCurrent or od's next reply, or as the
+    // widgets of od looked had it been added with them (a field made only when its row
+    // comes into view: out of service without a link, and current, stale or refused as
+    // od's last reply taken here left it).
+    enum Joining { KeepsItsLook, TakesObjectsLook };
+    // widget shows object od. A widget added again moves to the new object.
+    void add(uint od, QWidget *widget, Joining joining = KeepsItsLook);
     void setCurrent(bool current);
     // After the link opened or closed: without an open link nothing shown is current.
     void linkChanged();
@@ -62,6 +66,19 @@ private:
     void freshValue(uint od, bool ok);
     void markValuesNoLongerRead();
     static void setStaleLook(QWidget *widget, bool stale);
+
+    // The last reply of each object since the last setCurrent, with or without widgets:
+    // a widget that joins later takes its look from it.
+    struct Reply
+    {
+        QElapsedTimer at;   // the last reply, value or refusal
+        QElapsedTimer okAt; // the last value
+        bool ok = true;     // whether the last reply was a value
+    };
+    QHash<uint, Reply> m_lastReply;
+    // What the last setCurrent made of every widget (none yet: each keeps its own).
+    enum class Service { Unset, Current, NotCurrent };
+    Service m_service = Service::Unset;
 
     QHash<QObject *, ReadOut> m_entries;
     QMultiHash<uint, QObject *> m_byOD;

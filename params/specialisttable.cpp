@@ -25,6 +25,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QRegExpValidator>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStandardItemModel>
@@ -41,6 +42,30 @@ const QString kCommittedStyle = QStringLiteral("background:#0078D7; border:0px; 
 const QString kReadOnlyStyle = QStringLiteral("background:#A0A0A4; border:0px");
 const QString kEvenStyle = QStringLiteral("border:0px");
 const QString kOddStyle = QStringLiteral("background:#E9E7E3; border:0px");
+
+// What a row whose fields are not made yet keeps for them: the value shown (on the value
+// cell's item, with whether it was read or refused) and the unit chosen (on the unit
+// cell's item).
+constexpr int kShownRole = Qt::UserRole + 1;
+constexpr int kShownOkRole = Qt::UserRole + 2;
+constexpr int kUnitRole = Qt::UserRole + 1;
+// Rows below the view that get their fields with the rows in view, so a short scroll
+// finds them made.
+constexpr int kRowsAhead = 8;
+
+// The unit a row starts with: the one given if the object offers it, else the object's
+// default, else the first the object offers.
+QString startUnit(uint od, const QString &given)
+{
+    Global *g = Global::instance();
+    const QStringList units = g->getODUnitList(od);
+    if (!given.isEmpty() && units.contains(given))
+        return given;
+    const QString fallback = g->getODDefaultUnit(od);
+    if (units.contains(fallback))
+        return fallback;
+    return units.isEmpty() ? QString() : units.first();
+}
 
 QFont tableFont(int pointSize)
 {
@@ -134,8 +159,11 @@ SpecialistTable::SpecialistTable(QString tableName, QWidget *parent)
     setAlternatingRowColors(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked);
-    verticalHeader()->setDefaultSectionSize(m_rowHeight);
     setFont(tableFont(11));
+    // Every row is as high as its fields, made or not yet.
+    const int rowHeight = fieldRowHeight();
+    verticalHeader()->setMinimumSectionSize(qMin(verticalHeader()->minimumSectionSize(), rowHeight));
+    verticalHeader()->setDefaultSectionSize(rowHeight);
     verticalScrollBar()->setStyleSheet(QStringLiteral(
         "QScrollBar:vertical {    background: #F1F1F1;    padding-top: 15px;    padding-bottom: 15px;}"
         "QScrollBar::handle:vertical {    background-color: #5cacee;    border-radius: 4px;    min-height: 20px;}"
@@ -162,6 +190,7 @@ SpecialistTable::SpecialistTable(QString tableName, QWidget *parent)
     connect(this, &QWidget::customContextMenuRequested, this, &SpecialistTable::showContextMenu);
     connect(DictionaryWidget::instance(), &DictionaryWidget::sigAddOD, this, &SpecialistTable::addOD);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &SpecialistTable::updateTableColor);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &SpecialistTable::makeRowsInView);
     connect(Global::instance(), &Global::sigWritesDropped, this, &SpecialistTable::dealWritesDropped);
 }
 
@@ -197,12 +226,53 @@ uint SpecialistTable::rowOD(int row) const
 
 MyLineEdit *SpecialistTable::valueEditor(int row) const
 {
-    return qobject_cast<MyLineEdit *>(indexWidget(m_model->index(row, 2)));
+    if (row >= 0 && row < m_model->rowCount() && !rowMade(row))
+        const_cast<SpecialistTable *>(this)->makeRow(row);
+    return madeEditor(row);
 }
 
 UnitComboBox *SpecialistTable::unitChooser(int row) const
 {
+    if (row >= 0 && row < m_model->rowCount() && !rowMade(row))
+        const_cast<SpecialistTable *>(this)->makeRow(row);
+    return madeChooser(row);
+}
+
+MyLineEdit *SpecialistTable::madeEditor(int row) const
+{
+    return qobject_cast<MyLineEdit *>(indexWidget(m_model->index(row, 2)));
+}
+
+UnitComboBox *SpecialistTable::madeChooser(int row) const
+{
     return qobject_cast<UnitComboBox *>(indexWidget(m_model->index(row, 3)));
+}
+
+bool SpecialistTable::rowMade(int row) const
+{
+    // The unit chooser is made with the row and stays; the value cell may hold the mode
+    // chooser for a while.
+    return madeChooser(row) != nullptr;
+}
+
+QString SpecialistTable::rowUnit(int row) const
+{
+    if (const UnitComboBox *chooser = madeChooser(row))
+        return chooser->currentText();
+    const QStandardItem *item = m_model->item(row, 3);
+    return item ? item->data(kUnitRole).toString() : QString();
+}
+
+int SpecialistTable::fieldRowHeight() const
+{
+    // Measured on a pair of fields as the rows show them.
+    MyLineEdit editor;
+    setTableFont(&editor);
+    editor.setStyleSheet(kEvenStyle);
+    UnitComboBox chooser;
+    setTableFont(&chooser);
+    chooser.setStyleSheet(kEvenStyle);
+    return qMax(editor.sizeHint().height(), chooser.sizeHint().height()) + (showGrid() ? 1 : 0);
 }
 
 OperComboBox *SpecialistTable::modeChooser() const
@@ -255,7 +325,7 @@ void SpecialistTable::loadTable(const QString &tableName)
     m_loading = false;
     updateTable();
     updateTableColor();
-    resizeRowsToContents();
+    makeRowsInView();
 }
 
 void SpecialistTable::loadTemporaryTable(const QString &path)
@@ -282,22 +352,63 @@ void SpecialistTable::loadTemporaryTable(const QString &path)
 void SpecialistTable::addRow(int row, uint od, const QString &unit)
 {
     Global *g = Global::instance();
-    const bool readOnly = g->isODReadOnly(od);
     row = qBound(0, row, m_model->rowCount());
-    m_model->insertRow(row, {new QStandardItem(odText(od)), new QStandardItem(g->getODName(od))});
+    // The value and unit cells are the fields' own: their items only keep what a row
+    // whose fields are not made yet shows, and open no editor of the view's.
+    auto *value = new QStandardItem;
+    value->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    auto *unitItem = new QStandardItem;
+    unitItem->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    unitItem->setData(startUnit(od, unit), kUnitRole);
+    m_model->insertRow(row, {new QStandardItem(odText(od)), new QStandardItem(g->getODName(od)), value, unitItem});
+    if (g->isODReadOnly(od)) {
+        m_model->item(row, 0)->setBackground(QBrush(Qt::gray));
+        m_model->item(row, 1)->setBackground(QBrush(Qt::gray));
+    }
+    if (!m_loading) {
+        updateTable();
+        updateTableColor();
+        makeRowsInView();
+    }
+}
+
+void SpecialistTable::makeRowsInView()
+{
+    if (m_loading || m_makingRows || m_model->rowCount() == 0)
+        return;
+    const int first = qMax(0, rowAt(0));
+    // Before the view is laid out rowAt knows no rows: the row height tells how many fit.
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0)
+        last = first + viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize());
+    last = qMin(m_model->rowCount() - 1, last + kRowsAhead);
+    for (int row = first; row <= last; ++row) {
+        if (!rowMade(row))
+            makeRow(row);
+    }
+}
+
+void SpecialistTable::makeRow(int row)
+{
+    // Making a field places it, which may lay the view out again: that asks for no rows.
+    const QScopedValueRollback<bool> making(m_makingRows, true);
+    Global *g = Global::instance();
+    const uint od = rowOD(row);
+    const bool readOnly = g->isODReadOnly(od);
 
     // Made where they stay, in the table's font: a field moved there afterwards, or given
     // a font of its own, works out its style, palette and font again (a unit chooser with
-    // its list), for every row.
+    // its list).
     auto *editor = new MyLineEdit(viewport());
-    // A style sheet costs a polish per widget: while a whole table is built, each row
-    // gets only the colouring that follows the build.
-    if (!m_loading)
-        editor->setStyleSheet(kEditorIdleStyle);
     setTableFont(editor);
     editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    if (readOnly)
+        editor->setReadOnly(true);
+    const QStandardItem *value = m_model->item(row, 2);
+    if (value && value->data(kShownRole).isValid())
+        editor->showFromDrive(value->data(kShownRole).toString(), value->data(kShownOkRole).toBool());
     setIndexWidget(m_model->index(row, 2), editor);
-    m_readOuts->add(od, editor);
+    m_readOuts->add(od, editor, MyReadOuts::TakesObjectsLook);
     if (od == kOperModeOD) {
         connect(editor, &MyLineEdit::getFocus, this, &SpecialistTable::on_operModeClicked, Qt::UniqueConnection);
     } else if (!readOnly) {
@@ -309,12 +420,8 @@ void SpecialistTable::addRow(int row, uint od, const QString &unit)
     auto *chooser = new UnitComboBox(viewport());
     setTableFont(chooser);
     chooser->addItems(g->getODUnitList(od));
-    chooser->setCurrentText(g->getODDefaultUnit(od));
-    // A unit the chooser does not offer leaves the default selected.
-    if (!unit.isEmpty())
-        chooser->setCurrentText(unit);
-    if (!m_loading)
-        chooser->setStyleSheet(kEditorIdleStyle);
+    const QStandardItem *unitItem = m_model->item(row, 3);
+    chooser->setCurrentText(unitItem ? unitItem->data(kUnitRole).toString() : g->getODDefaultUnit(od));
     chooser->setContextMenuPolicy(Qt::CustomContextMenu);
     setIndexWidget(m_model->index(row, 3), chooser);
     connect(chooser, &UnitComboBox::getFocus, chooser,
@@ -324,25 +431,18 @@ void SpecialistTable::addRow(int row, uint od, const QString &unit)
     connect(chooser, &UnitComboBox::sig_hidPopup, this, &SpecialistTable::updateTableColor);
     connect(chooser, &QComboBox::currentTextChanged, this, [this, chooser, od](const QString &chosen) {
         const int at = rowOfWidget(chooser, 3);
-        if (MyLineEdit *rowEditor = at < 0 ? nullptr : valueEditor(at))
+        if (at < 0)
+            return;
+        if (QStandardItem *item = m_model->item(at, 3))
+            item->setData(chosen, kUnitRole);
+        if (MyLineEdit *rowEditor = madeEditor(at))
             rowEditor->setText(Formula::lastReadDisplay(od, chosen));
         updateTableColor();
     });
-
-    if (readOnly) {
-        m_model->item(row, 0)->setBackground(QBrush(Qt::gray));
-        m_model->item(row, 1)->setBackground(QBrush(Qt::gray));
-        chooser->setStyleSheet(kReadOnlyStyle);
-        editor->setStyleSheet(kReadOnlyStyle);
-        editor->setReadOnly(true);
-    } else {
+    if (!readOnly)
         connect(editor, &QLineEdit::returnPressed, this, [this, editor] { commitRowValue(editor); });
-    }
-    if (!m_loading) {
-        updateTable();
-        updateTableColor();
-        resizeRowsToContents();
-    }
+    // Each field gets its look once, as made.
+    colourRow(row);
 }
 
 // ---- writing ------------------------------------------------------------------------
@@ -353,8 +453,7 @@ void SpecialistTable::commitRowValue(MyLineEdit *editor)
     if (row < 0)
         return;
     const uint od = rowOD(row);
-    UnitComboBox *chooser = unitChooser(row);
-    const QString unit = chooser ? chooser->currentText() : QString();
+    const QString unit = rowUnit(row);
     const QString text = editor->text();
     // A text the user did not change shows the value read, perhaps rounded for display:
     // a Return there writes nothing, however the editor got the focus.
@@ -484,8 +583,16 @@ void SpecialistTable::dealReceiveData(uint od, QString strData, bool isReadSucce
         return;
     const int row = found.value();
     m_readOuts->taken(od, isReadSuccess);
-    MyLineEdit *editor = valueEditor(row);
-    UnitComboBox *chooser = unitChooser(row);
+    const QString shown = isReadSuccess ? Formula::toDisplay(od, rowUnit(row), strData) : strData;
+    if (!rowMade(row)) {
+        // Kept for the row's fields, made when it comes into view.
+        if (QStandardItem *value = m_model->item(row, 2)) {
+            value->setData(shown, kShownRole);
+            value->setData(isReadSuccess, kShownOkRole);
+        }
+        return;
+    }
+    MyLineEdit *editor = madeEditor(row);
 
     if (od == kOperModeOD) {
         // The user is choosing: the open chooser stays. Once the choice is committed the
@@ -502,9 +609,7 @@ void SpecialistTable::dealReceiveData(uint od, QString strData, bool isReadSucce
     if (!editor)
         return;
     // A refused read shows its abort name; what the user typed stays (MyLineEdit's rule).
-    editor->showFromDrive(
-        isReadSuccess ? Formula::toDisplay(od, chooser ? chooser->currentText() : QString(), strData) : strData,
-        isReadSuccess);
+    editor->showFromDrive(shown, isReadSuccess);
 }
 
 void SpecialistTable::updateTable()
@@ -555,34 +660,38 @@ void SpecialistTable::updateTableColor()
     // Runs on every focus and selection change: only what differs is set.
     if (!styleSheet().isEmpty())
         setStyleSheet(QString());
-    Global *g = Global::instance();
+    const int rows = m_model->rowCount();
+    for (int row = 0; row < rows; ++row)
+        colourRow(row);
+}
+
+void SpecialistTable::colourRow(int row)
+{
     static const QBrush readOnlyBrush(Qt::gray);
     static const QBrush evenBrush(QColor(0, 0, 0, 0));
     static const QBrush oddBrush(QColor(QStringLiteral("#E9E7E3")));
-    const int rows = m_model->rowCount();
-    for (int row = 0; row < rows; ++row) {
-        MyLineEdit *editor = valueEditor(row);
-        UnitComboBox *chooser = unitChooser(row);
-        if (!editor || !chooser)
-            continue;
-        const uint od = row < m_rowODTexts.size() ? DataConvert::hexToUInt(m_rowODTexts.at(row)) : rowOD(row);
-        const QBrush *brush = nullptr;
-        const QString *style = nullptr;
-        if (g->isODReadOnly(od)) {
-            brush = &readOnlyBrush;
-            style = &kReadOnlyStyle;
-        } else if (row % 2 == 0) {
-            brush = &evenBrush;
-            style = &kEvenStyle;
-        } else {
-            brush = &oddBrush;
-            style = &kOddStyle;
-        }
-        setBackgroundIfChanged(m_model->item(row, 0), *brush);
-        setBackgroundIfChanged(m_model->item(row, 1), *brush);
-        setStyleIfChanged(editor, *style);
-        setStyleIfChanged(chooser, *style);
+    MyLineEdit *editor = madeEditor(row);
+    UnitComboBox *chooser = madeChooser(row);
+    // A row whose value cell holds the open mode chooser keeps its look until it closes.
+    if (!editor && chooser)
+        return;
+    const uint od = row < m_rowODTexts.size() ? DataConvert::hexToUInt(m_rowODTexts.at(row)) : rowOD(row);
+    const QBrush *brush = nullptr;
+    const QString *style = nullptr;
+    if (Global::instance()->isODReadOnly(od)) {
+        brush = &readOnlyBrush;
+        style = &kReadOnlyStyle;
+    } else if (row % 2 == 0) {
+        brush = &evenBrush;
+        style = &kEvenStyle;
+    } else {
+        brush = &oddBrush;
+        style = &kOddStyle;
     }
+    setBackgroundIfChanged(m_model->item(row, 0), *brush);
+    setBackgroundIfChanged(m_model->item(row, 1), *brush);
+    setStyleIfChanged(editor, *style);
+    setStyleIfChanged(chooser, *style);
 }
 
 void SpecialistTable::dealConnect()
@@ -594,13 +703,14 @@ void SpecialistTable::dealWritesDropped(const QList<uint> &ods)
 {
     Global *g = Global::instance();
     for (int row = 0; row < m_model->rowCount(); ++row) {
-        const uint od = rowOD(row);
-        MyLineEdit *editor = valueEditor(row);
-        if (!editor || !ods.contains(od))
+        // A row whose fields are not made typed nothing.
+        MyLineEdit *editor = madeEditor(row);
+        if (!editor)
             continue;
-        const UnitComboBox *chooser = unitChooser(row);
-        editor->showFromDrive(od == kOperModeOD ? g->getODValue(od)
-                                                : Formula::lastReadDisplay(od, chooser ? chooser->currentText() : QString()));
+        const uint od = rowOD(row);
+        if (!ods.contains(od))
+            continue;
+        editor->showFromDrive(od == kOperModeOD ? g->getODValue(od) : Formula::lastReadDisplay(od, rowUnit(row)));
     }
     updateTableColor();
 }
@@ -670,7 +780,7 @@ void SpecialistTable::runContextMenu(QObject *source, const QPoint &pos)
             m_writableODs.removeAll(od);
         }
         updateTableColor();
-        resizeRowsToContents();
+        makeRowsInView();
     } else if (editor) {
         if (what == QLatin1String("cut"))
             editor->cut();
@@ -765,10 +875,7 @@ void SpecialistTable::saveTable()
     settings.remove(QString());
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const QStandardItem *item = m_model->item(row, 0);
-        const UnitComboBox *chooser = unitChooser(row);
-        settings.setValue(QString::number(row), QStringLiteral("%1,%2").arg(item ? item->text() : QString(),
-                                                                             chooser ? chooser->currentText()
-                                                                                     : QString()));
+        settings.setValue(QString::number(row), QStringLiteral("%1,%2").arg(item ? item->text() : QString(), rowUnit(row)));
     }
     settings.endGroup();
     settings.sync();
@@ -821,6 +928,21 @@ void SpecialistTable::showEvent(QShowEvent *event)
     appendToPollLists();
     updateTableColor();
     QTableView::showEvent(event);
+    makeRowsInView();
+}
+
+void SpecialistTable::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    if (isVisible())
+        makeRowsInView();
+}
+
+void SpecialistTable::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (isVisible())
+        makeRowsInView();
 }
 
 void SpecialistTable::hideEvent(QHideEvent *event)

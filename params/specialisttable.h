@@ -34,7 +34,9 @@ public:
 
     QString tableName() const { return m_tableName; }
     // The value editor and unit chooser of a row (nullptr where the cell holds another
-    // widget, e.g. the open mode chooser).
+    // widget, e.g. the open mode chooser). A row's fields are made when the row first
+    // comes into view, or when they are asked for here: a table of many rows costs only
+    // the fields of the rows looked at.
     MyLineEdit *valueEditor(int row) const;
     UnitComboBox *unitChooser(int row) const;
     OperComboBox *modeChooser() const;
@@ -69,11 +71,22 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void updateGeometries() override;
 
 private:
     void loadTable(const QString &tableName);
     void loadTemporaryTable(const QString &path);
     void addRow(int row, uint od, const QString &unit = QString());
+    // The fields of a row: made once, when the row comes into view or is asked for.
+    bool rowMade(int row) const;
+    void makeRow(int row);
+    void makeRowsInView();
+    MyLineEdit *madeEditor(int row) const;
+    UnitComboBox *madeChooser(int row) const;
+    QString rowUnit(int row) const;
+    void colourRow(int row);
+    int fieldRowHeight() const;
     void appendRowOD(uint od);
     void saveTable();
     void commitRowValue(MyLineEdit *editor);
@@ -88,7 +101,6 @@ private:
 
     QStandardItemModel *m_model = nullptr;
     ReadOnlyDelegate m_readOnlyDelegate;
-    int m_rowHeight = 23;
     QStringList m_rowODTexts;
     QList<uint> m_readOnlyODs;
     QList<uint> m_writableODs;
@@ -110,6 +122,7 @@ private:
     QString m_operModePrevious;
     // Set while rows are built in bulk: colouring and sizing run once at the end.
     bool m_loading = false;
+    bool m_makingRows = false;
     // The value cells (the mode chooser too), each greyed until its object is read again.
     MyReadOuts *m_readOuts = nullptr;
 };

@@ -609,6 +609,13 @@ void TstWorkspace::tablesAtTheirBound()
 
     const QList<SpecialistTable *> open = tables();
     QCOMPARE(open.size(), actions.size());
+    // Each table has the fields of the rows in view, and not of its two thousand rows.
+    for (SpecialistTable *table : open) {
+        QVERIFY(table->indexWidget(table->model()->index(0, 2)));
+        QVERIFY(table->indexWidget(table->model()->index(0, 3)));
+        QVERIFY2(table->findChildren<UnitComboBox *>().size() < 100,
+                 qPrintable(QString::number(table->findChildren<UnitComboBox *>().size())));
+    }
     for (int t = 0; t < open.size(); ++t) {
         SpecialistTable *table = open.at(t);
         QCOMPARE(m_fx->window->getActionNameBySubWindow(qobject_cast<QMdiSubWindow *>(table->parentWidget())),
@@ -628,7 +635,7 @@ void TstWorkspace::tablesAtTheirBound()
     SpecialistTable *closing = open.last();
     int listsClosed = 0;
     const QList<UnitComboBox *> choosers = closing->findChildren<UnitComboBox *>();
-    QCOMPARE(choosers.size(), SpecialistTable::kMaxRows);
+    QVERIFY(!choosers.isEmpty());
     for (UnitComboBox *chooser : choosers)
         connect(chooser, &UnitComboBox::sig_hidPopup, this, [&listsClosed] { ++listsClosed; });
     QPointer<QMdiSubWindow> window(qobject_cast<QMdiSubWindow *>(closing->parentWidget()));
@@ -638,6 +645,12 @@ void TstWorkspace::tablesAtTheirBound()
     QSettings copy(temporaryCopy(QStringLiteral("VelocityLoop")), QSettings::IniFormat);
     copy.beginGroup(QStringLiteral("VelocityLoop"));
     QCOMPARE(copy.childKeys().size(), SpecialistTable::kMaxRows);
+    // Rows never looked at are written with their units.
+    for (int row : {SpecialistTable::kMaxRows / 4, SpecialistTable::kMaxRows - 2}) {
+        const uint od = odOf(open.size() - 1, row);
+        QCOMPARE(copy.value(QString::number(row)).toStringList().join(QLatin1Char(',')),
+                 g->getODText(od) + QLatin1Char(',') + g->getODDefaultUnit(od));
+    }
     QCOMPARE(tables().size(), actions.size() - 1);
 }
 

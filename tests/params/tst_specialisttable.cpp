@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -884,6 +885,148 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!MyReadOuts::looksStale(editor), 10000);
         QCOMPARE(editor->text(), QStringLiteral("12"));
         QCOMPARE(textColor(editor), current);
+    }
+
+    // A table of many rows has fields only for the rows in view (and a few below). A row
+    // scrolled into view shows what was left for it while it had none: the value of its
+    // object's last reply in the row's own unit, the refusal in red, the greyed look
+    // without a link, the stale look of a value no longer read.
+    void rowsScrolledIntoView_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("byKeys"); // Ctrl+End, or the scroll bar dragged down
+        QTest::addColumn<QString>("shown");
+        for (bool byKeys : {false, true}) {
+            const char *how = byKeys ? " (keys)" : " (scroll bar)";
+            QTest::newRow(qPrintable(QStringLiteral("value read") + how)) << "read" << byKeys << "150";
+            QTest::newRow(qPrintable(QStringLiteral("read refused") + how)) << "refused" << byKeys << "Invalid_Index";
+            QTest::newRow(qPrintable(QStringLiteral("link closed") + how)) << "closed" << byKeys << "150";
+            QTest::newRow(qPrintable(QStringLiteral("no longer read") + how)) << "stale" << byKeys << "150";
+            QTest::newRow(qPrintable(QStringLiteral("never read") + how)) << "none" << byKeys << "";
+        }
+    }
+    void rowsScrolledIntoView()
+    {
+        QFETCH(QString, what);
+        QFETCH(bool, byKeys);
+        QFETCH(QString, shown);
+        MyReadOuts::setStaleOverride(what == QLatin1String("stale") ? 300 : 0);
+        const auto restore = qScopeGuard([] { MyReadOuts::setStaleOverride(0); });
+        // Rows of other objects, then the velocity twice (rpm and, from the copy, DEC) and
+        // the status word, last.
+        QList<uint> ods;
+        for (uint od : qAsConst(g->m_odList)) {
+            if (ods.size() == 297)
+                break;
+            if (od != kTargetVel && od != kStatus && g->getODDataType(od) != QLatin1String("Visible String"))
+                ods << od;
+        }
+        QByteArray copy = "[L]\n";
+        for (int i = 0; i < ods.size(); ++i)
+            copy += QByteArray::number(i) + "=\"" + g->getODText(ods[i]).toLatin1() + ","
+                  + g->getODDefaultUnit(ods[i]).toUtf8() + "\"\n";
+        copy += "297=\"60FF00,DEC\"\n298=\"604100,HEX\"\n";
+        QVERIFY(writeFile(copyPath(QStringLiteral("L")), copy));
+        SpecialistTable table(QStringLiteral("L"));
+        QCOMPARE(table.model()->rowCount(), 299);
+        const auto made = [&table](int row, int column) { return table.indexWidget(table.model()->index(row, column)); };
+        showActive(&table);
+        table.resize(500, 400);
+        QTRY_VERIFY(made(0, 2) && made(0, 3));
+        const int madeAtFirst = table.findChildren<MyLineEdit *>().size();
+        QVERIFY2(madeAtFirst < 40, qPrintable(QString::number(madeAtFirst)));
+        QCOMPARE(table.findChildren<UnitComboBox *>().size(), madeAtFirst);
+        QVERIFY(!made(297, 2) && !made(298, 3));
+
+        // Replies while the rows have no fields; the first row's shows when they were taken.
+        const uint firstRaw = what == QLatin1String("none") ? 0 : 1;
+        if (what == QLatin1String("refused"))
+            m_engine.abort(kTargetVel, 0x06020000);
+        else if (what != QLatin1String("none"))
+            reply(kTargetVel, 1500);
+        if (what != QLatin1String("none"))
+            reply(kStatus, 0x237);
+        reply(ods.first(), firstRaw);
+        QTRY_VERIFY_WITH_TIMEOUT(!table.valueEditor(0)->text().isEmpty(), 10000);
+        if (what == QLatin1String("closed")) {
+            g->m_connectionState = Closed;
+            QVERIFY(QMetaObject::invokeMethod(&table, "dealConnect"));
+        } else if (what == QLatin1String("stale")) {
+            QElapsedTimer waited;
+            waited.start();
+            QTRY_VERIFY_WITH_TIMEOUT(waited.elapsed() > 2 * MyReadOuts::staleMs(), 10000);
+        }
+        QVERIFY(!made(297, 2));
+
+        if (byKeys) {
+            table.setCurrentIndex(table.model()->index(0, 0));
+            QTest::keyClick(&table, Qt::Key_End, Qt::ControlModifier);
+            QCOMPARE(table.currentIndex().row(), 298);
+        } else {
+            table.verticalScrollBar()->setValue(table.verticalScrollBar()->maximum());
+        }
+        // Every row in view has its fields, shown; the view made only a page more.
+        const int top = table.rowAt(0);
+        const int bottom = table.rowAt(table.viewport()->height() - 1);
+        QVERIFY(top > 200);
+        for (int row = top; row <= (bottom < 0 ? 298 : bottom); ++row) {
+            QVERIFY2(made(row, 2) && made(row, 2)->isVisible(), qPrintable(QString::number(row)));
+            QVERIFY2(made(row, 3) && made(row, 3)->isVisible(), qPrintable(QString::number(row)));
+        }
+        QVERIFY(table.findChildren<MyLineEdit *>().size() < 2 * madeAtFirst + 10);
+
+        auto *velocity = qobject_cast<MyLineEdit *>(made(297, 2));
+        auto *velocityUnit = qobject_cast<UnitComboBox *>(made(297, 3));
+        auto *status = qobject_cast<MyLineEdit *>(made(298, 2));
+        QVERIFY(velocity && velocityUnit && status);
+        QCOMPARE(velocityUnit->currentText(), QStringLiteral("DEC"));
+        QCOMPARE(qobject_cast<UnitComboBox *>(made(298, 3))->currentText(), QStringLiteral("HEX"));
+        // The copy's unit: 1500 raw, not the 150 of rpm.
+        const QString inRowUnit = shown == QLatin1String("150") ? QStringLiteral("1500") : shown;
+        QCOMPARE(velocity->text(), inRowUnit);
+        QCOMPARE(status->text(), what == QLatin1String("none") ? QString() : QStringLiteral("0237"));
+        QCOMPARE(velocity->isEnabled(), what != QLatin1String("closed"));
+        QCOMPARE(status->isEnabled(), what != QLatin1String("closed"));
+        QCOMPARE(MyReadOuts::looksStale(velocity), what == QLatin1String("stale"));
+        QCOMPARE(MyReadOuts::looksStale(status), what == QLatin1String("stale"));
+        if (what == QLatin1String("refused"))
+            QCOMPARE(textColor(velocity), QColor(Qt::red));
+        else if (what == QLatin1String("stale"))
+            QVERIFY(textColor(velocity) != QColor(Qt::black));
+        else
+            QCOMPARE(textColor(velocity), QColor(Qt::black));
+        // They follow the next replies as fields made at the start do.
+        if (what != QLatin1String("closed")) {
+            reply(kTargetVel, 30);
+            QTRY_COMPARE_WITH_TIMEOUT(velocity->text(), QStringLiteral("30"), 10000);
+            QCOMPARE(textColor(velocity), QColor(Qt::black));
+            QVERIFY(!MyReadOuts::looksStale(velocity));
+        }
+    }
+
+    // The units of rows never looked at are written back as the copy gave them.
+    void unviewedRowsKeepTheirUnits()
+    {
+        QByteArray copy = "[U]\n";
+        for (int i = 0; i < 500; ++i)
+            copy += QByteArray::number(i) + (i % 2 ? "=\"60FF00,DEC\"\n" : "=\"607A00,HEX\"\n");
+        QVERIFY(writeFile(copyPath(QStringLiteral("U")), copy));
+        {
+            SpecialistTable table(QStringLiteral("U"));
+            showActive(&table);
+            table.resize(500, 300);
+            table.unitChooser(1)->setCurrentText(QStringLiteral("r/s"));
+            QVERIFY(!table.indexWidget(table.model()->index(499, 3)));
+            table.close();
+        }
+        QSettings written(copyPath(QStringLiteral("U")), QSettings::IniFormat);
+        written.beginGroup(QStringLiteral("U"));
+        QCOMPARE(written.childKeys().size(), 500);
+        for (int i = 0; i < 500; ++i) {
+            const QString expected = i == 1 ? QStringLiteral("60FF00,r/s")
+                                            : i % 2 ? QStringLiteral("60FF00,DEC") : QStringLiteral("607A00,HEX");
+            QCOMPARE(written.value(QString::number(i)).toStringList().join(QLatin1Char(',')), expected);
+        }
     }
 
     // The read-outs of a table hold one entry per value cell: the mode cell's editors that
