@@ -1004,6 +1004,34 @@ private slots:
         }
     }
 
+    // The mode row far down: the mode read while it had no fields shows when it comes into
+    // view, and its field opens the chooser as at the top of a table.
+    void modeRowScrolledIntoView()
+    {
+        QList<uint> ods;
+        for (uint od : qAsConst(g->m_odList)) {
+            if (ods.size() == 200)
+                break;
+            if (od != kMode && g->getODDataType(od) != QLatin1String("Visible String"))
+                ods << od;
+        }
+        ods << kMode;
+        auto table = makeTable(QStringLiteral("F"), ods);
+        showActive(table.get());
+        table->resize(500, 300);
+        reply(kMode, 8);
+        reply(ods.first(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!table->valueEditor(0)->text().isEmpty(), 10000);
+        QVERIFY(!table->indexWidget(table->model()->index(200, 2)));
+        table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+        auto *mode = qobject_cast<MyLineEdit *>(table->indexWidget(table->model()->index(200, 2)));
+        QVERIFY(mode && mode->isVisible());
+        QCOMPARE(mode->text(), QStringLiteral("8"));
+        mode->setFocus();
+        QTRY_VERIFY(table->modeChooser());
+        QCOMPARE(table->modeChooser()->currentText(), QStringLiteral("8:CSP"));
+    }
+
     // The units of rows never looked at are written back as the copy gave them.
     void unviewedRowsKeepTheirUnits()
     {
