@@ -779,9 +779,7 @@ bool ProtocolEngine::textAccepted()
 
 bool ProtocolEngine::isPolled(uint od)
 {
-    Global *g = Global::instance();
-    std::lock_guard<MySpinLock> lock(g->m_spinLock);
-    return g->m_pollListA.contains(od) || g->m_pollListB.contains(od);
+    return Global::instance()->isPolled(od);
 }
 
 void ProtocolEngine::readTextAgain()

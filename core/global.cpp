@@ -131,6 +131,7 @@ void Global::enqueueWrite(uint od, quint32 value)
     }
     m_writeQueue.append(qMakePair(od, value));
     m_lastWritten.insert(od, value);
+    m_writeAskedAt.insert(od, m_repliesRelayed.load());
 }
 
 bool Global::takeWrite(uint *od, quint32 *value, const QList<uint> &held)
@@ -157,6 +158,7 @@ void Global::beginLinkSession()
         ++m_linkSession;
         m_lastWritten.clear();
         m_writesOnTheWay.clear();
+        m_writeAskedAt.clear();
         // A write typed for the last link's drive never goes to whatever drive this one
         // reaches.
         for (const auto &queued : qAsConst(m_writeQueue))
@@ -202,6 +204,21 @@ void Global::writeAnswered(uint od)
             return;
     }
     m_lastWritten.remove(od);
+    // Its answer followed every reply read before it: none is left to tell apart.
+    m_writeAskedAt.remove(od);
+}
+
+bool Global::isPolled(uint od) const
+{
+    std::lock_guard<MySpinLock> guard(m_spinLock);
+    return m_pollListA.contains(od) || m_pollListB.contains(od);
+}
+
+bool Global::readBeforeWriteAsked(uint od, quint64 relayed) const
+{
+    std::lock_guard<MySpinLock> guard(m_spinLock);
+    const auto asked = m_writeAskedAt.constFind(od);
+    return asked != m_writeAskedAt.constEnd() && relayed <= asked.value();
 }
 
 bool Global::writeQueued(uint od) const

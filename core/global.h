@@ -219,6 +219,14 @@ public:
     void writeAnswered(uint od);
     // A write of od waits in the queue (the engine has not taken it yet).
     bool writeQueued(uint od) const;
+    // od is in poll list A or B: it is read again before long.
+    bool isPolled(uint od) const;
+    // The order of replies on their way to the windows against the user's writes: each
+    // reply handed to the relay takes the next number (any thread), and a write asked for
+    // notes the number reached. A reply numbered at or below the note of its object's
+    // latest write was read before that write was asked for.
+    quint64 noteReplyRelayed() { return ++m_repliesRelayed; }
+    bool readBeforeWriteAsked(uint od, quint64 relayed) const;
 
     // ---- poll-list runs (take the lock; list and cursor change together) ---------------
     // The poll cycle reads the element after the cursor (m_pollIndexA/B) next; the
@@ -328,6 +336,9 @@ private:
     std::atomic<int> m_linkSession{0};
     QHash<uint, quint32> m_lastWritten;
     QHash<uint, int> m_writesOnTheWay;
+    // Per object with a write not yet answered: the replies relayed when it was asked for.
+    QHash<uint, quint64> m_writeAskedAt;
+    std::atomic<quint64> m_repliesRelayed{0};
     QList<PollHold> m_pollHoldsA;
     QList<PollHold> m_pollHoldsB;
     QList<PollHold> m_readOnceHolds;

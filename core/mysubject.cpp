@@ -40,14 +40,27 @@ MySubject::~MySubject() = default;
 void MySubject::attachEngine(EngineInterface *engine, EngineInterface *previous)
 {
     if (previous && previous != engine) {
-        disconnect(previous, &EngineInterface::sigReply, this, &MySubject::updateUI);
+        disconnect(m_replyRelays.take(previous));
         disconnect(previous, &EngineInterface::sigWriteReply, this, &MySubject::updateWriteReply);
         disconnect(previous, &EngineInterface::sigDriverSampleFinished, this, &MySubject::sigDriverSampleFinished);
     }
     if (engine) {
         // Both queued into the same thread: a write's updateData comes before its writeReplied.
-        connect(engine, &EngineInterface::sigReply, this, &MySubject::updateUI,
-                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+        // A reply is numbered in the engine's thread as it leaves, so its place against the
+        // user's writes is known when it arrives.
+        if (!m_replyRelays.contains(engine)) {
+            m_replyRelays.insert(
+                engine, connect(
+                            engine, &EngineInterface::sigReply, this,
+                            [this](uint od, uint data, const QByteArray &ba, bool ok, int session) {
+                                const quint64 relayed = Global::instance()->noteReplyRelayed();
+                                QMetaObject::invokeMethod(
+                                    this, [=] { relayReply(od, data, ba, ok, session, relayed); },
+                                    Qt::QueuedConnection);
+                            },
+                            Qt::DirectConnection));
+            connect(engine, &QObject::destroyed, this, [this, engine] { m_replyRelays.remove(engine); });
+        }
         connect(engine, &EngineInterface::sigWriteReply, this, &MySubject::updateWriteReply,
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
         connect(engine, &EngineInterface::sigDriverSampleFinished, this, &MySubject::sigDriverSampleFinished,
@@ -79,9 +92,18 @@ void MySubject::updateWriteReply(uint od, uint data, bool ok, int session)
 
 void MySubject::updateUI(uint od, uint data, QByteArray ba, bool ok, int session)
 {
+    relayReply(od, data, ba, ok, session, 0);
+}
+
+void MySubject::relayReply(uint od, uint data, const QByteArray &ba, bool ok, int session, quint64 relayed)
+{
     if (ofAnotherSession(od, session))
         return;
     Global *g = Global::instance();
+    if (ok && relayed != 0 && g->readBeforeWriteAsked(od, relayed) && g->isPolled(od)) {
+        qDebug().noquote() << QString::number(od, 16).toUpper() << "value read before its write was asked for, not shown";
+        return;
+    }
     QString strData;
     if (ok) {
         strData = Formula::valueToString(od, data, ba);

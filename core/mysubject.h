@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -9,6 +10,10 @@ class EngineInterface;
 // in updateUI (queued, in the GUI thread), is turned into text (the value, or the
 // abort-code name of a refused request) and leaves through updateData, to which every
 // window that shows drive values listens and filters by od.
+//
+// A value of a polled object read before the user asked for a write of it, and reaching
+// the GUI thread only after (it was on its way when Return was pressed), is not passed
+// on: it is the old value, and the write's answer or the next read tells the new one.
 class MySubject : public QObject
 {
     Q_OBJECT
@@ -40,4 +45,8 @@ signals:
 
 private:
     explicit MySubject(QObject *parent = nullptr);
+    // relayed: the reply's place in the order of replies (0: unknown, passed on).
+    void relayReply(uint od, uint data, const QByteArray &ba, bool ok, int session, quint64 relayed);
+
+    QHash<EngineInterface *, QMetaObject::Connection> m_replyRelays;
 };

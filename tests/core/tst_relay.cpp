@@ -4,6 +4,7 @@
 #include "tests/support/fakeengine.h"
 #include "tests/support/testworkdir.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
@@ -102,6 +103,65 @@ private slots:
         QCOMPARE(got.at(3), QVariantList({0x200000u, QString("9"), true}));
         std::lock_guard<MySpinLock> guard(g->m_spinLock);
         QCOMPARE(g->m_lastReadError, (QHash<uint, QString>{{0x200000u, QStringLiteral("Invalid_Index")}}));
+    }
+
+    // A value read before the user asked for a write of its object, still on its way to
+    // the windows when the write was asked for, is the old value: a polled object's is not
+    // passed on. The write's own answer, what is read after, a refusal, an object read
+    // once and another object are.
+    void valueReadBeforeAWrite_data()
+    {
+        QTest::addColumn<bool>("polled");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("before");  // relayed before the write was asked for
+        QTest::addColumn<bool>("sameOd");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("polled, read before the write") << true << true << true << true << false;
+        QTest::newRow("polled, answer of the write") << true << true << false << true << true;
+        QTest::newRow("read once, read before the write") << false << true << true << true << true;
+        QTest::newRow("polled, refused before the write") << true << false << true << true << true;
+        QTest::newRow("another polled object") << true << true << true << false << true;
+    }
+    void valueReadBeforeAWrite()
+    {
+        QFETCH(bool, polled);
+        QFETCH(bool, ok);
+        QFETCH(bool, before);
+        QFETCH(bool, sameOd);
+        QFETCH(bool, shown);
+        const uint od = 0x200400;
+        const uint other = 0x200100;
+        {
+            std::lock_guard<MySpinLock> guard(g->m_spinLock);
+            g->m_pollListB = polled ? QList<uint>{od, other} : QList<uint>{};
+        }
+        const auto restore = qScopeGuard([this] {
+            std::lock_guard<MySpinLock> guard(g->m_spinLock);
+            g->m_pollListB.clear();
+            g->m_writeQueue.clear();
+        });
+        QSignalSpy spy(m_subject, &MySubject::updateData);
+        const uint replied = sameOd ? od : other;
+        if (!before)
+            g->enqueueWrite(od, 103);
+        if (ok)
+            m_serial.reply(replied, 102);
+        else
+            m_serial.abort(replied, 0x06020000);
+        if (before)
+            g->enqueueWrite(od, 103);
+        // A reply relayed after the write, in any case: it comes after the first.
+        m_serial.reply(other, 5);
+        const QList<QVariantList> got = settle(spy, shown ? 2 : 1);
+        QCOMPARE(got.size(), shown ? 2 : 1);
+        if (shown)
+            QCOMPARE(got.first().at(0).toUInt(), replied);
+        QCOMPARE(got.last(), QVariantList({other, QString("5"), true}));
+        // Once the write is answered the object's values show again.
+        g->takeWrite(nullptr, nullptr, {});
+        g->writeAnswered(od);
+        m_serial.reply(od, 104);
+        QCOMPARE(settle(spy, got.size() + 1).last(), QVariantList({od, QString("104"), true}));
     }
 
     // While the link is not Opened nothing is relayed, but a refusal is still kept.
