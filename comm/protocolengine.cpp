@@ -763,7 +763,7 @@ bool ProtocolEngine::textAccepted()
         failRead(kAbortTransfer, "the text differs at every read");
         return false;
     }
-    if (g->m_protocolMode != NormalMode || !isPolled(m_request.od)) {
+    if (g->m_protocolMode != NormalMode || !g->isPolled(m_request.od)) {
         qDebug() << "text of" << hexText(m_request.od, 6) << "not yet given by two reads in a row: read again";
         readTextAgain();
         return false;
@@ -775,11 +775,6 @@ bool ProtocolEngine::textAccepted()
     m_segmentState = NoUpload;
     pollNextOD();
     return false;
-}
-
-bool ProtocolEngine::isPolled(uint od)
-{
-    return Global::instance()->isPolled(od);
 }
 
 void ProtocolEngine::readTextAgain()
@@ -1010,7 +1005,7 @@ void ProtocolEngine::handleNormalState(uint recvOD, quint32 data, bool ok)
         break;
     }
     case NoUpload:
-        if (ok && m_request.sentCmd == 0x40 && g->writeQueued(recvOD) && isPolled(recvOD)) {
+        if (ok && m_request.sentCmd == 0x40 && g->writeQueued(recvOD) && g->isPolled(recvOD)) {
             // Read before a write of the object asked for since, still queued: the drive is
             // about to hold that value, which the write's answer tells; this one is the old.
             // A polled object is read again anyway; a read asked for once is passed on.

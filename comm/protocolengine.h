@@ -223,8 +223,6 @@ protected:
     // size announced, or not the text the last read of the object gave); the read then
     // failed or runs again.
     bool textAccepted();
-    // Whether od stands in poll list A or B (read again in the cycle).
-    static bool isPolled(uint od);
     // Reads the text of m_request.od again from its start, counting on the checks of the read.
     void readTextAgain();
 

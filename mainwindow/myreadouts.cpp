@@ -75,8 +75,8 @@ void MyReadOuts::add(uint od, QWidget *widget, Joining joining)
             widget->setEnabled(true);
             if (r.stale)
                 setStaleLook(widget, true);
-            else if (!m_ageCheck->isActive())
-                m_ageCheck->start(qMax(50, staleMs() / 8));
+            else
+                keepAgeing();
         } else if (m_service != Service::Unset) {
             widget->setEnabled(m_service == Service::Current);
         }
@@ -149,9 +149,14 @@ void MyReadOuts::freshValue(uint od, bool ok)
         if (edit)
             edit->setReadFailed(!ok);
         r.widget->setEnabled(true);
-        if (!m_ageCheck->isActive())
-            m_ageCheck->start(qMax(50, staleMs() / 8));
+        keepAgeing();
     }
+}
+
+void MyReadOuts::keepAgeing()
+{
+    if (!m_ageCheck->isActive())
+        m_ageCheck->start(qMax(50, staleMs() / 8));
 }
 
 void MyReadOuts::markValuesNoLongerRead()

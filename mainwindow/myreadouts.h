@@ -65,6 +65,8 @@ private:
     void remove(QObject *widget);
     void freshValue(uint od, bool ok);
     void markValuesNoLongerRead();
+    // A value is current: the age check runs until none is.
+    void keepAgeing();
     static void setStaleLook(QWidget *widget, bool stale);
 
     // The last reply of each object since the last setCurrent, with or without widgets:

@@ -226,16 +226,20 @@ uint SpecialistTable::rowOD(int row) const
 
 MyLineEdit *SpecialistTable::valueEditor(int row) const
 {
-    if (row >= 0 && row < m_model->rowCount() && !rowMade(row))
-        const_cast<SpecialistTable *>(this)->makeRow(row);
+    const_cast<SpecialistTable *>(this)->ensureRowMade(row);
     return madeEditor(row);
 }
 
 UnitComboBox *SpecialistTable::unitChooser(int row) const
 {
-    if (row >= 0 && row < m_model->rowCount() && !rowMade(row))
-        const_cast<SpecialistTable *>(this)->makeRow(row);
+    const_cast<SpecialistTable *>(this)->ensureRowMade(row);
     return madeChooser(row);
+}
+
+void SpecialistTable::ensureRowMade(int row)
+{
+    if (row >= 0 && row < m_model->rowCount() && !rowMade(row))
+        makeRow(row);
 }
 
 MyLineEdit *SpecialistTable::madeEditor(int row) const
@@ -382,10 +386,8 @@ void SpecialistTable::makeRowsInView()
     if (last < 0)
         last = first + viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize());
     last = qMin(m_model->rowCount() - 1, last + kRowsAhead);
-    for (int row = first; row <= last; ++row) {
-        if (!rowMade(row))
-            makeRow(row);
-    }
+    for (int row = first; row <= last; ++row)
+        ensureRowMade(row);
 }
 
 void SpecialistTable::makeRow(int row)

@@ -81,6 +81,7 @@ private:
     // The fields of a row: made once, when the row comes into view or is asked for.
     bool rowMade(int row) const;
     void makeRow(int row);
+    void ensureRowMade(int row);
     void makeRowsInView();
     MyLineEdit *madeEditor(int row) const;
     UnitComboBox *madeChooser(int row) const;
