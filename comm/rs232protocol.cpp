@@ -179,6 +179,8 @@ void RS232Protocol::processBytes(const QByteArray &bytes)
     if (m_rxBuffer.size() < kFrameLength)
         return;
     if (m_rxBuffer.size() > kFrameLength) {
+        // More than one frame's bytes in one read: the stream is not cut into frames again.
+        qDebug() << "more than one frame in one read:" << m_rxBuffer.size() << "bytes dropped, last request again";
         repeatAfterBadInput();
         return;
     }

@@ -11,6 +11,8 @@
 #include "mainwindow/unitcombobox.h"
 #include "params/specialisttable.h"
 #include "tests/scope/scopewindowe2e.h"
+
+#include <atomic>
 #ifdef VT_SCOPE_TEST_CAN
 #include "tests/scope/scopecane2elink.h"
 using ScopeTestLink = ScopeCanE2ELink;
@@ -33,6 +35,19 @@ enum Kind {
 // Not polled by any window open here: its replies answer nothing the program asks.
 const uint kStrayOD = 0x606000;
 const uint kVersionOD = 0x100A00;
+
+// Reads of a serial link that held more than one frame (a late copy or a stray together
+// with the answer): the engine drops them and sends its request again, as it must. Counted
+// from the engine's own report, on whichever thread it comes.
+std::atomic<int> g_gluedReads{0};
+QtMessageHandler g_previousHandler = nullptr;
+void countGluedReads(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text.startsWith(QLatin1String("more than one frame in one read")))
+        ++g_gluedReads;
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
 } // namespace
 
 class TstLossyLinkWindowE2E : public QObject, public ScopeWindowE2E
@@ -279,6 +294,9 @@ void TstLossyLinkWindowE2E::lossyLink()
     }
 
     // The values typed in a row, each once the program was told the one before.
+    g_gluedReads = 0;
+    g_previousHandler = qInstallMessageHandler(countGluedReads);
+    auto restoreHandler = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
     const int typedFrom = logSize();
     for (int i = 0; i < typed.size(); ++i) {
         QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
@@ -302,9 +320,15 @@ void TstLossyLinkWindowE2E::lossyLink()
     for (const QString &t : typed)
         raw << t.toUInt();
     QCOMPARE(valuesWritten(od, typedFrom), raw);
-    // Every write after the first leaves once: none waits for a supervision repeat.
-    for (int i = 1; sentOnce && i < raw.size(); ++i)
-        QVERIFY2(writesOf(od, raw.at(i), typedFrom) == 1, qPrintable(writesText(od, typedFrom)));
+    // Every write after the first leaves once: none waits for a supervision repeat. A read
+    // that held more than one frame is answered by the request again, which may be a write.
+    for (int i = 1; sentOnce && i < raw.size(); ++i) {
+        const int writes = writesOf(od, raw.at(i), typedFrom);
+        QVERIFY2(writes == 1 || (writes > 1 && writes <= 1 + g_gluedReads.load()),
+                 qPrintable(QStringLiteral("%1 (reads of more than one frame: %2)")
+                                .arg(writesText(od, typedFrom))
+                                .arg(g_gluedReads.load())));
+    }
     // The fault acted.
     if (fault.contains(QLatin1String("lose")))
         QVERIFY2(logIndexOf(QStringLiteral("reply lost"), first) >= 0, qPrintable(logText(first)));
