@@ -180,7 +180,11 @@ void RS232Protocol::processBytes(const QByteArray &bytes)
         return;
     if (m_rxBuffer.size() > kFrameLength) {
         // More than one frame's bytes in one read: the stream is not cut into frames again.
-        qDebug() << "more than one frame in one read:" << m_rxBuffer.size() << "bytes dropped, last request again";
+        const QString awaited = QStringLiteral("%1 %2")
+                                    .arg(m_request.sentCmd, 2, 16, QLatin1Char('0'))
+                                    .arg(m_request.od, 6, 16, QLatin1Char('0'))
+                                    .toUpper();
+        qDebug() << "more than one frame in one read:" << m_rxBuffer.size() << "bytes dropped, awaiting" << awaited;
         repeatAfterBadInput();
         return;
     }

@@ -37,13 +37,17 @@ const uint kStrayOD = 0x606000;
 const uint kVersionOD = 0x100A00;
 
 // Reads of a serial link that held more than one frame (a late copy or a stray together
-// with the answer): the engine drops them and sends its request again, as it must. Counted
-// from the engine's own report, on whichever thread it comes.
+// with the answer) while a write of g_gluedOD was awaited: the engine drops them and sends
+// the write again, as it must. Counted from the engine's own report, on whichever thread.
 std::atomic<int> g_gluedReads{0};
+std::atomic<uint> g_gluedOD{0};
 QtMessageHandler g_previousHandler = nullptr;
 void countGluedReads(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    if (text.startsWith(QLatin1String("more than one frame in one read")))
+    static const QRegularExpression glued(
+        QStringLiteral("^more than one frame in one read: .* awaiting \"(2F|2B|23) ([0-9A-F]{6})\"$"));
+    const QRegularExpressionMatch m = glued.match(text);
+    if (m.hasMatch() && m.captured(2).toUInt(nullptr, 16) == g_gluedOD)
         ++g_gluedReads;
     if (g_previousHandler)
         g_previousHandler(type, context, text);
@@ -295,6 +299,7 @@ void TstLossyLinkWindowE2E::lossyLink()
 
     // The values typed in a row, each once the program was told the one before.
     g_gluedReads = 0;
+    g_gluedOD = od;
     g_previousHandler = qInstallMessageHandler(countGluedReads);
     auto restoreHandler = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
     const int typedFrom = logSize();
@@ -321,11 +326,11 @@ void TstLossyLinkWindowE2E::lossyLink()
         raw << t.toUInt();
     QCOMPARE(valuesWritten(od, typedFrom), raw);
     // Every write after the first leaves once: none waits for a supervision repeat. A read
-    // that held more than one frame is answered by the request again, which may be a write.
+    // that held more than one frame while the write was awaited sends the write again.
     for (int i = 1; sentOnce && i < raw.size(); ++i) {
         const int writes = writesOf(od, raw.at(i), typedFrom);
         QVERIFY2(writes == 1 || (writes > 1 && writes <= 1 + g_gluedReads.load()),
-                 qPrintable(QStringLiteral("%1 (reads of more than one frame: %2)")
+                 qPrintable(QStringLiteral("%1 (reads of more than one frame while a write was awaited: %2)")
                                 .arg(writesText(od, typedFrom))
                                 .arg(g_gluedReads.load())));
     }
